@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+namespace tarvello {
+
+// A small painted grid of text cells with the events the editor needs:
+// a select-cell veto, a click on every user move of the current cell, a
+// double-click, and key-down before the grid's own key handling. Cells
+// hold text; how a cell's text is painted can be changed with a glyph
+// mapper (the ASCII grid shows a visible glyph for control codes while the
+// cell keeps the byte itself). No scroll bars, no fixed rows or columns.
+class StringGrid : public QWidget {
+    Q_OBJECT
+public:
+    StringGrid(int col_count, int row_count, QWidget* parent = nullptr);
+
+    int colCount() const { return cols_; }
+    int rowCount() const { return rows_; }
+
+    void setDefaultColWidth(int width);
+    void setDefaultRowHeight(int height);
+    int defaultColWidth() const { return col_width_; }
+    int defaultRowHeight() const { return row_height_; }
+    // Width of the lines between cells; 0 draws none.
+    void setGridLineWidth(int width);
+    // Draw only the vertical lines between columns.
+    void setVerticalLinesOnly(bool on);
+
+    QString cell(int col, int row) const;
+    // Repaints only that cell.
+    void setCell(int col, int row, const QString& text);
+
+    // The current cell (the selection is always a single cell).
+    int col() const { return cur_col_; }
+    int row() const { return cur_row_; }
+    // Sets the selection from program code: the select-cell veto is not
+    // consulted and no click is raised.
+    void setSelection(int col, int row);
+
+    // Asked before the user's mouse or keys make a cell current; returning
+    // false keeps the current cell where it is.
+    std::function<bool(int col, int row)> onSelectCell;
+    // Maps a cell's text to what is painted; by default the text itself.
+    std::function<QString(const QString& text)> glyphMapper;
+
+    // Top-left of cell (col, row) in this widget's coordinates.
+    QRect cellRect(int col, int row) const;
+    // Cell under a point, or (-1, -1).
+    QPoint cellAt(const QPoint& pos) const;
+
+signals:
+    // The user moved the current cell (mouse or cursor keys).
+    void clicked();
+    void doubleClicked();
+    // Raised for every key press before the grid applies its own handling
+    // of the key. `key` is the Qt key code.
+    void keyDown(int key, Qt::KeyboardModifiers modifiers);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    bool tryMoveTo(int col, int row);
+
+    int cols_;
+    int rows_;
+    int col_width_ = 64;
+    int row_height_ = 24;
+    int line_width_ = 1;
+    bool vertical_only_ = false;
+    int cur_col_ = 0;
+    int cur_row_ = 0;
+    std::vector<QString> cells_;
+};
+
+} // namespace tarvello

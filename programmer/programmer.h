@@ -1,0 +1,75 @@
+#pragma once
+
+#include "programmer/port.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+namespace tarvello {
+
+// The board protocol over one port: register and latch writes, detection,
+// addressing with the two type-dependent socket lines, byte read and byte
+// programming. All state the protocol needs lives here, so a test can build
+// a fresh programmer over any port.
+class Programmer {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit Programmer(Port& port);
+
+    // --- state -------------------------------------------------------------
+    bool unidirectional_mode = false;
+    bool a14_line = false;
+    bool a15_line = false;
+    // 0 none (also after a wrong board), 1 unidirectional, 2 bidirectional.
+    std::int32_t port_mode = 0;
+    // Chip size in units of 8192 bytes: 1, 2, 4 or 8.
+    std::int32_t eprom_type = 1;
+
+    // How long program_byte waits for the board's acknowledge before it
+    // gives up on a pulse, and the clock it measures that with (tests swap it).
+    std::chrono::steady_clock::duration pulse_timeout = std::chrono::seconds(1);
+    Clock clock = [] { return std::chrono::steady_clock::now(); };
+
+    // --- unidirectional registers ------------------------------------------
+    void register_write(std::uint8_t reg, std::uint8_t value, std::uint8_t operation);
+    void load_register(std::uint8_t reg, std::uint8_t value);
+    void or_register(std::uint8_t reg, std::uint8_t mask);
+    void and_register(std::uint8_t reg, std::uint8_t mask);
+
+    // --- bidirectional latches ---------------------------------------------
+    void select_latch(std::uint8_t number);
+    void write_latch(std::uint8_t value);
+    void clock_address_latch(std::uint8_t which);
+
+    std::uint8_t read_status(std::uint8_t mask);
+
+    // --- detection ----------------------------------------------------------
+    bool probe_unidirectional();
+    std::uint8_t probe_bidirectional();
+    // 0 no board, 1 unidirectional, 2 bidirectional, 3 wrong hardware.
+    std::uint8_t detect_hardware();
+
+    // --- addressing ---------------------------------------------------------
+    void raise_a14_line();
+    void lower_a14_line();
+    void raise_a15_line();
+    void lower_a15_line();
+    void set_address(std::int32_t address);
+    void reset_programmer();
+
+    // --- byte read and programming ------------------------------------------
+    std::uint8_t read_nibble(std::uint8_t which);
+    std::uint8_t read_byte();
+    // Returns false when the board did not acknowledge within pulse_timeout.
+    bool programming_pulse();
+    // Returns false when its pulse timed out.
+    bool write_byte(std::uint8_t value);
+    bool program_byte(std::uint8_t value);
+
+private:
+    Port& port_;
+};
+
+} // namespace tarvello

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "programmer/port.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tarvello {
+
+// Which port the program talks to, as chosen on the command line.
+struct BackendOptions {
+    enum class Kind { ppdev, raw_io, simulated };
+    Kind kind = Kind::ppdev;
+    std::string device = "/dev/parport0"; // ppdev device path
+    std::uint16_t base = 0x378;           // raw I/O base address
+    bool sim_unidirectional = false;      // simulated board in unidirectional mode
+    std::int32_t sim_chip = 27512;        // 2764, 27128, 27256 or 27512
+    std::string sim_image;                // simulated chip contents; empty = blank chip, not kept
+    std::string trace_file;               // every port access logged here; empty = off
+};
+
+// The opened port. When `port` is null the port could not be opened and
+// `error` says why in words the user can act on; the program then runs
+// with "NO HARDWARE!" and never probes.
+struct OpenedPort {
+    std::unique_ptr<Port> port;
+    std::string error;
+    bool simulated = false;
+    // A short description for the hardware status tooltip, e.g.
+    // "Simulated board (bidirectional), 27512 in the socket".
+    std::string description;
+    // Run once at program end (writes the simulated chip back to its image
+    // file). May be empty. Returns an error text, empty on success.
+    std::function<std::string()> finish;
+    // False when the control lines' levels cannot be read back on this
+    // port (ppdev without /dev/port): a unidirectional board cannot return
+    // chip data there. The reason is in `control_unreadable_reason`.
+    bool control_readable = true;
+    std::string control_unreadable_reason;
+};
+
+OpenedPort open_backend(const BackendOptions& options);
+
+} // namespace tarvello
