@@ -28,6 +28,9 @@ enum class CompareOutcome { equal, not_equal };
 inline constexpr std::int32_t read_report_step = 100;
 inline constexpr std::int32_t write_report_step = 10;
 
+// What every cell of an erased chip reads.
+inline constexpr std::uint8_t blank_value = 0xFF;
+
 // The chip loops. They know nothing of windows and do not reset the board:
 // the caller hides its progress display, resets and reports the outcome.
 
@@ -35,8 +38,8 @@ inline constexpr std::int32_t write_report_step = 10;
 EmptyTestOutcome empty_test(Programmer& programmer, ProgressSink& progress);
 
 // Chip addresses start .. start+count-1 into dest[0 .. count-1].
-void read_chip(Programmer& programmer, std::int32_t start, std::int32_t count,
-               std::uint8_t* dest, ProgressSink& progress);
+void read_chip(Programmer& programmer, std::int32_t start, std::int32_t count, std::uint8_t* dest,
+               ProgressSink& progress);
 
 // Programs source[0 .. count-1] at chip addresses chip_start on; stops at
 // the first byte that does not take its value.

@@ -1,0 +1,48 @@
+#include "operations/dialog_checks.h"
+
+namespace tarvello {
+
+namespace {
+
+// The checks work in 64 bits so that no bound (size - start, data_size - 1)
+// can overflow, whatever the fields and the chip type hold.
+constexpr std::int64_t chip_size(std::int32_t eprom_type) {
+    return static_cast<std::int64_t>(eprom_type) * 8192;
+}
+
+constexpr bool in_range(std::int64_t value, std::int64_t low, std::int64_t high) {
+    return value >= low && value <= high;
+}
+
+} // namespace
+
+std::optional<FieldError> check_read_fields(std::int32_t start, std::int32_t count,
+                                            std::int32_t eprom_type) {
+    const std::int64_t size = chip_size(eprom_type);
+    if (!in_range(start, 0, size - 1)) {
+        return FieldError{"Invalid Start address", read_start_field};
+    }
+    if (!in_range(count, 1, size - start)) {
+        return FieldError{"Invalid number of bytes", read_count_field};
+    }
+    return std::nullopt;
+}
+
+std::optional<FieldError> check_write_fields(std::int32_t chip_start, std::int32_t count,
+                                             std::int32_t data_start, std::int32_t eprom_type,
+                                             std::int32_t data_size) {
+    const std::int64_t size = chip_size(eprom_type);
+    if (!in_range(chip_start, 0, size - 1)) {
+        return FieldError{"Start address EPROM invalid", chip_start_field};
+    }
+    if (!in_range(data_start, 0, static_cast<std::int64_t>(data_size) - 1)) {
+        return FieldError{"Start address DATA invalid", data_start_field};
+    }
+    if (count < 1 || count > size - chip_start ||
+        count > static_cast<std::int64_t>(data_size) - data_start) {
+        return FieldError{"Number of BYTES invalid", byte_count_field};
+    }
+    return std::nullopt;
+}
+
+} // namespace tarvello

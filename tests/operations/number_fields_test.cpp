@@ -1,0 +1,78 @@
+#include "operations/number_fields.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace tarvello {
+namespace {
+
+using namespace std::string_literals;
+
+struct NumberFieldCase {
+    std::string text;
+    std::int16_t length;
+    std::string digits;
+    std::int32_t number;
+};
+
+// One row per text: its length, what the field filter keeps of it, and
+// its value. The texts with a NUL stand for buffers handed over whole.
+const NumberFieldCase number_field_cases[] = {
+    {"", 0, "", -1},
+    {"0", 1, "0", 0},
+    {"7", 1, "7", 7},
+    {"1a2", 3, "12", -1},
+    {"12", 2, "12", 12},
+    {"-5", 2, "5", -1},
+    {"abc", 3, "", -1},
+    {" 4 2 ", 5, "42", -1},
+    {"00012", 5, "00012", 12},
+    {"00000", 5, "00000", 0},
+    {"65535", 5, "65535", 65535},
+    {"65536", 5, "65536", 65536},
+    {"99999", 5, "99999", 99999},
+    {"123456", 6, "123456", -1},
+    {"12\0"s
+     "34",
+     2, "12", 12},
+    {"\0"s
+     "5",
+     0, "", -1},
+    {"\xB2\xB3"
+     "1",
+     3, "1", -1}, // 8-bit characters that are not ASCII digits
+};
+
+TEST(NumberFields, TableOfTexts) {
+    for (const auto& c : number_field_cases) {
+        SCOPED_TRACE("text \"" + c.text + "\"");
+        EXPECT_EQ(haallengte(c.text), c.length);
+        EXPECT_EQ(controleer_invoer(c.text), c.digits);
+        EXPECT_EQ(text_to_number(c.text), c.number);
+    }
+}
+
+// The dialogs convert a field once to check it and again to run the
+// operation: an emptied field must fail the same way both times.
+TEST(NumberFields, EmptyTextGivesTheSameRejectedValueOnEveryCall) {
+    for (int call = 0; call < 3; ++call) {
+        EXPECT_EQ(text_to_number(""), -1);
+    }
+}
+
+// Filtering is idempotent, which is what ends the chain of change events a
+// field's write-back starts.
+TEST(NumberFields, FilteredTextPassesTheFilterUnchanged) {
+    for (const auto& c : number_field_cases) {
+        EXPECT_EQ(controleer_invoer(c.digits), c.digits);
+    }
+}
+
+TEST(NumberFields, LengthOfAVeryLongTextSaturates) {
+    EXPECT_EQ(haallengte(std::string(40000, '1')), INT16_MAX);
+}
+
+} // namespace
+} // namespace tarvello
