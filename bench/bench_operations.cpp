@@ -1,0 +1,192 @@
+// The four chip operations over a whole 27512, through the same functions
+// the windows call. A real parallel port takes about 1 us per register
+// access, so what the program itself adds per byte, and what its progress
+// reports add, is measured against that.
+
+#include "board/simulated_board.h"
+#include "operations/chip_operations.h"
+#include "programmer/port.h"
+#include "programmer/programmer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace tarvello {
+namespace {
+
+constexpr std::int32_t chip_size = 65536;
+constexpr double real_port_access_seconds = 1e-6;
+
+// A port that costs next to nothing: it counts the accesses and answers as
+// a blank chip on a board that ends every pulse at once. On it a write of
+// 0xFF bytes verifies at the first try and a compare with 0xFF runs to the
+// end, so all four operations cover the whole chip.
+class ZeroCostPort final : public Port {
+public:
+    std::uint64_t accesses = 0;
+    void write_data(std::uint8_t) override { ++accesses; }
+    void write_control(std::uint8_t) override { ++accesses; }
+    std::uint8_t read_data() override {
+        ++accesses;
+        return 0xFF;
+    }
+    std::uint8_t read_status() override {
+        ++accesses;
+        return 0x40;
+    }
+    std::uint8_t read_control() override {
+        ++accesses;
+        return 0;
+    }
+};
+
+// What a progress display does at the least: turn the address into text.
+class FormattingProgress final : public ProgressSink {
+public:
+    void report(std::int32_t address) override {
+        const auto result = std::to_chars(text_, text_ + sizeof text_, address);
+        benchmark::DoNotOptimize(text_);
+        benchmark::DoNotOptimize(result.ptr);
+    }
+
+private:
+    char text_[12] = {};
+};
+
+void bidirectional_27512(Programmer& programmer) {
+    programmer.unidirectional_mode = false;
+    programmer.port_mode = 2;
+    programmer.eprom_type = 8;
+}
+
+enum class Operation { empty_test, read, write, compare };
+
+void run(Operation op, Programmer& programmer, std::vector<std::uint8_t>& image,
+         ProgressSink& progress) {
+    switch (op) {
+    case Operation::empty_test:
+        benchmark::DoNotOptimize(empty_test(programmer, progress));
+        break;
+    case Operation::read:
+        read_chip(programmer, 0, chip_size, image.data(), progress);
+        break;
+    case Operation::write:
+        benchmark::DoNotOptimize(write_chip(programmer, 0, chip_size, image.data(), progress));
+        break;
+    case Operation::compare:
+        benchmark::DoNotOptimize(compare_chip(programmer, 0, chip_size, image.data(), progress));
+        break;
+    }
+    benchmark::ClobberMemory();
+}
+
+// Time per byte here is the program's own: the port does no work.
+void BM_ZeroCostPort(benchmark::State& state, Operation op) {
+    ZeroCostPort port;
+    Programmer programmer(port);
+    bidirectional_27512(programmer);
+    std::vector<std::uint8_t> image(chip_size, 0xFF);
+    NullProgress progress;
+    for (auto _ : state) {
+        run(op, programmer, image, progress);
+    }
+    const double per_iteration =
+        static_cast<double>(port.accesses) / static_cast<double>(state.iterations()) / chip_size;
+    state.counters["port_accesses_per_byte"] = per_iteration;
+    state.counters["real_port_ms"] = per_iteration * chip_size * real_port_access_seconds * 1e3;
+    state.counters["program_time_per_byte"] = benchmark::Counter(
+        chip_size, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * chip_size);
+}
+
+// The same on the simulated board, which models every register access.
+// The write programs a varied image into a freshly erased chip each time,
+// so the extra pulses of bits that take several are part of it.
+void BM_SimulatedBoard(benchmark::State& state, Operation op) {
+    SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_27512);
+    Programmer programmer(board);
+    bidirectional_27512(programmer);
+    programmer.reset_programmer();
+    std::vector<std::uint8_t> image(chip_size, 0xFF);
+    if (op == Operation::write) {
+        for (std::int32_t i = 0; i < chip_size; ++i) {
+            image[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i * 37 + (i >> 8));
+        }
+    }
+    NullProgress progress;
+    for (auto _ : state) {
+        if (op == Operation::write) {
+            state.PauseTiming();
+            board.erase();
+            state.ResumeTiming();
+        }
+        run(op, programmer, image, progress);
+    }
+    state.counters["time_per_byte"] = benchmark::Counter(
+        chip_size, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(state.iterations() * chip_size);
+}
+
+// A full read with a sink that formats every report, against the time the
+// port accesses of that read take on a real port; the target is under 5%.
+void BM_ProgressReportsOfFullRead(benchmark::State& state) {
+    ZeroCostPort port;
+    Programmer programmer(port);
+    bidirectional_27512(programmer);
+    std::vector<std::uint8_t> image(chip_size);
+    NullProgress silent;
+    read_chip(programmer, 0, chip_size, image.data(), silent);
+    const double real_read_seconds = static_cast<double>(port.accesses) * real_port_access_seconds;
+
+    FormattingProgress progress;
+    std::int64_t reports = 0;
+    std::chrono::duration<double> spent{0};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        for (std::int32_t a = 0; a < chip_size; a += read_report_step) {
+            progress.report(a);
+            ++reports;
+        }
+        spent += std::chrono::steady_clock::now() - start;
+    }
+    const double per_read = spent.count() / static_cast<double>(state.iterations());
+    state.counters["reports_per_read"] = static_cast<double>(reports) / state.iterations();
+    state.counters["pct_of_real_port_read"] = 100.0 * per_read / real_read_seconds;
+}
+
+// The read loop with the formatting sink in place, to compare with the
+// zero-cost read above.
+void BM_ReadWithFormattingProgress(benchmark::State& state) {
+    ZeroCostPort port;
+    Programmer programmer(port);
+    bidirectional_27512(programmer);
+    std::vector<std::uint8_t> image(chip_size);
+    FormattingProgress progress;
+    for (auto _ : state) {
+        run(Operation::read, programmer, image, progress);
+    }
+    state.counters["program_time_per_byte"] = benchmark::Counter(
+        chip_size, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+BENCHMARK_CAPTURE(BM_ZeroCostPort, empty_test, Operation::empty_test)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ZeroCostPort, read, Operation::read)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ZeroCostPort, write, Operation::write)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ZeroCostPort, compare, Operation::compare)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimulatedBoard, empty_test, Operation::empty_test)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimulatedBoard, read, Operation::read)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimulatedBoard, write, Operation::write)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimulatedBoard, compare, Operation::compare)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgressReportsOfFullRead)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReadWithFormattingProgress)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace tarvello
+
+BENCHMARK_MAIN();
