@@ -24,9 +24,13 @@ public:
     ImageBuffer& operator=(const ImageBuffer&) = delete;
     ~ImageBuffer();
 
-    // Sets data_buffer to null, then asks the allocator for the block.
+    // Sets data_buffer to null, then asks the allocator for the block
+    // (default: operator new[], not cleared). The deleter frees it on release;
+    // with a custom allocator and no deleter the block is not freed here.
+    // Does nothing while a block is already held.
     void allocate(Allocator allocator = {}, Deleter deleter = {});
-    // Frees the block if there is one; a second call does nothing.
+    // Frees the block if there is one and sets data_buffer to null; a second
+    // call does nothing. The destructor releases a block still held.
     void release();
     int release_count() const { return release_count_; }
 
@@ -35,12 +39,15 @@ public:
 
     // Unchecked read; callers only ask below data_size.
     std::uint8_t get_bufferdata(std::int32_t offset) const;
-    // Stores only when offset < data_size; otherwise does nothing.
+    // Stores only when 0 <= offset < data_size and the block exists;
+    // otherwise does nothing.
     void set_bufferdata(std::int32_t offset, std::uint8_t value);
 
     // Replaces the image with `size` bytes from `bytes` (offset 0 on) and
     // marks it loaded and saved. Bytes above `size` keep their old content.
-    void replace_image(const std::uint8_t* bytes, std::int32_t size);
+    // Returns false and changes nothing when there is no block (allocation
+    // failed) or `size` is outside 0..capacity.
+    bool replace_image(const std::uint8_t* bytes, std::int32_t size);
 
     std::uint8_t* data_buffer = nullptr;
     std::int32_t data_size = 8192;

@@ -1,0 +1,568 @@
+#include "buffer/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tarvello {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Bytes that differ from chunk to chunk, so a chunk written twice or to the
+// wrong place cannot pass for the right image.
+std::vector<std::uint8_t> pattern(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    std::uint32_t state = 12345;
+    for (auto& b : bytes) {
+        state = state * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(state >> 16);
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << path;
+}
+
+mode_t mode_of(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+// Runs `body` in a child process and hands back the text it returns. When the
+// tests run as root the child first becomes "nobody", because root passes
+// every permission check the test is about. nullopt: the child could not
+// drop its privileges.
+std::optional<std::string> run_in_child(const std::function<std::string()>& body,
+                                        bool unprivileged) {
+    int pipe_fds[2];
+    if (::pipe(pipe_fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return std::nullopt;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipe_fds[0]);
+        if (unprivileged && ::geteuid() == 0) {
+            const gid_t nobody_gid = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody_gid) != 0 || ::setuid(65534) != 0) {
+                ::_exit(3);
+            }
+        }
+        const std::string text = body();
+        const ssize_t written = ::write(pipe_fds[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 4);
+    }
+    ::close(pipe_fds[1]);
+    std::string text;
+    char chunk[256];
+    ssize_t got;
+    while ((got = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0) {
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(pipe_fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
+        return std::nullopt;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return text;
+}
+
+class DataFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string templ = (fs::temp_directory_path() / "tarvello-buffer-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+        dir = templ;
+        // Open to all, so an unprivileged child reaches the files inside.
+        ::chmod(dir.c_str(), 0777);
+    }
+    void TearDown() override {
+        // Give back write permission that a test took away, then clean up.
+        std::error_code ignored;
+        for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
+            if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+                ::chmod(entry.path().c_str(), 0777);
+            }
+        }
+        fs::remove_all(dir, ignored);
+    }
+
+    std::string path(const std::string& name) const { return dir + "/" + name; }
+
+    std::set<std::string> entries(const std::string& folder) const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.insert(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    std::string dir;
+};
+
+// An I/O table that passes every call on to the system and notes the sizes.
+struct RecordingIo {
+    std::vector<std::size_t> reads;
+    std::vector<std::size_t> writes;
+    DataFileIo io() {
+        DataFileIo io = DataFileIo::system();
+        io.read = [this](int fd, void* buf, std::size_t count) {
+            reads.push_back(count);
+            return ::read(fd, buf, count);
+        };
+        io.write = [this](int fd, const void* buf, std::size_t count) {
+            writes.push_back(count);
+            return ::write(fd, buf, count);
+        };
+        return io;
+    }
+};
+
+TEST_F(DataFileTest, RoundTripMovesChunksOfAtMost32K) {
+    struct Case {
+        std::int32_t size;
+        std::vector<std::size_t> chunks;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {1, {1}},
+        {8192, {8192}},
+        {32767, {32767}},
+        {32768, {32768}},
+        {32769, {32768, 1}},
+        {65535, {32768, 32767}},
+        {65536, {32768, 32768}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "size " << c.size);
+        const auto image = pattern(static_cast<std::size_t>(c.size));
+        const std::string file = path("image" + std::to_string(c.size) + ".dat");
+
+        RecordingIo recorder;
+        const SaveResult saved = save_data_file(file, image.data(), c.size, recorder.io());
+        ASSERT_TRUE(saved.ok()) << saved.message();
+        EXPECT_EQ(saved.message(), "");
+        EXPECT_EQ(recorder.writes, c.chunks);
+        EXPECT_EQ(read_file(file), image) << "file is not byte for byte the image";
+
+        const LoadResult loaded = load_data_file(file, recorder.io());
+        ASSERT_TRUE(loaded.ok()) << loaded.message();
+        EXPECT_EQ(recorder.reads, c.chunks);
+        EXPECT_EQ(loaded.bytes, image);
+    }
+    // Nothing but the saved files is left in the folder.
+    EXPECT_EQ(entries(dir).size(), std::size(cases));
+}
+
+TEST_F(DataFileTest, FilesLargerThan64KAreRefused) {
+    for (off_t size : {off_t{65537}, off_t{1} << 20, off_t{1} << 33}) {
+        SCOPED_TRACE(size);
+        const std::string file = path("big.dat");
+        const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, size), 0);
+        ::close(fd);
+
+        RecordingIo recorder;
+        const LoadResult result = load_data_file(file, recorder.io());
+        EXPECT_EQ(result.status, LoadStatus::too_large);
+        EXPECT_EQ(result.message(), "File is larger than 64K!");
+        EXPECT_TRUE(result.bytes.empty());
+        EXPECT_TRUE(recorder.reads.empty()) << "read a file that is refused";
+    }
+}
+
+TEST_F(DataFileTest, PathsThatAreNoDataFileAreRefusedAtOnce) {
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0666), 0);
+    ASSERT_EQ(::symlink(path("gone.dat").c_str(), path("dangling").c_str()), 0);
+    write_file(path("plain.dat"), {1, 2, 3});
+
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {path("missing.dat"), "Load error: No such file or directory"},
+        {"", "Load error: No such file or directory"},
+        {path("dangling"), "Load error: No such file or directory"},
+        {path("folder"), "Load error: Is a directory"},
+        {path("pipe"), "Load error: Is a named pipe (FIFO), not a file"},
+        {"/dev/null", "Load error: Is a character device, not a file"},
+        {path("plain.dat/x"), "Load error: Not a directory"},
+    };
+    // Opening a FIFO for reading blocks until a writer comes; should the
+    // load ever do that, the alarm ends the test instead of hanging it.
+    ::alarm(10);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const LoadResult result = load_data_file(c.path);
+        EXPECT_EQ(result.status, LoadStatus::open_error);
+        EXPECT_EQ(result.message(), c.message);
+        EXPECT_TRUE(result.bytes.empty());
+    }
+    ::alarm(0);
+}
+
+TEST_F(DataFileTest, EmptyFileLoadsAsZeroBytes) {
+    write_file(path("empty.dat"), {});
+    const LoadResult result = load_data_file(path("empty.dat"));
+    EXPECT_TRUE(result.ok());
+    EXPECT_TRUE(result.bytes.empty());
+}
+
+TEST_F(DataFileTest, LoadFollowsSymlinks) {
+    const auto image = pattern(1000);
+    ASSERT_EQ(::mkdir(path("real").c_str(), 0755), 0);
+    write_file(path("real/chip.dat"), image);
+    ASSERT_EQ(::symlink("real/chip.dat", path("link1").c_str()), 0);
+    ASSERT_EQ(::symlink("link1", path("link2").c_str()), 0);
+    const LoadResult result = load_data_file(path("link2"));
+    ASSERT_TRUE(result.ok()) << result.message();
+    EXPECT_EQ(result.bytes, image);
+}
+
+TEST_F(DataFileTest, FileWithoutReadPermissionIsRefused) {
+    write_file(path("secret.dat"), {1, 2, 3});
+    ::chmod(path("secret.dat").c_str(), 0200);
+    const std::string file = path("secret.dat");
+    const auto text = run_in_child([&] { return load_data_file(file).message(); }, true);
+    if (!text) {
+        GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
+    }
+    EXPECT_EQ(*text, "Load error: Permission denied");
+}
+
+// Read failures half-way: the result must hold nothing, so the caller keeps
+// the old image whole.
+TEST_F(DataFileTest, ReadFailingHalfWayGivesNoBytes) {
+    write_file(path("chip.dat"), pattern(65536));
+    struct Case {
+        const char* name;
+        std::function<ssize_t(int, void*, std::size_t, int call)> read;
+        std::string message; // empty: the load must still succeed
+    };
+    const Case cases[] = {
+        {"error in second chunk",
+         [](int fd, void* buf, std::size_t n, int call) -> ssize_t {
+             if (call == 1) {
+                 errno = EIO;
+                 return -1;
+             }
+             return ::read(fd, buf, n);
+         },
+         "Load error: Input/output error"},
+        {"file ends early",
+         [](int fd, void* buf, std::size_t n, int call) -> ssize_t {
+             return call == 0 ? ::read(fd, buf, n) : 0;
+         },
+         "Load error: unexpected end of file"},
+        {"short reads",
+         [](int fd, void* buf, std::size_t n, int) {
+             return ::read(fd, buf, std::min<std::size_t>(n, 1000));
+         },
+         ""},
+        {"interrupted",
+         [](int fd, void* buf, std::size_t n, int call) -> ssize_t {
+             if (call == 0) {
+                 errno = EINTR;
+                 return -1;
+             }
+             return ::read(fd, buf, n);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        DataFileIo io = DataFileIo::system();
+        io.read = [&](int fd, void* buf, std::size_t n) { return c.read(fd, buf, n, calls++); };
+        const LoadResult result = load_data_file(path("chip.dat"), io);
+        EXPECT_EQ(result.message(), c.message);
+        if (c.message.empty()) {
+            EXPECT_EQ(result.bytes, pattern(65536));
+        } else {
+            EXPECT_EQ(result.status, LoadStatus::io_error);
+            EXPECT_TRUE(result.bytes.empty());
+        }
+    }
+}
+
+// Write failures half-way: the old file stays as it was and no temporary
+// file is left behind.
+TEST_F(DataFileTest, SaveFailingHalfWayKeepsTheOldFile) {
+    const auto old_image = pattern(300);
+    const auto new_image = pattern(65536);
+    struct Case {
+        const char* name;
+        std::function<void(DataFileIo&, int& calls)> inject;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"disk full in second chunk",
+         [](DataFileIo& io, int& calls) {
+             io.write = [&calls](int fd, const void* buf, std::size_t n) -> ssize_t {
+                 if (calls++ == 1) {
+                     errno = ENOSPC;
+                     return -1;
+                 }
+                 return ::write(fd, buf, n);
+             };
+         },
+         "Save error: No space left on device"},
+        {"write moves nothing",
+         [](DataFileIo& io, int&) {
+             io.write = [](int, const void*, std::size_t) -> ssize_t { return 0; };
+         },
+         "Save error: No space left on device"},
+        {"flush to disk fails",
+         [](DataFileIo& io, int&) {
+             io.fsync = [](int) {
+                 errno = EIO;
+                 return -1;
+             };
+         },
+         "Save error: Input/output error"},
+        {"short and interrupted writes",
+         [](DataFileIo& io, int& calls) {
+             io.write = [&calls](int fd, const void* buf, std::size_t n) -> ssize_t {
+                 if (calls++ % 3 == 0) {
+                     errno = EINTR;
+                     return -1;
+                 }
+                 return ::write(fd, buf, std::min<std::size_t>(n, 777));
+             };
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(path("chip.dat"), old_image);
+        int calls = 0;
+        DataFileIo io = DataFileIo::system();
+        c.inject(io, calls);
+        const SaveResult result = save_data_file(path("chip.dat"), new_image.data(), 65536, io);
+        EXPECT_EQ(result.message(), c.message);
+        if (c.message.empty()) {
+            EXPECT_EQ(read_file(path("chip.dat")), new_image);
+        } else {
+            EXPECT_EQ(result.status, SaveStatus::io_error);
+            EXPECT_EQ(read_file(path("chip.dat")), old_image);
+        }
+        EXPECT_EQ(entries(dir), std::set<std::string>{"chip.dat"});
+    }
+}
+
+TEST_F(DataFileTest, SaveBeyondTheFileSizeLimitKeepsTheOldFile) {
+    const auto old_image = pattern(100);
+    write_file(path("chip.dat"), old_image);
+    const auto new_image = pattern(8192);
+    const std::string file = path("chip.dat");
+    const auto text = run_in_child(
+        [&] {
+            // Without this the kernel kills the process at the limit instead
+            // of failing the write with EFBIG.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            return save_data_file(file, new_image.data(), 8192).message();
+        },
+        false);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, "Save error: File too large");
+    EXPECT_EQ(read_file(file), old_image);
+    EXPECT_EQ(entries(dir), std::set<std::string>{"chip.dat"});
+}
+
+TEST_F(DataFileTest, SaveWhereTheFileCannotBeCreated) {
+    write_file(path("plain.dat"), {9});
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0755), 0);
+    const auto image = pattern(16);
+    struct Case {
+        std::string path;
+        std::string message;
+    };
+    const Case cases[] = {
+        {path("no/such/folder/chip.dat"), "Save error: No such file or directory"},
+        {path("plain.dat/chip.dat"), "Save error: Not a directory"},
+        {path("folder"), "Save error: Is a directory"},
+        {"/dev/null", "Save error: Is a character device, not a file"},
+        {"", "Save error: No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const SaveResult result = save_data_file(c.path, image.data(), 16);
+        EXPECT_EQ(result.status, SaveStatus::create_error);
+        EXPECT_EQ(result.message(), c.message);
+    }
+    EXPECT_EQ(read_file(path("plain.dat")), std::vector<std::uint8_t>{9});
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"folder", "plain.dat"}));
+}
+
+TEST_F(DataFileTest, SaveRespectsPermissions) {
+    // A read-only folder, with a file in it that could itself be written,
+    // and a read-only file in a writable folder: neither may be replaced.
+    ASSERT_EQ(::mkdir(path("locked").c_str(), 0755), 0);
+    write_file(path("locked/chip.dat"), {1, 2, 3});
+    ::chmod(path("locked/chip.dat").c_str(), 0666);
+    ::chmod(path("locked").c_str(), 0555);
+    write_file(path("readonly.dat"), {4, 5, 6});
+    ::chmod(path("readonly.dat").c_str(), 0444);
+
+    const std::vector<std::string> targets = {path("locked/chip.dat"), path("locked/new.dat"),
+                                              path("readonly.dat")};
+    const auto image = pattern(8192);
+    const auto text = run_in_child(
+        [&] {
+            std::string all;
+            for (const auto& target : targets) {
+                const SaveResult result = save_data_file(target, image.data(), 8192);
+                all +=
+                    std::to_string(static_cast<int>(result.status)) + " " + result.message() + "\n";
+            }
+            return all;
+        },
+        true);
+    if (!text) {
+        GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
+    }
+    const std::string denied = std::to_string(static_cast<int>(SaveStatus::create_error)) +
+                               " Save error: Permission denied\n";
+    EXPECT_EQ(*text, denied + denied + denied);
+    EXPECT_EQ(read_file(path("locked/chip.dat")), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(read_file(path("readonly.dat")), (std::vector<std::uint8_t>{4, 5, 6}));
+    EXPECT_EQ(entries(path("locked")), std::set<std::string>{"chip.dat"});
+}
+
+TEST_F(DataFileTest, SaveKeepsTheModeOfTheFileItReplaces) {
+    const auto image = pattern(512);
+    for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0755}}) {
+        SCOPED_TRACE(mode);
+        write_file(path("chip.dat"), {1});
+        ::chmod(path("chip.dat").c_str(), mode);
+        ASSERT_TRUE(save_data_file(path("chip.dat"), image.data(), 512).ok());
+        EXPECT_EQ(mode_of(path("chip.dat")), mode);
+        EXPECT_EQ(read_file(path("chip.dat")), image);
+    }
+}
+
+TEST_F(DataFileTest, NewFileGetsTheUsualModeUnderTheUmask) {
+    const auto image = pattern(16);
+    for (const auto& [mask, mode] :
+         {std::pair{mode_t{022}, mode_t{0644}}, std::pair{mode_t{077}, mode_t{0600}},
+          std::pair{mode_t{002}, mode_t{0664}}}) {
+        SCOPED_TRACE(mask);
+        const mode_t previous = ::umask(mask);
+        const std::string file = path("new" + std::to_string(mask) + ".dat");
+        const SaveResult result = save_data_file(file, image.data(), 16);
+        ::umask(previous);
+        ASSERT_TRUE(result.ok()) << result.message();
+        EXPECT_EQ(mode_of(file), mode);
+    }
+}
+
+TEST_F(DataFileTest, SaveThroughSymlinkReplacesTheTargetAndKeepsTheLink) {
+    ASSERT_EQ(::mkdir(path("real").c_str(), 0755), 0);
+    write_file(path("real/chip.dat"), {1, 2, 3});
+    ::chmod(path("real/chip.dat").c_str(), 0640);
+    ASSERT_EQ(::symlink("real/chip.dat", path("link.dat").c_str()), 0);
+
+    const auto image = pattern(8192);
+    ASSERT_TRUE(save_data_file(path("link.dat"), image.data(), 8192).ok());
+
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("link.dat").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(fs::read_symlink(path("link.dat")), "real/chip.dat");
+    EXPECT_EQ(read_file(path("real/chip.dat")), image);
+    EXPECT_EQ(mode_of(path("real/chip.dat")), 0640u);
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"link.dat", "real"}));
+    EXPECT_EQ(entries(path("real")), std::set<std::string>{"chip.dat"});
+}
+
+TEST_F(DataFileTest, SaveToADanglingLinkWritesAFileUnderThatName) {
+    ASSERT_EQ(::symlink("nowhere/chip.dat", path("link.dat").c_str()), 0);
+    const auto image = pattern(64);
+    ASSERT_TRUE(save_data_file(path("link.dat"), image.data(), 64).ok());
+    EXPECT_EQ(read_file(path("link.dat")), image);
+}
+
+TEST_F(DataFileTest, NamesWithSpacesAndNonAsciiCharacters) {
+    const auto image = pattern(4096);
+    for (const std::string name :
+         {"eprom image.dat", " leading space.dat", "Bestand \xC3\xBC\xC3\xAF \xE2\x82\xAC.dat",
+          "\xE6\x97\xA5\xE6\x9C\xAC.dat", "latin1 \xE9\xFF.dat"}) {
+        SCOPED_TRACE(name);
+        const SaveResult saved = save_data_file(path(name), image.data(), 4096);
+        ASSERT_TRUE(saved.ok()) << saved.message();
+        const LoadResult loaded = load_data_file(path(name));
+        ASSERT_TRUE(loaded.ok()) << loaded.message();
+        EXPECT_EQ(loaded.bytes, image);
+    }
+}
+
+// An image produced by a tool from outside this project comes back out
+// byte for byte.
+TEST_F(DataFileTest, RoundTripOfAnImageMadeBySrecCat) {
+    if (std::system("command -v srec_cat >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "srec_cat (package srecord) is not installed";
+    }
+    const std::string made = path("made.bin");
+    const std::string command = "srec_cat -generate 0 0x2000 -repeat-string Tarvello -o '" + made +
+                                "' -binary >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const auto original = read_file(made);
+    ASSERT_EQ(original.size(), 8192u);
+    ASSERT_EQ(std::string(original.begin(), original.begin() + 16), "TarvelloTarvello");
+
+    const LoadResult loaded = load_data_file(made);
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
+    const SaveResult saved = save_data_file(path("copy of made.dat"), loaded.bytes.data(),
+                                            static_cast<std::int32_t>(loaded.bytes.size()));
+    ASSERT_TRUE(saved.ok()) << saved.message();
+    EXPECT_EQ(read_file(path("copy of made.dat")), original);
+}
+
+TEST(DataFile, SaveRefusesAnImpossibleImage) {
+    const std::uint8_t byte = 0;
+    for (std::int32_t size : {-1, 65537}) {
+        const SaveResult result = save_data_file("unused.dat", &byte, size);
+        EXPECT_EQ(result.status, SaveStatus::create_error);
+    }
+    EXPECT_EQ(save_data_file("unused.dat", nullptr, 10).status, SaveStatus::create_error);
+    EXPECT_FALSE(fs::exists("unused.dat"));
+}
+
+} // namespace
+} // namespace tarvello
