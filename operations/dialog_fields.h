@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+class QLineEdit;
+class QWidget;
+
+namespace tarvello {
+
+// The decimal number fields of the read and the write/compare dialog.
+
+// An edit of 47 x 24 pixels that takes at most five characters.
+QLineEdit* make_number_field(QWidget* parent, int x, int y, const QString& text);
+
+// The change handler's work: keeps the field to decimal digits. Writing
+// back an equal text does nothing, which ends the chain of change events
+// that the write-back starts.
+void keep_digits(QLineEdit* field);
+
+// The field's number; -1 for an empty field, which fails every check.
+std::int32_t field_number(const QLineEdit* field);
+
+} // namespace tarvello

@@ -1,0 +1,95 @@
+#include "operations/progress_window.h"
+
+#include "operations/chip_operations.h"
+#include "shell/tarvello_app.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QLabel>
+
+namespace tarvello {
+
+TForm7::TForm7(TarvelloApp& /*app*/)
+    : FormWindow(QStringLiteral("Programming"), 195, 107, BorderIcons::none, arial_font(13, true)) {
+    Label1 = make_label(this, QStringLiteral("now"), 14, 18, 27, 16);
+    // Sizes itself to its text; 4 pixels wide while empty.
+    Label2 = make_label(this, QString(), 50, 18, 4, 16);
+    Label5 = make_label(this, QStringLiteral("Please wait"), 14, 44, 81, 16);
+    Label3 = make_label(this, QStringLiteral("Current address:"), 14, 72, 104, 16);
+    // Fixed size: it does not grow or shrink with the address shown.
+    Label4 = make_label(this, QStringLiteral("65536"), 122, 72, 35, 16);
+}
+
+void TForm7::begin_operation(const QString& caption, const QString& word) {
+    Label2->setText(word);
+    Label2->adjustSize();
+    Label2->resize(Label2->width(), 16);
+    setWindowTitle(caption);
+    setVisible(true);
+    raise();
+    // A newly shown window must be mapped by the window system before it
+    // can be painted; let that happen, but deliver no input meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+}
+
+void TForm7::show_address(std::int32_t address) {
+    Label4->setText(QString::number(address));
+    Label4->repaint();
+    // Input stays queued; only repaints and window-system housekeeping run.
+    // Every command handler does nothing while operation_running is set.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TForm7::end_operation() {
+    setVisible(false);
+}
+
+std::string port_failure(const TarvelloApp& app) {
+    if (app.opened_port.port == nullptr) {
+        return {};
+    }
+    return app.opened_port.port->error();
+}
+
+QString port_failure_text(const std::string& reason) {
+    return QStringLiteral("Port error: ") + QString::fromStdString(reason);
+}
+
+void run_empty_test(TarvelloApp& app) {
+    if (app.busy()) {
+        return;
+    }
+    app.message_return = 0;
+    const QString caption = QStringLiteral("EMPTY TEST");
+    EmptyTestOutcome outcome = EmptyTestOutcome::empty;
+    std::string failure;
+    {
+        OperationScope running(app);
+        app.Form7->begin_operation(QStringLiteral("READ EPROM"), QStringLiteral("reading"));
+        set_screen_cursor(true);
+        ProgressWindowSink sink(*app.Form7);
+        outcome = empty_test(app.programmer, sink);
+        app.Form7->end_operation();
+        set_screen_cursor(false);
+        app.programmer.reset_programmer();
+        failure = port_failure(app);
+    }
+    if (!failure.empty()) {
+        app.show_message(caption, port_failure_text(failure), 0);
+        return;
+    }
+    switch (outcome) {
+    case EmptyTestOutcome::empty:
+        app.show_message(caption, QStringLiteral("Eprom is empty!"), 0);
+        break;
+    case EmptyTestOutcome::not_empty:
+        app.show_message(caption, QStringLiteral("Eprom is not empty!"), 0);
+        break;
+    case EmptyTestOutcome::read_error:
+        app.show_message(caption, QStringLiteral("Read error!"), 0);
+        break;
+    }
+}
+
+} // namespace tarvello

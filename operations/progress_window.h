@@ -1,0 +1,68 @@
+#pragma once
+
+#include "operations/chip_operations.h"
+#include "shell/ui_style.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <string>
+
+class QLabel;
+
+namespace tarvello {
+
+class TarvelloApp;
+
+// The progress window: which chip operation runs and the chip address it
+// has reached. The chip loops run inside a click handler, so nothing
+// repaints this window on its own; every change is repainted at once.
+// It has no show or hide handlers and leaves the main window enabled.
+class TForm7 : public FormWindow {
+    Q_OBJECT
+public:
+    explicit TForm7(TarvelloApp& app);
+
+    QLabel* Label1 = nullptr; // "now"
+    QLabel* Label2 = nullptr; // the operation word, right of "now"
+    QLabel* Label5 = nullptr; // "Please wait"
+    QLabel* Label3 = nullptr; // "Current address:"
+    QLabel* Label4 = nullptr; // the last chip address reported
+
+    // Sets the window caption and the operation word, makes the window
+    // visible and repaints all of it before the first address is handled.
+    void begin_operation(const QString& caption, const QString& word);
+    // Shows `address` in Label4 and repaints only that label. Then lets the
+    // system repaint the windows, without delivering any input, so that the
+    // desktop does not take a long operation for a hung program. The caller
+    // holds an OperationScope, so no command can start meanwhile.
+    void show_address(std::int32_t address);
+    // Hides the window; called before the result message on every path.
+    void end_operation();
+};
+
+// Feeds the addresses a chip loop reports into the progress window.
+class ProgressWindowSink final : public ProgressSink {
+public:
+    explicit ProgressWindowSink(TForm7& window) : window_(window) {}
+    void report(std::int32_t address) override { window_.show_address(address); }
+
+private:
+    TForm7& window_;
+};
+
+// The reason the port failed during the last operation, empty when every
+// register access went through. The board protocol has no error path of
+// its own, so the operations ask after their loop and report such a
+// failure instead of a result that was never really measured.
+std::string port_failure(const TarvelloApp& app);
+
+// The message text for a port failure.
+QString port_failure_text(const std::string& reason);
+
+// The empty test command (toolbar "Empty Test", menu "&Empty test"): every
+// address of the chosen chip type is read six times; the outcome goes to the
+// message dialog under "EMPTY TEST".
+void run_empty_test(TarvelloApp& app);
+
+} // namespace tarvello
