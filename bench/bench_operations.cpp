@@ -63,6 +63,20 @@ void bidirectional_27512(Programmer& programmer) {
     programmer.eprom_type = 8;
 }
 
+// A 27512 on the zero-cost port, with an image of blank bytes.
+struct ZeroCostRig {
+    ZeroCostRig() { bidirectional_27512(programmer); }
+    ZeroCostPort port;
+    Programmer programmer{port};
+    std::vector<std::uint8_t> image = std::vector<std::uint8_t>(chip_size, 0xFF);
+};
+
+// Time per chip byte, from the time per iteration of a whole-chip run.
+benchmark::Counter time_per_byte() {
+    return benchmark::Counter(chip_size, benchmark::Counter::kIsIterationInvariantRate |
+                                             benchmark::Counter::kInvert);
+}
+
 enum class Operation { empty_test, read, write, compare };
 
 void run(Operation op, Programmer& programmer, std::vector<std::uint8_t>& image,
@@ -98,8 +112,7 @@ void BM_ZeroCostPort(benchmark::State& state, Operation op) {
         static_cast<double>(port.accesses) / static_cast<double>(state.iterations()) / chip_size;
     state.counters["port_accesses_per_byte"] = per_iteration;
     state.counters["real_port_ms"] = per_iteration * chip_size * real_port_access_seconds * 1e3;
-    state.counters["program_time_per_byte"] = benchmark::Counter(
-        chip_size, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["program_time_per_byte"] = time_per_byte();
     state.SetItemsProcessed(state.iterations() * chip_size);
 }
 
@@ -126,21 +139,18 @@ void BM_SimulatedBoard(benchmark::State& state, Operation op) {
         }
         run(op, programmer, image, progress);
     }
-    state.counters["time_per_byte"] = benchmark::Counter(
-        chip_size, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["time_per_byte"] = time_per_byte();
     state.SetItemsProcessed(state.iterations() * chip_size);
 }
 
 // A full read with a sink that formats every report, against the time the
 // port accesses of that read take on a real port; the target is under 5%.
 void BM_ProgressReportsOfFullRead(benchmark::State& state) {
-    ZeroCostPort port;
-    Programmer programmer(port);
-    bidirectional_27512(programmer);
-    std::vector<std::uint8_t> image(chip_size);
+    ZeroCostRig rig;
     NullProgress silent;
-    read_chip(programmer, 0, chip_size, image.data(), silent);
-    const double real_read_seconds = static_cast<double>(port.accesses) * real_port_access_seconds;
+    read_chip(rig.programmer, 0, chip_size, rig.image.data(), silent);
+    const double real_read_seconds =
+        static_cast<double>(rig.port.accesses) * real_port_access_seconds;
 
     FormattingProgress progress;
     std::int64_t reports = 0;
@@ -161,16 +171,12 @@ void BM_ProgressReportsOfFullRead(benchmark::State& state) {
 // The read loop with the formatting sink in place, to compare with the
 // zero-cost read above.
 void BM_ReadWithFormattingProgress(benchmark::State& state) {
-    ZeroCostPort port;
-    Programmer programmer(port);
-    bidirectional_27512(programmer);
-    std::vector<std::uint8_t> image(chip_size);
+    ZeroCostRig rig;
     FormattingProgress progress;
     for (auto _ : state) {
-        run(Operation::read, programmer, image, progress);
+        run(Operation::read, rig.programmer, rig.image, progress);
     }
-    state.counters["program_time_per_byte"] = benchmark::Counter(
-        chip_size, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["program_time_per_byte"] = time_per_byte();
 }
 
 BENCHMARK_CAPTURE(BM_ZeroCostPort, empty_test, Operation::empty_test)

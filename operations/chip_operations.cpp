@@ -24,6 +24,22 @@ void report_if_due(ProgressSink& progress, std::int32_t address, std::int32_t st
     }
 }
 
+// Drives the chip addresses start .. start+count-1 one after the other and
+// runs `byte_step(i)` on each, i counting from 0; stops when a step fails.
+template <typename ByteStep>
+bool for_each_address(Programmer& programmer, std::int32_t start, std::int32_t count,
+                      std::int32_t report_step, ProgressSink& progress, ByteStep byte_step) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t a = start + i;
+        report_if_due(progress, a, report_step);
+        programmer.set_address(a);
+        if (!byte_step(i)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 enum class CellVerdict { blank, programmed, unstable };
 
 // Six reads in three pairs. A pair counts when its two reads agree; a
@@ -65,40 +81,28 @@ EmptyTestOutcome empty_test(Programmer& programmer, ProgressSink& progress) {
 
 void read_chip(Programmer& programmer, std::int32_t start, std::int32_t count, std::uint8_t* dest,
                ProgressSink& progress) {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t a = start + i;
-        report_if_due(progress, a, read_report_step);
-        programmer.set_address(a);
+    for_each_address(programmer, start, count, read_report_step, progress, [&](std::int32_t i) {
         dest[i] = programmer.read_byte();
-    }
+        return true;
+    });
 }
 
 WriteOutcome write_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
                         const std::uint8_t* source, ProgressSink& progress) {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t a = chip_start + i;
-        report_if_due(progress, a, write_report_step);
-        programmer.set_address(a);
-        // program_byte verifies by reading back and also fails when the
-        // board never ended a pulse; the bytes before stay programmed.
-        if (!programmer.program_byte(source[i])) {
-            return WriteOutcome::write_error;
-        }
-    }
-    return WriteOutcome::success;
+    // program_byte verifies by reading back and also fails when the board
+    // never ended a pulse; the bytes before the failing one stay programmed.
+    const bool all_taken =
+        for_each_address(programmer, chip_start, count, write_report_step, progress,
+                         [&](std::int32_t i) { return programmer.program_byte(source[i]); });
+    return all_taken ? WriteOutcome::success : WriteOutcome::write_error;
 }
 
 CompareOutcome compare_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
                             const std::uint8_t* source, ProgressSink& progress) {
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::int32_t a = chip_start + i;
-        report_if_due(progress, a, read_report_step);
-        programmer.set_address(a);
-        if (programmer.read_byte() != source[i]) {
-            return CompareOutcome::not_equal;
-        }
-    }
-    return CompareOutcome::equal;
+    const bool all_equal =
+        for_each_address(programmer, chip_start, count, read_report_step, progress,
+                         [&](std::int32_t i) { return programmer.read_byte() == source[i]; });
+    return all_equal ? CompareOutcome::equal : CompareOutcome::not_equal;
 }
 
 } // namespace tarvello
