@@ -48,7 +48,21 @@ public:
     // Maps a cell's text to what is painted; by default the text itself.
     std::function<QString(const QString& text)> glyphMapper;
 
-    // Top-left of cell (col, row) in this widget's coordinates.
+    // The text of a cell as painted and as read out by assistive
+    // technology: the glyph mapper's form of the cell text.
+    QString displayText(int col, int row) const;
+
+    // A glyph mapper for a grid whose cells hold one Latin-1 character per
+    // byte: printable characters stay as they are; control codes (0x00 to
+    // 0x1F, 0x7F to 0x9F) and the soft hyphen, which fonts draw as nothing,
+    // become a visible placeholder so that no byte looks like a blank cell.
+    static QString latin1Glyph(const QString& text);
+    // The placeholder latin1Glyph paints for a byte without a glyph of its
+    // own. It is not a Latin-1 character, so it never looks like a real
+    // byte value.
+    static constexpr char16_t kControlPlaceholder = u'\u25AB';
+
+    // Rectangle of cell (col, row) in this widget's coordinates.
     QRect cellRect(int col, int row) const;
     // Cell under a point, or (-1, -1).
     QPoint cellAt(const QPoint& pos) const;
@@ -72,6 +86,10 @@ protected:
 
 private:
     bool tryMoveTo(int col, int row);
+    void moveCurrent(int col, int row);
+    bool isCell(int col, int row) const;
+    int colStride() const;
+    int rowStride() const;
 
     int cols_;
     int rows_;

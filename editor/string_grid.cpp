@@ -1,0 +1,495 @@
+#include "editor/string_grid.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFocusEvent>
+#include <QHash>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+
+#include <algorithm>
+
+namespace tarvello {
+
+namespace {
+
+// Grid cells as seen by assistive technology. A cell has no QObject of its
+// own; it reads everything live from its grid, so the texts written by a
+// page draw need no bookkeeping here.
+class GridCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface {
+public:
+    GridCellAccessible(StringGrid* grid, int col, int row) : grid_(grid), col_(col), row_(row) {}
+
+    bool isValid() const override {
+        return grid_ && col_ < grid_->colCount() && row_ < grid_->rowCount();
+    }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override {
+        QAccessibleInterface* table = parent();
+        return table ? table->window() : nullptr;
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override {
+        return grid_ ? QAccessible::queryAccessibleInterface(grid_.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+
+    QString text(QAccessible::Text t) const override {
+        if (!grid_ || (t != QAccessible::Name && t != QAccessible::Value))
+            return QString();
+        return grid_->displayText(col_, row_);
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override {
+        if (!grid_)
+            return QRect();
+        const QRect local = grid_->cellRect(col_, row_);
+        return QRect(grid_->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override {
+        QAccessible::State st;
+        if (!grid_)
+            return st;
+        st.selectable = true;
+        st.focusable = true;
+        st.disabled = !grid_->isEnabled();
+        st.invisible = !grid_->isVisible();
+        const bool current = isSelected();
+        st.selected = current;
+        st.focused = current && grid_->hasFocus();
+        return st;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TableCellInterface)
+            return static_cast<QAccessibleTableCellInterface*>(this);
+        return nullptr;
+    }
+
+    bool isSelected() const override {
+        return grid_ && grid_->col() == col_ && grid_->row() == row_;
+    }
+    QList<QAccessibleInterface*> columnHeaderCells() const override { return {}; }
+    QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
+    int columnIndex() const override { return col_; }
+    int rowIndex() const override { return row_; }
+    int columnExtent() const override { return 1; }
+    int rowExtent() const override { return 1; }
+    QAccessibleInterface* table() const override { return parent(); }
+
+private:
+    QPointer<StringGrid> grid_;
+    int col_;
+    int row_;
+};
+
+// The grid as a table: every cell a child, in row order, and the current
+// cell as the one selected cell.
+class StringGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
+public:
+    explicit StringGridAccessible(StringGrid* grid) : QAccessibleWidget(grid, QAccessible::Table) {}
+
+    ~StringGridAccessible() override {
+        for (QAccessible::Id id : std::as_const(cells_))
+            QAccessible::deleteAccessibleInterface(id);
+    }
+
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TableInterface)
+            return static_cast<QAccessibleTableInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    int childCount() const override { return grid()->colCount() * grid()->rowCount(); }
+    QAccessibleInterface* child(int index) const override {
+        const int cols = grid()->colCount();
+        if (index < 0 || index >= childCount() || cols == 0)
+            return nullptr;
+        return cellAt(index / cols, index % cols);
+    }
+    int indexOfChild(const QAccessibleInterface* iface) const override {
+        auto* cell = const_cast<QAccessibleInterface*>(iface)->tableCellInterface();
+        if (!cell || cell->table() != this)
+            return -1;
+        return cell->rowIndex() * grid()->colCount() + cell->columnIndex();
+    }
+    QAccessibleInterface* childAt(int x, int y) const override {
+        const QPoint cell = grid()->cellAt(grid()->mapFromGlobal(QPoint(x, y)));
+        return cell.x() < 0 ? nullptr : cellAt(cell.y(), cell.x());
+    }
+    QAccessibleInterface* focusChild() const override {
+        return grid()->hasFocus() ? cellAt(grid()->row(), grid()->col()) : nullptr;
+    }
+
+    QAccessibleInterface* caption() const override { return nullptr; }
+    QAccessibleInterface* summary() const override { return nullptr; }
+    QAccessibleInterface* cellAt(int row, int column) const override {
+        StringGrid* g = grid();
+        if (row < 0 || row >= g->rowCount() || column < 0 || column >= g->colCount())
+            return nullptr;
+        const int index = row * g->colCount() + column;
+        auto it = cells_.constFind(index);
+        if (it != cells_.constEnd())
+            return QAccessible::accessibleInterface(*it);
+        auto* cell = new GridCellAccessible(g, column, row);
+        cells_.insert(index, QAccessible::registerAccessibleInterface(cell));
+        return cell;
+    }
+    int selectedCellCount() const override { return 1; }
+    QList<QAccessibleInterface*> selectedCells() const override {
+        return {cellAt(grid()->row(), grid()->col())};
+    }
+    QString columnDescription(int) const override { return QString(); }
+    QString rowDescription(int) const override { return QString(); }
+    int selectedColumnCount() const override { return 0; }
+    int selectedRowCount() const override { return 0; }
+    int columnCount() const override { return grid()->colCount(); }
+    int rowCount() const override { return grid()->rowCount(); }
+    QList<int> selectedColumns() const override { return {}; }
+    QList<int> selectedRows() const override { return {}; }
+    bool isColumnSelected(int) const override { return false; }
+    bool isRowSelected(int) const override { return false; }
+    // The selection is always one cell, moved by the user or by the editor.
+    bool selectRow(int) override { return false; }
+    bool selectColumn(int) override { return false; }
+    bool unselectRow(int) override { return false; }
+    bool unselectColumn(int) override { return false; }
+    // The grid never changes its size and cells read their text live.
+    void modelChange(QAccessibleTableModelChangeEvent*) override {}
+
+private:
+    StringGrid* grid() const { return static_cast<StringGrid*>(widget()); }
+
+    mutable QHash<int, QAccessible::Id> cells_;
+};
+
+QAccessibleInterface* stringGridAccessibleFactory(const QString& className, QObject* object) {
+    if (object && object->isWidgetType() &&
+        className == QLatin1String(StringGrid::staticMetaObject.className()))
+        return new StringGridAccessible(static_cast<StringGrid*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+StringGrid::StringGrid(int col_count, int row_count, QWidget* parent)
+    : QWidget(parent), cols_(std::max(col_count, 0)), rows_(std::max(row_count, 0)),
+      cells_(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_)) {
+    static const bool factory_installed = [] {
+        QAccessible::installFactory(&stringGridAccessibleFactory);
+        return true;
+    }();
+    (void)factory_installed;
+
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void StringGrid::setDefaultColWidth(int width) {
+    col_width_ = std::max(width, 0);
+    update();
+}
+
+void StringGrid::setDefaultRowHeight(int height) {
+    row_height_ = std::max(height, 0);
+    update();
+}
+
+void StringGrid::setGridLineWidth(int width) {
+    line_width_ = std::max(width, 0);
+    update();
+}
+
+void StringGrid::setVerticalLinesOnly(bool on) {
+    vertical_only_ = on;
+    update();
+}
+
+bool StringGrid::isCell(int col, int row) const {
+    return col >= 0 && col < cols_ && row >= 0 && row < rows_;
+}
+
+// Grid lines lie to the right of and below each cell, so they add to the
+// step from one cell to the next. Without horizontal lines the rows touch.
+int StringGrid::colStride() const {
+    return col_width_ + line_width_;
+}
+
+int StringGrid::rowStride() const {
+    return row_height_ + (vertical_only_ ? 0 : line_width_);
+}
+
+QString StringGrid::cell(int col, int row) const {
+    if (!isCell(col, row))
+        return QString();
+    return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) +
+                  static_cast<std::size_t>(col)];
+}
+
+void StringGrid::setCell(int col, int row, const QString& text) {
+    if (!isCell(col, row))
+        return;
+    QString& slot = cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) +
+                           static_cast<std::size_t>(col)];
+    if (slot == text)
+        return;
+    slot = text;
+    update(cellRect(col, row));
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(row);
+        event.setLastRow(row);
+        event.setFirstColumn(col);
+        event.setLastColumn(col);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QString StringGrid::displayText(int col, int row) const {
+    const QString text = cell(col, row);
+    return glyphMapper ? glyphMapper(text) : text;
+}
+
+QString StringGrid::latin1Glyph(const QString& text) {
+    QString shown = text;
+    for (QChar& ch : shown) {
+        const char16_t code = ch.unicode();
+        if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0xAD)
+            ch = QChar(kControlPlaceholder);
+    }
+    return shown;
+}
+
+void StringGrid::setSelection(int col, int row) {
+    if (!isCell(col, row))
+        return;
+    moveCurrent(col, row);
+}
+
+QRect StringGrid::cellRect(int col, int row) const {
+    return QRect(col * colStride(), row * rowStride(), col_width_, row_height_);
+}
+
+QPoint StringGrid::cellAt(const QPoint& pos) const {
+    // A point on a grid line belongs to the cell before the line.
+    if (pos.x() < 0 || pos.y() < 0 || colStride() <= 0 || rowStride() <= 0)
+        return QPoint(-1, -1);
+    const int col = pos.x() / colStride();
+    const int row = pos.y() / rowStride();
+    if (!isCell(col, row))
+        return QPoint(-1, -1);
+    return QPoint(col, row);
+}
+
+bool StringGrid::tryMoveTo(int col, int row) {
+    if (!isCell(col, row) || (col == cur_col_ && row == cur_row_))
+        return false;
+    if (onSelectCell && !onSelectCell(col, row))
+        return false;
+    moveCurrent(col, row);
+    return true;
+}
+
+void StringGrid::moveCurrent(int col, int row) {
+    if (col == cur_col_ && row == cur_row_)
+        return;
+    update(cellRect(cur_col_, cur_row_));
+    cur_col_ = col;
+    cur_row_ = row;
+    update(cellRect(cur_col_, cur_row_));
+
+    if (QAccessible::isActive()) {
+        const int index = row * cols_ + col;
+        QAccessibleEvent selection(this, QAccessible::Selection);
+        selection.setChild(index);
+        QAccessible::updateAccessibility(&selection);
+        if (hasFocus()) {
+            QAccessibleEvent focus(this, QAccessible::Focus);
+            focus.setChild(index);
+            QAccessible::updateAccessibility(&focus);
+        }
+    }
+}
+
+void StringGrid::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    const QRect dirty = event->rect();
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    const QPalette& pal = palette();
+    const QColor base = pal.color(group, QPalette::Base);
+    const QColor text = pal.color(group, QPalette::Text);
+    const QColor highlight = pal.color(group, QPalette::Highlight);
+    const QColor highlighted_text = pal.color(group, QPalette::HighlightedText);
+
+    painter.fillRect(dirty, base);
+    if (cols_ == 0 || rows_ == 0 || colStride() <= 0 || rowStride() <= 0)
+        return;
+
+    const int first_col = std::max(dirty.left() / colStride(), 0);
+    const int last_col = std::min(dirty.right() / colStride(), cols_ - 1);
+    const int first_row = std::max(dirty.top() / rowStride(), 0);
+    const int last_row = std::min(dirty.bottom() / rowStride(), rows_ - 1);
+
+    // Text starts two pixels in from the cell's left edge, centred in its
+    // height; whatever does not fit is clipped at the cell's border.
+    const QFontMetrics metrics = fontMetrics();
+    const int baseline_offset = (row_height_ - metrics.height()) / 2 + metrics.ascent();
+    const bool current_visible = isCell(cur_col_, cur_row_);
+
+    painter.setPen(text);
+    for (int row = first_row; row <= last_row; ++row) {
+        for (int col = first_col; col <= last_col; ++col) {
+            const QRect rect = cellRect(col, row);
+            const bool current = current_visible && col == cur_col_ && row == cur_row_;
+            if (current) {
+                painter.fillRect(rect, highlight);
+                painter.setPen(highlighted_text);
+            }
+            const QString shown = displayText(col, row);
+            if (!shown.isEmpty()) {
+                const QPoint origin(rect.left() + 2, rect.top() + baseline_offset);
+                if (metrics.horizontalAdvance(shown) + 2 > rect.width()) {
+                    painter.save();
+                    painter.setClipRect(rect);
+                    painter.drawText(origin, shown);
+                    painter.restore();
+                } else {
+                    painter.drawText(origin, shown);
+                }
+            }
+            if (current)
+                painter.setPen(text);
+        }
+    }
+
+    if (line_width_ > 0) {
+        const QColor line = pal.color(group, QPalette::Mid);
+        const int bottom = std::min(rows_ * rowStride(), height());
+        const int right = std::min(cols_ * colStride(), width());
+        for (int col = first_col; col <= last_col; ++col)
+            painter.fillRect(col * colStride() + col_width_, 0, line_width_, bottom, line);
+        if (!vertical_only_) {
+            for (int row = first_row; row <= last_row; ++row)
+                painter.fillRect(0, row * rowStride() + row_height_, right, line_width_, line);
+        }
+    }
+
+    if (current_visible && isEnabled() && hasFocus()) {
+        const QRect rect = cellRect(cur_col_, cur_row_);
+        if (rect.intersects(dirty)) {
+            QStyleOptionFocusRect option;
+            option.initFrom(this);
+            option.rect = rect;
+            option.backgroundColor = highlight;
+            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+        }
+    }
+}
+
+void StringGrid::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QPoint target = cellAt(event->position().toPoint());
+    if (target.x() < 0)
+        return;
+    if (onSelectCell && !onSelectCell(target.x(), target.y()))
+        return;
+    moveCurrent(target.x(), target.y());
+    emit clicked();
+}
+
+void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The second press of a double-click selects like any press; the
+    // double-click then acts on whatever cell is current, which is the old
+    // one when the veto refused the cell under the mouse.
+    QPointer<StringGrid> self(this);
+    mousePressEvent(event);
+    if (self && event->button() == Qt::LeftButton)
+        emit doubleClicked();
+}
+
+void StringGrid::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    QPointer<StringGrid> self(this);
+    emit keyDown(key, event->modifiers());
+    // A handler may have turned the page and reset the selection, or
+    // closed the window; the grid's own handling starts from what is there
+    // now.
+    if (!self)
+        return;
+
+    int col = cur_col_;
+    int row = cur_row_;
+    switch (key) {
+    case Qt::Key_Left:
+        --col;
+        break;
+    case Qt::Key_Right:
+        ++col;
+        break;
+    case Qt::Key_Up:
+        --row;
+        break;
+    case Qt::Key_Down:
+        ++row;
+        break;
+    case Qt::Key_Home:
+        col = 0;
+        break;
+    case Qt::Key_End:
+        col = cols_ - 1;
+        break;
+    case Qt::Key_PageUp:
+        row = 0;
+        break;
+    case Qt::Key_PageDown:
+        row = rows_ - 1;
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+    if (tryMoveTo(col, row))
+        emit clicked();
+}
+
+void StringGrid::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update(cellRect(cur_col_, cur_row_));
+    if (QAccessible::isActive() && isCell(cur_col_, cur_row_)) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(cur_row_ * cols_ + cur_col_);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+void StringGrid::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update(cellRect(cur_col_, cur_row_));
+}
+
+void StringGrid::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::EnabledChange:
+    case QEvent::FontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        update();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace tarvello
