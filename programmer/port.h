@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace tarvello {
 
@@ -17,6 +18,12 @@ public:
     virtual std::uint8_t read_data() = 0;
     virtual std::uint8_t read_status() = 0;
     virtual std::uint8_t read_control() = 0;
+
+    // The register operations cannot report failure one by one (the board
+    // protocol has no error path), so a backend whose system calls can fail
+    // keeps the first failure here, with its reason, for the caller to check
+    // after an operation. Empty while all went well.
+    virtual std::string error() const { return {}; }
 };
 
 } // namespace tarvello

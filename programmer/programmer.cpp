@@ -1,0 +1,407 @@
+#include "programmer/programmer.h"
+
+namespace tarvello {
+
+namespace {
+
+// The port inverts control lines 0, 1 and 3; XOR with this gives the line
+// levels we mean (1 = high) from the register byte and back.
+constexpr std::uint8_t control_inversion = 0x0B;
+
+// Data register between unidirectional accesses: strobe high, no group
+// selected.
+constexpr std::uint8_t data_idle = 0x07;
+
+// Raw control bytes that are not plain level values.
+constexpr std::uint8_t control_select_start = 0x03; // line 3 high, lines 0-2 low
+constexpr std::uint8_t control_all_high = 0x04;     // the board may pull lines low
+constexpr std::uint8_t control_input = 0x23;        // as 0x03 with the data lines as inputs
+
+constexpr std::uint8_t status_echo_uni = 0x08;
+constexpr std::uint8_t status_echo_bi = 0x10;
+constexpr std::uint8_t status_acknowledge = 0x40;
+
+// Reading the clock costs far more than a status read over a null port, so
+// the end-of-pulse wait looks at it only once in this many polls. On real
+// hardware a status read takes about 1 us, so the time-out is still seen
+// within a fraction of a millisecond.
+constexpr unsigned polls_per_clock_check = 1024;
+
+constexpr int max_tries = 50;
+
+constexpr std::uint8_t level(std::uint8_t value) {
+    return static_cast<std::uint8_t>(value ^ control_inversion);
+}
+
+} // namespace
+
+Programmer::Programmer(Port& port) : port_(port) {}
+
+// --- unidirectional registers ------------------------------------------------
+
+void Programmer::register_write(std::uint8_t reg, std::uint8_t value, std::uint8_t operation) {
+    // D2 low selects registers 0-3, D1 low selects 4-7; D0 is the strobe.
+    const std::uint8_t group = (reg >> 2) != 0 ? 0x02 : 0x04;
+    port_.write_data(data_idle);
+    port_.write_control(level(static_cast<std::uint8_t>(operation + (reg & 3))));
+    port_.write_data(group);
+    port_.write_control(level(value));
+    port_.write_data(static_cast<std::uint8_t>(group + 1));
+    port_.write_data(data_idle);
+}
+
+void Programmer::load_register(std::uint8_t reg, std::uint8_t value) {
+    register_write(reg, value, 4);
+}
+
+void Programmer::or_register(std::uint8_t reg, std::uint8_t mask) {
+    register_write(reg, mask, 8);
+}
+
+void Programmer::and_register(std::uint8_t reg, std::uint8_t mask) {
+    register_write(reg, mask, 12);
+}
+
+// --- bidirectional latches ---------------------------------------------------
+
+void Programmer::select_latch(std::uint8_t number) {
+    // The falling edge of line 3 makes the board take the latch number.
+    port_.write_control(control_select_start);
+    port_.write_control(level(static_cast<std::uint8_t>(number + 8)));
+    port_.write_control(level(number));
+}
+
+void Programmer::write_latch(std::uint8_t value) {
+    // The rising edge of line 3 stores the value. It is value + 8 rather
+    // than value | 8: the reset writes 8 once, which yields 0x03 then 0x1B
+    // and leaves the interrupt-enable bit set until the next control write.
+    port_.write_control(level(value));
+    port_.write_control(level(static_cast<std::uint8_t>(value + 8)));
+}
+
+void Programmer::clock_address_latch(std::uint8_t which) {
+    // Latch 7 bit 0 clocks the low address latch, bit 1 the high one; bit 2
+    // must stay high in operation.
+    select_latch(7);
+    write_latch(static_cast<std::uint8_t>(which | 4));
+    select_latch(7);
+    write_latch(4);
+}
+
+std::uint8_t Programmer::read_status(std::uint8_t mask) {
+    return static_cast<std::uint8_t>(port_.read_status() & mask);
+}
+
+// --- detection -----------------------------------------------------------------
+
+bool Programmer::probe_unidirectional() {
+    port_.write_control(0x00);
+    load_register(3, 0);
+    bool answered = false;
+    if (read_status(status_echo_uni) == 0) {
+        load_register(3, 8);
+        answered = read_status(status_echo_uni) == status_echo_uni;
+    }
+    load_register(3, 8);
+    return answered;
+}
+
+std::uint8_t Programmer::probe_bidirectional() {
+    // Output enabled, chip not enabled: nothing drives the data lines, so a
+    // port that really reads them sees the pull-ups (0xFF), while a port
+    // stuck in output mode reads back its own last byte (0x00).
+    select_latch(4);
+    write_latch(2);
+    port_.write_data(0x00);
+    port_.write_control(control_input);
+    const std::uint8_t r = port_.read_data();
+    select_latch(4); // its first byte turns the data lines back to output
+    write_latch(3);
+    return r;
+}
+
+std::uint8_t Programmer::detect_hardware() {
+    std::uint8_t result = 0;
+    unidirectional_mode = true;
+    if (probe_unidirectional()) {
+        return 1;
+    }
+    unidirectional_mode = false;
+
+    select_latch(7);
+    write_latch(0);
+    if (read_status(status_echo_bi) != 0) {
+        return 0;
+    }
+    select_latch(7);
+    write_latch(4);
+    const std::uint8_t s = read_status(status_echo_bi);
+    const std::uint8_t r = probe_bidirectional();
+    if (r == 0xFF && s == status_echo_bi) {
+        result = 2;
+    }
+    if (r == 0x00 && s == status_echo_bi) {
+        result = 3;
+    }
+    return result;
+}
+
+// --- addressing ------------------------------------------------------------------
+
+// Latch 5 is written whole (bit 0 the A14 line, bit 1 the A15 line), so in
+// bidirectional mode each routine takes the other line's level from its flag.
+// Unidirectionally the board's set-bits and clear-bits operations touch one
+// bit of register 2 alone.
+
+void Programmer::raise_a15_line() {
+    if (unidirectional_mode) {
+        or_register(2, 8);
+    } else {
+        select_latch(5);
+        write_latch(a14_line ? 3 : 2);
+    }
+}
+
+void Programmer::lower_a15_line() {
+    if (unidirectional_mode) {
+        and_register(2, 7);
+    } else {
+        select_latch(5);
+        write_latch(a14_line ? 1 : 0);
+    }
+}
+
+void Programmer::raise_a14_line() {
+    if (unidirectional_mode) {
+        or_register(2, 4);
+    } else {
+        select_latch(5);
+        write_latch(a15_line ? 3 : 1);
+    }
+}
+
+void Programmer::lower_a14_line() {
+    if (unidirectional_mode) {
+        and_register(2, 11);
+    } else {
+        select_latch(5);
+        write_latch(a15_line ? 2 : 0);
+    }
+}
+
+void Programmer::set_address(std::int32_t address) {
+    // Pin 27 and pin 1 of the socket mean different things per chip: /PGM
+    // and Vpp on the small chips (held high), A14 and A15 where the chip has
+    // them. Both are written on every call.
+    switch (eprom_type) {
+    case 1:
+    case 2:
+        a14_line = true;
+        a15_line = true;
+        raise_a14_line();
+        raise_a15_line();
+        break;
+    case 4:
+        a15_line = true;
+        raise_a15_line();
+        a14_line = (address > 0x3FFF && address < 0x8000) || address > 0xBFFF;
+        if (a14_line) {
+            raise_a14_line();
+        } else {
+            lower_a14_line();
+        }
+        break;
+    case 8:
+        a14_line = (address > 0x3FFF && address < 0x8000) || address > 0xBFFF;
+        a15_line = address > 0x7FFF;
+        if (a14_line) {
+            raise_a14_line();
+        } else {
+            lower_a14_line();
+        }
+        if (a15_line) {
+            raise_a15_line();
+        } else {
+            lower_a15_line();
+        }
+        break;
+    default:
+        break;
+    }
+
+    const auto a = static_cast<std::uint32_t>(address);
+    if (unidirectional_mode) {
+        load_register(4, static_cast<std::uint8_t>(a & 0x0F));
+        load_register(5, static_cast<std::uint8_t>((a >> 4) & 0x0F));
+        load_register(6, static_cast<std::uint8_t>((a >> 8) & 0x0F));
+        load_register(7, static_cast<std::uint8_t>((a >> 12) & 0x0F));
+    } else {
+        port_.write_data(static_cast<std::uint8_t>(a & 0xFF));
+        clock_address_latch(1);
+        port_.write_data(static_cast<std::uint8_t>((a >> 8) & 0xFF));
+        clock_address_latch(2);
+    }
+}
+
+void Programmer::reset_programmer() {
+    if (port_mode != 1 && port_mode != 2) {
+        return;
+    }
+    if (unidirectional_mode) {
+        load_register(0, 15);
+        load_register(1, 15);
+        load_register(2, 15);
+        load_register(3, 8);
+        load_register(4, 0);
+        load_register(5, 0);
+        load_register(6, 0);
+        load_register(7, 0);
+        return;
+    }
+    select_latch(4);
+    write_latch(3);
+    select_latch(5);
+    switch (eprom_type) {
+    case 1:
+    case 2:
+        write_latch(3);
+        break;
+    case 4:
+        write_latch(1);
+        break;
+    case 8:
+        write_latch(0);
+        break;
+    default:
+        break;
+    }
+    select_latch(6);
+    write_latch(0);
+    select_latch(7);
+    write_latch(8);
+    set_address(0);
+}
+
+// --- byte read and programming ---------------------------------------------------
+
+std::uint8_t Programmer::read_nibble(std::uint8_t which) {
+    port_.write_data(0x05);
+    port_.write_control(level(static_cast<std::uint8_t>(which & 3)));
+    port_.write_data(0x04);
+    // All four lines high, so the board can pull the zero bits low.
+    port_.write_control(control_all_high);
+    const std::uint8_t b = port_.read_control();
+    port_.write_data(0x05);
+    port_.write_data(data_idle);
+    return level(static_cast<std::uint8_t>(b & 0x0F));
+}
+
+std::uint8_t Programmer::read_byte() {
+    if (unidirectional_mode) {
+        and_register(2, 12);
+        const std::uint8_t h = read_nibble(1);
+        const std::uint8_t l = read_nibble(0);
+        or_register(2, 3);
+        return static_cast<std::uint8_t>(h * 16 + l);
+    }
+    // The chip is enabled while the port still drives the data lines; only
+    // then are they switched to input.
+    select_latch(4);
+    write_latch(0);
+    port_.write_control(control_input);
+    const std::uint8_t r = port_.read_data();
+    select_latch(4); // 0x03 first: the data lines are outputs again
+    write_latch(3);
+    return r;
+}
+
+bool Programmer::programming_pulse() {
+    if (unidirectional_mode) {
+        load_register(3, eprom_type == 8 ? 14 : 13);
+    } else {
+        select_latch(6);
+        write_latch(eprom_type == 8 ? 6 : 5);
+    }
+
+    // The board times the pulse itself and raises the acknowledge line when
+    // it is over. A board that never does (unpowered, cable off, faulty)
+    // must not hang the program, so give up after pulse_timeout and end the
+    // pulse anyway: the programming voltage must not stay on.
+    bool acknowledged = false;
+    const auto start = clock();
+    for (unsigned polls = 1;; ++polls) {
+        if (read_status(status_acknowledge) == status_acknowledge) {
+            acknowledged = true;
+            break;
+        }
+        if (polls % polls_per_clock_check == 0 && clock() - start >= pulse_timeout) {
+            break;
+        }
+    }
+
+    if (unidirectional_mode) {
+        load_register(3, 8);
+    } else {
+        select_latch(6);
+        write_latch(0);
+    }
+    return acknowledged;
+}
+
+bool Programmer::write_byte(std::uint8_t value) {
+    if (unidirectional_mode) {
+        load_register(0, static_cast<std::uint8_t>(value & 15));
+        load_register(1, static_cast<std::uint8_t>(value >> 4));
+        or_register(2, 1);   // output enable inactive
+        and_register(2, 13); // chip enable active
+    } else {
+        port_.write_data(value);
+        select_latch(4);
+        write_latch(1);
+    }
+    // On the 2764 and 27128 the A14 line is /PGM: low only for the pulse.
+    if (eprom_type < 4) {
+        lower_a14_line();
+    }
+    const bool acknowledged = programming_pulse();
+    if (eprom_type < 4) {
+        raise_a14_line();
+    }
+    if (unidirectional_mode) {
+        or_register(2, 3);
+    } else {
+        select_latch(4);
+        write_latch(3);
+    }
+    return acknowledged;
+}
+
+bool Programmer::program_byte(std::uint8_t value) {
+    // Programming only turns bits from 1 to 0, so a read-back below the
+    // value can never reach it: stop trying at once.
+    int tries = 0;
+    std::uint8_t r = 0;
+    do {
+        if (!write_byte(value)) {
+            // No acknowledge: the board is not doing what we think. A
+            // failed byte, and no further pulses into an unknown state.
+            return false;
+        }
+        ++tries;
+        r = read_byte();
+    } while (tries != max_tries && r > value);
+
+    if (r != value) {
+        return false;
+    }
+    // Over-programming: twice as many pulses again as it took, for a margin
+    // that holds over the chip's data retention time.
+    for (int i = 0; i < 2 * tries; ++i) {
+        if (!write_byte(value)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace tarvello

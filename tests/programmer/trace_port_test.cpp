@@ -1,0 +1,93 @@
+// TracePort: one line per access, passed through unchanged, file errors kept.
+#include "programmer/trace_port.h"
+#include "tests/programmer/recording_port.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace tarvello {
+namespace {
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct TraceFile {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("tarvello_trace_" + std::to_string(::getpid()) + ".txt");
+    ~TraceFile() { std::filesystem::remove(path); }
+};
+
+TEST(TracePort, LogsEachAccessAsOneLineAndPassesValuesThrough) {
+    TraceFile file;
+    auto inner = std::make_unique<test::RecordingPort>();
+    auto* recording = inner.get();
+    recording->status_answers = {0x40};
+    recording->data_answers = {0xFF};
+    recording->control_answers = {0x04};
+    {
+        std::string error;
+        auto trace = TracePort::open(file.path.string(), std::move(inner), error);
+        ASSERT_NE(trace, nullptr) << error;
+        trace->write_data(0x07);
+        trace->write_control(0x0B);
+        EXPECT_EQ(trace->read_status(), 0x40);
+        EXPECT_EQ(trace->read_data(), 0xFF);
+        EXPECT_EQ(trace->read_control(), 0x04);
+        trace->write_control(0xa5);
+        EXPECT_EQ(recording->log, (std::vector<std::string>{"W D 07", "W C 0B", "R S 40", "R D FF",
+                                                            "R C 04", "W C A5"}));
+        EXPECT_TRUE(trace->error().empty());
+    }
+    EXPECT_EQ(read_file(file.path), "W D 07\nW C 0B\nR S 40\nR D FF\nR C 04\nW C A5\n");
+}
+
+TEST(TracePort, KeepsTheOrderAcrossManyBlocks) {
+    TraceFile file;
+    std::string error;
+    auto trace =
+        TracePort::open(file.path.string(), std::make_unique<test::RecordingPort>(), error);
+    ASSERT_NE(trace, nullptr) << error;
+    constexpr int n = 100000;
+    for (int i = 0; i < n; ++i) {
+        trace->write_data(static_cast<std::uint8_t>(i));
+    }
+    ASSERT_TRUE(trace->flush());
+    const std::string text = read_file(file.path);
+    ASSERT_EQ(text.size(), static_cast<std::size_t>(n) * 7);
+    for (int i = 0; i < n; i += 9973) {
+        EXPECT_EQ(text.substr(static_cast<std::size_t>(i) * 7, 7),
+                  test::RecordingPort::line('W', 'D', static_cast<std::uint8_t>(i)) + "\n");
+    }
+}
+
+TEST(TracePort, AFileThatCannotBeCreatedIsAnError) {
+    std::string error;
+    auto trace = TracePort::open("/nonexistent-dir/trace.txt",
+                                 std::make_unique<test::RecordingPort>(), error);
+    EXPECT_EQ(trace, nullptr);
+    EXPECT_NE(error.find("/nonexistent-dir/trace.txt"), std::string::npos) << error;
+    EXPECT_NE(error.find("No such file"), std::string::npos) << error;
+}
+
+TEST(TracePort, AFullDiskIsReportedNotIgnored) {
+    if (!std::filesystem::exists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    std::string error;
+    auto trace = TracePort::open("/dev/full", std::make_unique<test::RecordingPort>(), error);
+    ASSERT_NE(trace, nullptr) << error;
+    trace->write_data(0x07);
+    EXPECT_FALSE(trace->flush());
+    EXPECT_NE(trace->error().find("/dev/full"), std::string::npos) << trace->error();
+}
+
+} // namespace
+} // namespace tarvello
