@@ -65,7 +65,7 @@ public:
     // --- bottom row --------------------------------------------------------------
     QFrame* Panel2 = nullptr;
     QFrame* Bevel1 = nullptr;
-    QLabel* Label8 = nullptr; // hardware status
+    QLabel* Label8 = nullptr;        // hardware status
     QPushButton* BitBtn10 = nullptr; // first page
     QPushButton* BitBtn8 = nullptr;  // previous page
     QPushButton* BitBtn9 = nullptr;  // next page

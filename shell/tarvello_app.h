@@ -38,8 +38,6 @@ public:
         // Returns true when the user confirmed; the chosen name is left in
         // the dialog's FileName.
         std::function<bool(FileDialog&)> file_chooser;
-        // Asks before a save replaces an existing file.
-        std::function<bool(const QString& path)> confirm_replace;
     };
 
     explicit TarvelloApp(Setup setup);
@@ -70,7 +68,7 @@ public:
     bool compare_mode = false;
     bool operation_running = false;
     std::function<bool(FileDialog&)> file_chooser;
-    std::function<bool(const QString& path)> confirm_replace;
+    ImageBuffer::Allocator allocator;
 
     // --- the nine windows, in creation order ------------------------------
     std::unique_ptr<TForm1> Form1;

@@ -1,0 +1,47 @@
+#include "shell/command_line.h"
+#include "shell/port_setup.h"
+#include "shell/tarvello_app.h"
+
+#include <QApplication>
+#include <QStringList>
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    // The command line is read before any window exists, so --help, --version
+    // and a bad option never need a display.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const tarvello::CommandLine command = tarvello::parse_command_line(arguments);
+    if (command.action == tarvello::CommandLine::Action::exit) {
+        std::fputs(command.output.toLocal8Bit().constData(), stdout);
+        std::fputs(command.error.toLocal8Bit().constData(), stderr);
+        return command.exit_code;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvello"));
+    QApplication::setApplicationVersion(QStringLiteral(TARVELLO_VERSION));
+    // The program ends when its main window closes, not when the last
+    // window goes (the dialogs are windows of their own).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    tarvello::TarvelloApp::Setup setup;
+    setup.port = tarvello::open_backend(command.backend);
+    int result = 0;
+    {
+        tarvello::TarvelloApp app(std::move(setup));
+        app.show();
+        result = QApplication::exec();
+        if (app.opened_port.finish) {
+            const std::string error = app.opened_port.finish();
+            if (!error.empty()) {
+                std::fprintf(stderr, "tarvello: %s\n", error.c_str());
+                result = result == 0 ? 1 : result;
+            }
+        }
+    }
+    return result;
+}

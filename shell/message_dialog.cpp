@@ -1,0 +1,109 @@
+#include "shell/message_dialog.h"
+
+#include "editor/find_dialog.h"
+#include "operations/read_dialog.h"
+#include "operations/write_dialog.h"
+#include "shell/tarvello_app.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace tarvello {
+
+TBtnBottomDlg::TBtnBottomDlg(TarvelloApp& app)
+    : FormWindow(QStringLiteral("Dialog"), 253, 124, BorderIcons::none, arial_font(14, true)),
+      app_(app) {
+    Bevel1 = new QFrame(this);
+    Bevel1->setGeometry(6, 10, 239, 65);
+    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    Image1 = new QLabel(this);
+    Image1->setGeometry(18, 25, 31, 37);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/warning.png")));
+    Image1->setScaledContents(true);
+    Image1->setAccessibleName(QStringLiteral("Warning"));
+    Label1 = make_label(this, QStringLiteral("start address eprom invalid"), 54, 34);
+    Label1->setFont(arial_font(13, true));
+    OKBtn = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 95, 84, 55, 32);
+    OKBtn->setFont(arial_font(15, true));
+    connect(OKBtn, &QPushButton::clicked, this, &TBtnBottomDlg::OKBtnClick);
+}
+
+void TBtnBottomDlg::set_text(const QString& text) {
+    Label1->setText(text);
+    Label1->adjustSize();
+    // A long reason (a file error names its cause) must not run off the
+    // window: widen the window to fit the text.
+    const int needed = Label1->x() + Label1->width() + 12;
+    const int width = std::max(253, needed);
+    if (width != this->width()) {
+        setFixedSize(width, 124);
+        Bevel1->setGeometry(6, 10, width - 14, 65);
+        OKBtn->move((width - OKBtn->width()) / 2, 84);
+        center_on_screen(this);
+    }
+}
+
+QWidget* TBtnBottomDlg::dialog_of_code() const {
+    switch (app_.message_return) {
+    case 1:
+    case 2:
+        return app_.Form3.get();
+    case 3:
+    case 4:
+    case 5:
+        return app_.Form4.get();
+    case 6:
+        return app_.Form5.get();
+    default:
+        return nullptr;
+    }
+}
+
+void TBtnBottomDlg::FormShow() {
+    if (QWidget* dialog = dialog_of_code()) {
+        dialog->setEnabled(false);
+    }
+    OKBtn->setFocus();
+}
+
+void TBtnBottomDlg::FormHide() {
+    if (QWidget* dialog = dialog_of_code()) {
+        dialog->setEnabled(true);
+    }
+}
+
+void TBtnBottomDlg::OKBtnClick() {
+    setVisible(false);
+    QLineEdit* field = nullptr;
+    switch (app_.message_return) {
+    case 1:
+        field = app_.Form3->Edit1;
+        break;
+    case 2:
+        field = app_.Form3->Edit2;
+        break;
+    case 3:
+        field = app_.Form4->Edit1;
+        break;
+    case 4:
+        field = app_.Form4->Edit2;
+        break;
+    case 5:
+        field = app_.Form4->Edit3;
+        break;
+    case 6:
+        field = app_.Form5->Edit1;
+        break;
+    default:
+        break;
+    }
+    if (field != nullptr) {
+        field->window()->activateWindow();
+        field->setFocus();
+    }
+}
+
+} // namespace tarvello

@@ -1,0 +1,88 @@
+#include "shell/tarvello_app.h"
+
+#include "editor/find_dialog.h"
+#include "operations/progress_window.h"
+#include "operations/read_dialog.h"
+#include "operations/type_dialog.h"
+#include "operations/write_dialog.h"
+#include "shell/about_box.h"
+#include "shell/main_window.h"
+#include "shell/message_dialog.h"
+#include "shell/quit_dialog.h"
+#include "shell/ui_style.h"
+
+#include <QLabel>
+
+namespace tarvello {
+
+namespace {
+
+// Stands in for a port that could not be opened. The program never probes
+// it (the hardware status says "NO HARDWARE!" at once), so it is never
+// touched; it reads as a floating bus if it ever were.
+class AbsentPort final : public Port {
+public:
+    void write_data(std::uint8_t) override {}
+    void write_control(std::uint8_t) override {}
+    std::uint8_t read_data() override { return 0xFF; }
+    std::uint8_t read_status() override { return 0xFF; }
+    std::uint8_t read_control() override { return 0xFF; }
+};
+
+} // namespace
+
+Port& TarvelloApp::port_of(OpenedPort& opened, std::unique_ptr<Port>& absent) {
+    if (opened.port) {
+        return *opened.port;
+    }
+    absent = std::make_unique<AbsentPort>();
+    return *absent;
+}
+
+TarvelloApp::TarvelloApp(Setup setup)
+    : opened_port(std::move(setup.port)), programmer(port_of(opened_port, absent_port)),
+      file_chooser(std::move(setup.file_chooser)), allocator(std::move(setup.allocator)) {
+    install_font_substitutes();
+    // Creation order matters: the main window first (its creation handler
+    // allocates the image, probes the board and starts the splash timer),
+    // then the dialogs; the About box shows itself as the splash.
+    Form1 = std::make_unique<TForm1>(*this);
+    Form2 = std::make_unique<TForm2>(*this);
+    Form3 = std::make_unique<TForm3>(*this);
+    Form4 = std::make_unique<TForm4>(*this);
+    AboutBox = std::make_unique<TAboutBox>(*this);
+    Form6 = std::make_unique<TForm6>(*this);
+    BtnBottomDlg = std::make_unique<TBtnBottomDlg>(*this);
+    Form5 = std::make_unique<TForm5>(*this);
+    Form7 = std::make_unique<TForm7>(*this);
+}
+
+TarvelloApp::~TarvelloApp() {
+    // The dialogs refer to the main window; let them go first.
+    Form7.reset();
+    Form5.reset();
+    BtnBottomDlg.reset();
+    Form6.reset();
+    AboutBox.reset();
+    Form4.reset();
+    Form3.reset();
+    Form2.reset();
+    Form1.reset();
+}
+
+void TarvelloApp::show() {
+    Form1->show();
+    if (AboutBox->isVisible()) {
+        AboutBox->raise();
+        AboutBox->activateWindow();
+    }
+}
+
+void TarvelloApp::show_message(const QString& caption, const QString& text, std::uint8_t code) {
+    BtnBottomDlg->setWindowTitle(caption);
+    message_return = code;
+    BtnBottomDlg->set_text(text);
+    show_anew(BtnBottomDlg.get());
+}
+
+} // namespace tarvello

@@ -1,0 +1,224 @@
+#include "shell/ui_style.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QPalette>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace tarvello {
+
+void install_font_substitutes() {
+    static bool done = false;
+    if (done) {
+        return;
+    }
+    done = true;
+    const QStringList families = QFontDatabase::families();
+    if (!families.contains(QStringLiteral("Modern"))) {
+        QFont::insertSubstitutions(QStringLiteral("Modern"), {QStringLiteral("DejaVu Sans Mono"),
+                                                              QStringLiteral("Monospace")});
+    }
+    if (!families.contains(QStringLiteral("Arial"))) {
+        QFont::insertSubstitutions(QStringLiteral("Arial"), {QStringLiteral("Liberation Sans"),
+                                                             QStringLiteral("DejaVu Sans")});
+    }
+    if (!families.contains(QStringLiteral("Small Fonts"))) {
+        QFont::insertSubstitutions(
+            QStringLiteral("Small Fonts"),
+            {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+    }
+}
+
+QFont arial_font(int pixels, bool bold, bool underline) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setUnderline(underline);
+    return font;
+}
+
+QFont modern_font(int pixels, bool bold) {
+    QFont font(QStringLiteral("Modern"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setFixedPitch(true);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+void set_label_colours(QLabel* label, const QColor& background, const QColor& text) {
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    // A disabled parent must not grey the status texts out.
+    palette.setColor(QPalette::Disabled, QPalette::Window, background);
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, text);
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+}
+
+void set_label_background(QLabel* label, const QColor& background) {
+    set_label_colours(label, background, label->palette().color(QPalette::WindowText));
+}
+
+void set_screen_cursor(bool busy) {
+    if (busy) {
+        if (QApplication::overrideCursor() == nullptr) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        }
+        return;
+    }
+    while (QApplication::overrideCursor() != nullptr) {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+bool screen_cursor_busy() {
+    const QCursor* cursor = QApplication::overrideCursor();
+    return cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+}
+
+void show_anew(QWidget* window) {
+    window->setVisible(false);
+    window->setVisible(true);
+    window->raise();
+    window->activateWindow();
+}
+
+void center_on_screen(QWidget* window) {
+    QScreen* screen =
+        window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    const QRect area = screen->availableGeometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+QPushButton* make_bitbtn(QWidget* parent, int x, int y, int w, int h, const QString& caption,
+                         const QString& icon, const QString& hint) {
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(x, y, w, h);
+    if (!icon.isEmpty()) {
+        button->setIcon(QIcon(icon));
+        const int side = std::min(w, h) - 8;
+        button->setIconSize(QSize(side, side));
+    }
+    if (!hint.isEmpty()) {
+        button->setToolTip(hint);
+        if (caption.isEmpty()) {
+            button->setAccessibleName(hint);
+        }
+    }
+    button->setAutoDefault(false);
+    return button;
+}
+
+QPushButton* make_kind_button(QWidget* parent, ButtonKind kind, const QString& caption, int x,
+                              int y, int w, int h) {
+    QString icon;
+    switch (kind) {
+    case ButtonKind::ok:
+        icon = QStringLiteral(":/icons/ok.png");
+        break;
+    case ButtonKind::cancel:
+        icon = QStringLiteral(":/icons/cancel.png");
+        break;
+    case ButtonKind::yes:
+        icon = QStringLiteral(":/icons/yes.png");
+        break;
+    case ButtonKind::no:
+        icon = QStringLiteral(":/icons/no.png");
+        break;
+    case ButtonKind::custom:
+        break;
+    }
+    auto* button = new QPushButton(caption, parent);
+    button->setGeometry(x, y, w, h);
+    if (!icon.isEmpty()) {
+        button->setIcon(QIcon(icon));
+        button->setIconSize(QSize(18, 18));
+    }
+    button->setAutoDefault(false);
+    if (kind == ButtonKind::ok || kind == ButtonKind::yes) {
+        button->setDefault(true);
+    }
+    return button;
+}
+
+QLabel* make_label(QWidget* parent, const QString& text, int x, int y, int w, int h) {
+    auto* label = new QLabel(text, parent);
+    if (w < 0 || h < 0) {
+        label->adjustSize();
+        label->move(x, y);
+    } else {
+        label->setGeometry(x, y, w, h);
+    }
+    return label;
+}
+
+namespace {
+
+Qt::WindowFlags flags_for(FormWindow::BorderIcons icons) {
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+    if (icons == FormWindow::BorderIcons::close_box) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    return flags;
+}
+
+} // namespace
+
+FormWindow::FormWindow(const QString& caption, int client_width, int client_height,
+                       BorderIcons icons, const QFont& font)
+    : QDialog(nullptr, flags_for(icons)), icons_(icons) {
+    setWindowTitle(caption);
+    setFont(font);
+    setModal(false);
+    setFixedSize(client_width, client_height);
+    setSizeGripEnabled(false);
+    center_on_screen(this);
+}
+
+void FormWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // A window manager restoring a minimised window is not a show by the
+    // program; only the program's own shows run the handler.
+    if (!event->spontaneous()) {
+        FormShow();
+    }
+}
+
+void FormWindow::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous()) {
+        FormHide();
+    }
+}
+
+void FormWindow::closeEvent(QCloseEvent* event) {
+    if (icons_ == BorderIcons::none) {
+        // No close box: the buttons are the only way out.
+        event->ignore();
+        return;
+    }
+    // The close box only hides the window.
+    event->ignore();
+    setVisible(false);
+}
+
+void FormWindow::reject() {
+    // Escape presses the Cancel button; it never just closes the dialog.
+    if (isEnabled()) {
+        cancel_pressed();
+    }
+}
+
+} // namespace tarvello
