@@ -11,7 +11,9 @@
 #include "shell/quit_dialog.h"
 #include "shell/ui_style.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QSessionManager>
 
 namespace tarvello {
 
@@ -55,6 +57,21 @@ TarvelloApp::TarvelloApp(Setup setup)
     BtnBottomDlg = std::make_unique<TBtnBottomDlg>(*this);
     Form5 = std::make_unique<TForm5>(*this);
     Form7 = std::make_unique<TForm7>(*this);
+
+#ifndef QT_NO_SESSIONMANAGER
+    // A session logout would end the program without its close handler:
+    // with unsaved edits, ask as Exit does and keep the session from ending.
+    if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, Form1.get(),
+                         [this](QSessionManager& manager) {
+                             if (image.unsaved_edits() && manager.allowsInteraction()) {
+                                 manager.cancel();
+                                 manager.release();
+                                 Form1->bitbtn0Click();
+                             }
+                         });
+    }
+#endif
 }
 
 TarvelloApp::~TarvelloApp() {
