@@ -100,6 +100,12 @@ TEST(UnidirectionalBoard, ReadOperationPullsTheChipNibbleOntoTheControlLines) {
     // Raw byte: lines where the chip has a 0 are pulled low from the 0x04
     // written (all high): nibble 0x5 gives levels 0101, raw (0x5 ^ 0x0B).
     EXPECT_EQ(wire.nibble_raw(0), 0x0E);
+    // The board can only pull lines low: without the all-high write first,
+    // the lines still carry the command (register 1, levels 0001) and the
+    // nibble 0xA cannot show.
+    wire.send({{'D', 0x05}, {'C', 0x01 ^ 0x0B}, {'D', 0x04}});
+    EXPECT_EQ((board.read_control() & 0x0F) ^ 0x0B, 0x0);
+    wire.send({{'D', 0x05}, {'D', 0x07}});
     // Outside a read, the control register reads back what was written.
     board.write_control(0x04);
     EXPECT_EQ(board.read_control(), 0x04);
