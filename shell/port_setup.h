@@ -31,8 +31,9 @@ struct OpenedPort {
     // A short description for the hardware status tooltip, e.g.
     // "Simulated board (bidirectional), 27512 in the socket".
     std::string description;
-    // Run once at program end (writes the simulated chip back to its image
-    // file). May be empty. Returns an error text, empty on success.
+    // Run once at program end, while `port` is still alive (writes the
+    // simulated chip back to its image file, writes out the rest of the
+    // trace). May be empty. Returns an error text, empty on success.
     std::function<std::string()> finish;
     // False when the control lines' levels cannot be read back on this
     // port (ppdev without /dev/port): a unidirectional board cannot return

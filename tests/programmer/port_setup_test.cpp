@@ -1,0 +1,166 @@
+// open_backend: which port is built, what it says about itself, and the
+// image and trace files around a simulated run.
+#include "shell/port_setup.h"
+
+#include "programmer/programmer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <unistd.h>
+
+namespace tarvello {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("tarvello_setup_" + std::to_string(::getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+BackendOptions simulated(bool uni = false) {
+    BackendOptions o;
+    o.kind = BackendOptions::Kind::simulated;
+    o.sim_unidirectional = uni;
+    return o;
+}
+
+TEST(OpenBackend, SimulatedBoardSaysSoAndAnswersInItsMode) {
+    for (const bool uni : {false, true}) {
+        OpenedPort opened = open_backend(simulated(uni));
+        ASSERT_NE(opened.port, nullptr) << opened.error;
+        EXPECT_TRUE(opened.simulated);
+        EXPECT_TRUE(opened.control_readable);
+        EXPECT_NE(opened.description.find(uni ? "Simulated board (unidirectional), 27512"
+                                              : "Simulated board (bidirectional), 27512"),
+                  std::string::npos)
+            << opened.description;
+        Programmer p(*opened.port);
+        EXPECT_EQ(p.detect_hardware(), uni ? 1 : 2);
+    }
+}
+
+TEST(OpenBackend, UnknownSimulatedChipIsAnError) {
+    BackendOptions o = simulated();
+    o.sim_chip = 2716;
+    OpenedPort opened = open_backend(o);
+    EXPECT_EQ(opened.port, nullptr);
+    EXPECT_NE(opened.error.find("2716"), std::string::npos) << opened.error;
+}
+
+TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
+    TempDir dir;
+    BackendOptions o = simulated();
+    o.sim_chip = 2764;
+    o.sim_image = (dir.path / "chip.bin").string();
+    {
+        OpenedPort opened = open_backend(o);
+        ASSERT_NE(opened.port, nullptr) << opened.error;
+        EXPECT_NE(opened.description.find("2764 in the socket"), std::string::npos);
+        Programmer p(*opened.port);
+        p.port_mode = p.detect_hardware();
+        p.eprom_type = 1;
+        p.reset_programmer();
+        p.set_address(0x123);
+        ASSERT_TRUE(p.program_byte(0x5A));
+        ASSERT_TRUE(opened.finish);
+        EXPECT_EQ(opened.finish(), "");
+    }
+    const std::string saved = read_file(o.sim_image);
+    ASSERT_EQ(saved.size(), 8192u);
+    EXPECT_EQ(static_cast<std::uint8_t>(saved[0x123]), 0x5A);
+    EXPECT_EQ(static_cast<std::uint8_t>(saved[0x124]), 0xFF);
+
+    OpenedPort again = open_backend(o);
+    ASSERT_NE(again.port, nullptr) << again.error;
+    Programmer p(*again.port);
+    p.port_mode = p.detect_hardware();
+    p.eprom_type = 1;
+    p.reset_programmer();
+    p.set_address(0x123);
+    EXPECT_EQ(p.read_byte(), 0x5A);
+}
+
+TEST(OpenBackend, AnImageThatCannotBeLoadedStopsBeforeItCanBeOverwritten) {
+    TempDir dir;
+    BackendOptions o = simulated();
+    o.sim_chip = 2764;
+    o.sim_image = (dir.path / "too_big.bin").string();
+    const std::string original(65536, '\x11');
+    std::ofstream(o.sim_image, std::ios::binary) << original;
+
+    OpenedPort opened = open_backend(o);
+    EXPECT_EQ(opened.port, nullptr);
+    EXPECT_FALSE(opened.error.empty());
+    EXPECT_FALSE(opened.finish);
+    EXPECT_EQ(read_file(o.sim_image), original);
+}
+
+TEST(OpenBackend, TraceRecordsEveryAccessInOrder) {
+    TempDir dir;
+    BackendOptions o = simulated();
+    o.trace_file = (dir.path / "trace.txt").string();
+    OpenedPort opened = open_backend(o);
+    ASSERT_NE(opened.port, nullptr) << opened.error;
+    EXPECT_TRUE(opened.simulated);
+    Programmer p(*opened.port);
+    EXPECT_EQ(p.detect_hardware(), 2);
+    ASSERT_TRUE(opened.finish);
+    EXPECT_EQ(opened.finish(), "");
+
+    const std::string trace = read_file(o.trace_file);
+    std::istringstream lines(trace);
+    const std::regex format("[WR] [DSC] [0-9A-F]{2}");
+    std::string line;
+    std::vector<std::string> all;
+    while (std::getline(lines, line)) {
+        EXPECT_TRUE(std::regex_match(line, format)) << line;
+        all.push_back(line);
+    }
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.front(), "W C 00"); // the unidirectional probe starts it
+    EXPECT_NE(std::find(all.begin(), all.end(), "R D FF"), all.end());
+}
+
+TEST(OpenBackend, FailuresCarryTheirReasonAndGiveNoPort) {
+    TempDir dir;
+    struct Case {
+        const char* name;
+        BackendOptions options;
+        std::string mentions;
+    };
+    BackendOptions missing;
+    missing.device = (dir.path / "parport7").string();
+    BackendOptions not_a_port;
+    not_a_port.device = "/dev/null";
+    BackendOptions bad_trace = simulated();
+    bad_trace.trace_file = (dir.path / "no" / "such" / "trace.txt").string();
+    const std::vector<Case> cases = {
+        {"missing device", missing, missing.device + ": No such file or directory"},
+        {"not a port", not_a_port, "not a parallel port"},
+        {"trace not creatable", bad_trace, bad_trace.trace_file},
+    };
+    for (const auto& c : cases) {
+        OpenedPort opened = open_backend(c.options);
+        EXPECT_EQ(opened.port, nullptr) << c.name;
+        EXPECT_FALSE(opened.finish) << c.name;
+        EXPECT_NE(opened.error.find(c.mentions), std::string::npos)
+            << c.name << ": " << opened.error;
+    }
+}
+
+} // namespace
+} // namespace tarvello
