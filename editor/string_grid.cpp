@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFocusEvent>
+#include <QGlyphRun>
 #include <QHash>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -318,10 +319,74 @@ void StringGrid::moveCurrent(int col, int row) {
     }
 }
 
+void StringGrid::resetGlyphs() {
+    glyphs_ready_ = false;
+    raw_font_ = QRawFont();
+    latin1_glyphs_.clear();
+    other_glyphs_.clear();
+}
+
+const StringGrid::Glyph& StringGrid::glyphFor(char16_t ch) {
+    if (!glyphs_ready_) {
+        raw_font_ = QRawFont::fromFont(font());
+        latin1_glyphs_.assign(256, Glyph{});
+        glyphs_ready_ = true;
+        for (char16_t code = 0; code < 256; ++code) {
+            const QChar qch(code);
+            quint32 index = 0;
+            int count = 1;
+            if (raw_font_.isValid() && raw_font_.glyphIndexesForChars(&qch, 1, &index, &count) &&
+                count == 1 && index != 0) {
+                QPointF advance;
+                raw_font_.advancesForGlyphIndexes(&index, &advance, 1);
+                latin1_glyphs_[code] = Glyph{index, advance.x()};
+            }
+        }
+    }
+    if (ch < 256)
+        return latin1_glyphs_[ch];
+    auto it = other_glyphs_.find(ch);
+    if (it == other_glyphs_.end()) {
+        Glyph glyph;
+        const QChar qch(ch);
+        quint32 index = 0;
+        int count = 1;
+        if (raw_font_.isValid() && !qch.isSurrogate() &&
+            raw_font_.glyphIndexesForChars(&qch, 1, &index, &count) && count == 1 && index != 0) {
+            QPointF advance;
+            raw_font_.advancesForGlyphIndexes(&index, &advance, 1);
+            glyph = Glyph{index, advance.x()};
+        }
+        it = other_glyphs_.insert(ch, glyph);
+    }
+    return *it;
+}
+
+bool StringGrid::appendGlyphs(const QString& text, const QRect& cell, qreal baseline,
+                              QList<quint32>& indexes, QList<QPointF>& positions) {
+    const qsizetype start = indexes.size();
+    qreal x = cell.left() + 2;
+    for (QChar ch : text) {
+        const Glyph& glyph = glyphFor(ch.unicode());
+        if (glyph.index == 0 || x + glyph.advance > cell.right() + 1) {
+            indexes.resize(start);
+            positions.resize(start);
+            return false;
+        }
+        indexes.append(glyph.index);
+        positions.append(QPointF(x, baseline));
+        x += glyph.advance;
+    }
+    return true;
+}
+
 void StringGrid::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect dirty = event->rect();
-    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    // A disabled grid keeps its text readable: the address column is
+    // disabled for good and is read all the time. It only shows no current
+    // cell, as there is nothing the user could select in it.
+    const QPalette::ColorGroup group = QPalette::Active;
     const QPalette& pal = palette();
     const QColor base = pal.color(group, QPalette::Base);
     const QColor text = pal.color(group, QPalette::Text);
@@ -341,32 +406,40 @@ void StringGrid::paintEvent(QPaintEvent* event) {
     // height; whatever does not fit is clipped at the cell's border.
     const QFontMetrics metrics = fontMetrics();
     const int baseline_offset = (row_height_ - metrics.height()) / 2 + metrics.ascent();
-    const bool current_visible = isCell(cur_col_, cur_row_);
+    const bool current_visible = isCell(cur_col_, cur_row_) && isEnabled();
 
-    painter.setPen(text);
+    auto drawAsText = [&](const QRect& rect, const QString& shown, const QColor& colour) {
+        painter.save();
+        painter.setClipRect(rect);
+        painter.setPen(colour);
+        painter.drawText(QPoint(rect.left() + 2, rect.top() + baseline_offset), shown);
+        painter.restore();
+    };
+
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    const int cells = (last_col - first_col + 1) * (last_row - first_row + 1);
+    indexes.reserve(cells * 2);
+    positions.reserve(cells * 2);
     for (int row = first_row; row <= last_row; ++row) {
         for (int col = first_col; col <= last_col; ++col) {
-            const QRect rect = cellRect(col, row);
-            const bool current = current_visible && col == cur_col_ && row == cur_row_;
-            if (current) {
-                painter.fillRect(rect, highlight);
-                painter.setPen(highlighted_text);
-            }
+            if (current_visible && col == cur_col_ && row == cur_row_)
+                continue;
             const QString shown = displayText(col, row);
-            if (!shown.isEmpty()) {
-                const QPoint origin(rect.left() + 2, rect.top() + baseline_offset);
-                if (metrics.horizontalAdvance(shown) + 2 > rect.width()) {
-                    painter.save();
-                    painter.setClipRect(rect);
-                    painter.drawText(origin, shown);
-                    painter.restore();
-                } else {
-                    painter.drawText(origin, shown);
-                }
-            }
-            if (current)
-                painter.setPen(text);
+            if (shown.isEmpty())
+                continue;
+            const QRect rect = cellRect(col, row);
+            if (!appendGlyphs(shown, rect, rect.top() + baseline_offset, indexes, positions))
+                drawAsText(rect, shown, text);
         }
+    }
+    if (!indexes.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(raw_font_);
+        run.setGlyphIndexes(indexes);
+        run.setPositions(positions);
+        painter.setPen(text);
+        painter.drawGlyphRun(QPointF(0, 0), run);
     }
 
     if (line_width_ > 0) {
@@ -381,15 +454,21 @@ void StringGrid::paintEvent(QPaintEvent* event) {
         }
     }
 
-    if (current_visible && isEnabled() && hasFocus()) {
-        const QRect rect = cellRect(cur_col_, cur_row_);
-        if (rect.intersects(dirty)) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = rect;
-            option.backgroundColor = highlight;
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-        }
+    if (!current_visible)
+        return;
+    const QRect current = cellRect(cur_col_, cur_row_);
+    if (!current.intersects(dirty))
+        return;
+    painter.fillRect(current, highlight);
+    const QString shown = displayText(cur_col_, cur_row_);
+    if (!shown.isEmpty())
+        drawAsText(current, shown, highlighted_text);
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = current;
+        option.backgroundColor = highlight;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
     }
 }
 
@@ -481,8 +560,11 @@ void StringGrid::focusOutEvent(QFocusEvent* event) {
 void StringGrid::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     switch (event->type()) {
-    case QEvent::EnabledChange:
     case QEvent::FontChange:
+        resetGlyphs();
+        update();
+        break;
+    case QEvent::EnabledChange:
     case QEvent::PaletteChange:
     case QEvent::StyleChange:
         update();

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QHash>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
 #include <QWidget>
 
@@ -91,6 +94,19 @@ private:
     int colStride() const;
     int rowStride() const;
 
+    // Painting goes through the font's glyphs directly: a page draw paints
+    // over 500 short texts, and laying each out as text costs several times
+    // the whole draw budget. A cell whose text does not fit its cell or has
+    // a character the font lacks is painted as ordinary text instead.
+    struct Glyph {
+        quint32 index = 0; // 0: the font has no glyph for the character
+        qreal advance = 0;
+    };
+    const Glyph& glyphFor(char16_t ch);
+    bool appendGlyphs(const QString& text, const QRect& cell, qreal baseline,
+                      QList<quint32>& indexes, QList<QPointF>& positions);
+    void resetGlyphs();
+
     int cols_;
     int rows_;
     int col_width_ = 64;
@@ -100,6 +116,11 @@ private:
     int cur_col_ = 0;
     int cur_row_ = 0;
     std::vector<QString> cells_;
+
+    QRawFont raw_font_;
+    bool glyphs_ready_ = false;
+    std::vector<Glyph> latin1_glyphs_;
+    QHash<char16_t, Glyph> other_glyphs_;
 };
 
 } // namespace tarvello

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFont>
 #include <QImage>
 #include <QPaintEvent>
 #include <QTest>
@@ -296,6 +297,42 @@ TEST_F(GridFixture, PaintsTheCurrentCellHighlighted) {
     grid.setSelection(1, 1);
     EXPECT_EQ(pixel(2, 1), base);
     EXPECT_EQ(pixel(1, 1), highlight);
+
+    // Disabled, the grid shows no current cell but keeps its colours.
+    grid.setEnabled(false);
+    EXPECT_EQ(pixel(1, 1), base);
+    EXPECT_EQ(pixel(2, 1), base);
+}
+
+TEST(StringGridPaint, EveryCellTextIsPainted) {
+    // Cells painted through the font's glyphs and cells that fall back to
+    // ordinary text (too wide for the cell, or not in the font) all show.
+    StringGrid grid(4, 1);
+    grid.setDefaultColWidth(21);
+    grid.setDefaultRowHeight(16);
+    grid.setGridLineWidth(0);
+    grid.resize(84, 16);
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    grid.setFont(font);
+    grid.setCell(0, 0, "0A");
+    grid.setCell(1, 0, "WIDE TEXT");
+    grid.setCell(2, 0, QString(QChar(0x4E2D))); // a CJK character
+    grid.setCell(3, 0, "FF");
+    grid.setSelection(3, 0);
+    QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+    grid.render(&image);
+    for (int col = 0; col < 4; ++col) {
+        SCOPED_TRACE(col);
+        const QRect rect = grid.cellRect(col, 0);
+        const QColor background = image.pixelColor(rect.bottomRight());
+        int inked = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y)
+            for (int x = rect.left(); x <= rect.right(); ++x)
+                inked += image.pixelColor(x, y) != background;
+        EXPECT_GT(inked, 10);
+    }
 }
 
 // Records the area of every paint event the grid gets.
