@@ -10,8 +10,10 @@ namespace tarvello {
 
 namespace {
 
-// Written out once this much has gathered: a few thousand accesses.
-constexpr std::size_t flush_threshold = 1 << 16;
+// Written out once this much has gathered: about 580 accesses, one write()
+// for each, a small share next to the accesses themselves. Kept small so that
+// a run that is killed loses little of its trace.
+constexpr std::size_t flush_threshold = 4096;
 
 } // namespace
 
