@@ -1,0 +1,131 @@
+#include "operations/progress_window.h"
+
+#include "operations/read_dialog.h"
+#include "shell/main_window.h"
+#include "shell/ui_style.h"
+#include "tests/operations_ui/ui_rig.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace tarvello::testing {
+namespace {
+
+std::vector<std::int32_t> every(std::int32_t step, std::int32_t first, std::int32_t last) {
+    std::vector<std::int32_t> v;
+    for (std::int32_t a = first; a <= last; a += step) {
+        v.push_back(a);
+    }
+    return v;
+}
+
+// What every chip operation owes the user when it ends, whatever its outcome.
+void expect_clean_ending(const UiRig& rig) {
+    EXPECT_EQ(rig.watch->messages, 1);
+    EXPECT_FALSE(rig.watch->progress_visible_at_message);
+    EXPECT_FALSE(rig.watch->cursor_busy_at_message);
+    EXPECT_FALSE(rig.watch->running_at_message);
+    EXPECT_FALSE(rig.watch->painted_outside_operation);
+    EXPECT_FALSE(rig.watch->cursor_idle_at_paint);
+    EXPECT_FALSE(rig.app->Form7->isVisible());
+    EXPECT_FALSE(screen_cursor_busy());
+    EXPECT_FALSE(rig.app->operation_running);
+    EXPECT_EQ(rig.app->message_return, 0);
+}
+
+TEST(EmptyTest, Blank27512PassesAndReportsEveryHundredthAddress) {
+    UiRig rig;
+    rig.app->Form1->BitBtn3Click();
+
+    EXPECT_EQ(rig.message_caption(), QStringLiteral("EMPTY TEST"));
+    EXPECT_EQ(rig.message_text(), QStringLiteral("Eprom is empty!"));
+    // The first paint shows what was left from before.
+    ASSERT_FALSE(rig.watch->label4_paints.isEmpty());
+    EXPECT_EQ(rig.watch->label4_paints.front(), QStringLiteral("65536"));
+    EXPECT_EQ(rig.watch->reported(), every(100, 0, 65500));
+    EXPECT_EQ(rig.app->Form7->Label4->text(), QStringLiteral("65500"));
+    EXPECT_EQ(rig.app->Form7->windowTitle(), QStringLiteral("READ EPROM"));
+    EXPECT_EQ(rig.app->Form7->Label2->text(), QStringLiteral("reading"));
+    // Each report repaints only the address label, not the fixed texts.
+    EXPECT_LE(rig.watch->label3_paints, 3);
+    expect_clean_ending(rig);
+    // The empty test has no dialog: the main window stays usable.
+    EXPECT_TRUE(rig.app->Form1->isEnabled());
+    EXPECT_FALSE(rig.app->image.data_loaded);
+}
+
+TEST(EmptyTest, OutcomeFollowsTheChosenTypeAndTheChip) {
+    struct Case {
+        const char* name;
+        ChipType chip;
+        std::int32_t eprom_type;
+        std::int32_t programmed; // -1: none
+        std::int32_t unstable;   // -1: none
+        const char* message;
+        std::int32_t last_report;
+    };
+    // 8191 is the last address of a 2764; 8192 lies beyond what a 2764 test
+    // reads, even with a larger chip in the socket.
+    const Case cases[] = {
+        {"byte at 8191, 2764", ChipType::eprom_2764, 1, 8191, -1, "Eprom is not empty!", 8100},
+        {"byte at 8191, 27512", ChipType::eprom_27512, 8, 8191, -1, "Eprom is not empty!", 8100},
+        {"byte at 8192, 2764 test", ChipType::eprom_27128, 1, 8192, -1, "Eprom is empty!", 8100},
+        {"byte at 8192, 27128", ChipType::eprom_27128, 2, 8192, -1, "Eprom is not empty!", 8100},
+        {"byte at 65535, 27512", ChipType::eprom_27512, 8, 65535, -1, "Eprom is not empty!", 65500},
+        {"unstable cell", ChipType::eprom_27256, 4, -1, 12345, "Read error!", 12300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiRig rig(c.chip);
+        rig.choose_type(c.eprom_type);
+        if (c.programmed >= 0) {
+            rig.board->set_chip_byte(c.programmed, 0x7F);
+        }
+        if (c.unstable >= 0) {
+            rig.board->set_unstable_cell(c.unstable);
+        }
+        rig.app->Form1->BitBtn3Click();
+        EXPECT_EQ(rig.message_caption(), QStringLiteral("EMPTY TEST"));
+        EXPECT_EQ(rig.message_text(), QString::fromLatin1(c.message));
+        ASSERT_FALSE(rig.watch->reported().empty());
+        EXPECT_EQ(rig.watch->reported().back(), c.last_report);
+        expect_clean_ending(rig);
+        // The message names no field; OK only closes it.
+        rig.press_message_ok();
+        EXPECT_FALSE(rig.message_up());
+    }
+}
+
+TEST(EmptyTest, NoCommandRunsWhileTheLoopLetsTheWindowsRepaint) {
+    UiRig rig(ChipType::eprom_27128);
+    int nested_tests = 0;
+    rig.watch->at_report = [&] {
+        // What a queued click would reach if it were delivered mid-loop.
+        rig.app->Form1->BitBtn4Click();
+        rig.app->Form1->BitBtn3Click();
+        ++nested_tests;
+        if (nested_tests == 1) {
+            run_empty_test(*rig.app);
+        }
+    };
+    rig.app->Form1->BitBtn3Click();
+    EXPECT_FALSE(rig.app->Form3->isVisible());
+    EXPECT_EQ(rig.watch->reported(), every(100, 0, 16300));
+    EXPECT_EQ(rig.message_text(), QStringLiteral("Eprom is empty!"));
+    EXPECT_EQ(rig.watch->messages, 1);
+}
+
+TEST(EmptyTest, PortFailureIsReportedInsteadOfAVerdict) {
+    UiRig rig;
+    rig.port->fail_after(5000);
+    rig.app->Form1->BitBtn3Click();
+    EXPECT_EQ(rig.message_caption(), QStringLiteral("EMPTY TEST"));
+    EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Port error: ")))
+        << rig.message_text().toStdString();
+    EXPECT_TRUE(rig.message_text().contains(QStringLiteral("Input/output error")));
+    expect_clean_ending(rig);
+}
+
+} // namespace
+} // namespace tarvello::testing

@@ -1,0 +1,235 @@
+#include "operations/read_dialog.h"
+
+#include "editor/string_grid.h"
+#include "operations/progress_window.h"
+#include "operations/write_dialog.h"
+#include "shell/main_window.h"
+#include "shell/ui_style.h"
+#include "tests/operations_ui/ui_rig.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace tarvello::testing {
+namespace {
+
+TEST(ReadDialog, ReadsTheRangeToOffsetZeroAndShowsItAsLoaded) {
+    UiRig rig;
+    const auto chip = pattern(256);
+    for (std::int32_t i = 0; i < 256; ++i) {
+        rig.board->set_chip_byte(4096 + i, chip[static_cast<std::size_t>(i)]);
+    }
+    rig.read(QStringLiteral("4096"), QStringLiteral("256"));
+
+    TForm1& main = *rig.app->Form1;
+    EXPECT_FALSE(rig.app->Form3->isVisible());
+    EXPECT_TRUE(main.isEnabled());
+    EXPECT_TRUE(std::equal(chip.begin(), chip.end(), rig.app->image.data_buffer));
+    EXPECT_EQ(rig.app->image.data_size, 256);
+    EXPECT_TRUE(rig.app->image.data_loaded);
+    EXPECT_TRUE(rig.app->image.data_saved);
+    EXPECT_EQ(main.Label3->text(), QStringLiteral("Data loaded"));
+    EXPECT_EQ(main.Label3->palette().color(QPalette::Window), colour_green);
+    EXPECT_EQ(main.Label3->palette().color(QPalette::WindowText), colour_lime);
+    EXPECT_EQ(main.Label10->text(), QStringLiteral("256"));
+    for (QPushButton* b : {main.bitbtn2, main.BitBtn5, main.BitBtn6}) {
+        EXPECT_TRUE(b->isEnabled()) << b->toolTip().toStdString();
+    }
+    for (QAction* a : {main.SaveData1, main.Compare1, main.ProgramData1}) {
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+    }
+    EXPECT_TRUE(main.StringGrid1->isEnabled());
+    EXPECT_TRUE(main.StringGrid2->isEnabled());
+    EXPECT_EQ(rig.app->page_number, 0);
+    // The step is tested on the chip address, not on the bytes done.
+    EXPECT_EQ(rig.watch->reported(), (std::vector<std::int32_t>{4100, 4200, 4300}));
+    EXPECT_FALSE(rig.app->Form7->isVisible());
+    EXPECT_FALSE(screen_cursor_busy());
+    EXPECT_FALSE(rig.app->operation_running);
+    // A read reports nothing when it succeeds.
+    EXPECT_FALSE(rig.message_up());
+}
+
+TEST(ReadDialog, DefaultsReadTheWholeChip) {
+    UiRig rig;
+    const auto chip = pattern(65536, 7);
+    for (std::int32_t i = 0; i < 65536; ++i) {
+        rig.board->set_chip_byte(i, chip[static_cast<std::size_t>(i)]);
+    }
+    rig.app->Form1->BitBtn4Click();
+    QTest::keyClick(rig.app->Form3.get(), Qt::Key_Return);
+    EXPECT_EQ(rig.app->image.data_size, 65536);
+    EXPECT_TRUE(std::equal(chip.begin(), chip.end(), rig.app->image.data_buffer));
+    EXPECT_EQ(rig.app->Form1->Label10->text(), QStringLiteral("65536"));
+}
+
+TEST(ReadDialog, ProgressReportsOnlyOnMultiplesOfTheStep) {
+    UiRig rig;
+    rig.read(QStringLiteral("0"), QStringLiteral("250"));
+    EXPECT_EQ(rig.watch->reported(), (std::vector<std::int32_t>{0, 100, 200}));
+    rig.watch->clear();
+    // 5 .. 54 holds no multiple of 100: the label keeps its last text.
+    rig.read(QStringLiteral("5"), QStringLiteral("50"));
+    EXPECT_TRUE(rig.watch->reported().empty());
+    EXPECT_EQ(rig.app->Form7->Label4->text(), QStringLiteral("200"));
+    EXPECT_EQ(rig.app->image.data_size, 50);
+}
+
+TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
+    struct Case {
+        const char* start;
+        const char* count;
+        const char* message; // nullptr: accepted
+        bool count_at_fault;
+    };
+    // A 2764: addresses 0 .. 8191.
+    const Case cases[] = {
+        {"8192", "1", "Invalid Start address", false},
+        {"8192", "0", "Invalid Start address", false}, // the count is not looked at
+        {"", "8192", "Invalid Start address", false},  // an emptied field
+        {"99999", "1", "Invalid Start address", false},
+        {"8191", "2", "Invalid number of bytes", true},
+        {"0", "0", "Invalid number of bytes", true},
+        {"0", "8193", "Invalid number of bytes", true},
+        {"100", "", "Invalid number of bytes", true},
+        {"8191", "1", nullptr, false},
+        {"0", "8192", nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.start) + " / " + c.count);
+        UiRig rig(ChipType::eprom_2764);
+        const auto before = pattern(100);
+        rig.load_image(before);
+        rig.read(QString::fromLatin1(c.start), QString::fromLatin1(c.count));
+        TForm3& dialog = *rig.app->Form3;
+        if (c.message == nullptr) {
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_FALSE(rig.message_up());
+            EXPECT_EQ(rig.app->image.data_size, QString::fromLatin1(c.count).toInt());
+            continue;
+        }
+        ASSERT_TRUE(rig.message_up());
+        EXPECT_EQ(rig.message_caption(), QStringLiteral("READ EPROM"));
+        EXPECT_EQ(rig.message_text(), QString::fromLatin1(c.message));
+        EXPECT_EQ(rig.app->message_return, c.count_at_fault ? 2 : 1);
+        // The dialog stays open but takes no input while the message is up.
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(dialog.isEnabled());
+        EXPECT_FALSE(rig.app->Form1->isEnabled());
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_TRUE(dialog.isVisible());
+        // Nothing was read.
+        EXPECT_EQ(rig.app->image.data_size, 100);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), rig.app->image.data_buffer));
+        EXPECT_EQ(rig.board->pulse_requests(), 0u);
+        EXPECT_EQ(rig.watch->label4_paints.size(), 0);
+
+        rig.press_message_ok();
+        EXPECT_FALSE(rig.message_up());
+        EXPECT_TRUE(dialog.isEnabled());
+        EXPECT_EQ(dialog.focusWidget(), c.count_at_fault ? dialog.Edit2 : dialog.Edit1);
+        // Corrected, the same dialog reads.
+        type_into(dialog.Edit1, QStringLiteral("0"));
+        type_into(dialog.Edit2, QStringLiteral("16"));
+        dialog.BitBtn1->click();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(rig.app->image.data_size, 16);
+    }
+}
+
+TEST(ReadDialog, CancelAndEscapeReadNothing) {
+    UiRig rig;
+    for (const bool by_escape : {false, true}) {
+        rig.app->Form1->BitBtn4Click();
+        EXPECT_FALSE(rig.app->Form1->isEnabled());
+        EXPECT_FALSE(rig.app->Form3->close()); // no close box
+        EXPECT_TRUE(rig.app->Form3->isVisible());
+        if (by_escape) {
+            QTest::keyClick(rig.app->Form3.get(), Qt::Key_Escape);
+        } else {
+            rig.app->Form3->BitBtn2->click();
+        }
+        EXPECT_FALSE(rig.app->Form3->isVisible());
+        EXPECT_TRUE(rig.app->Form1->isEnabled());
+        EXPECT_FALSE(rig.app->image.data_loaded);
+    }
+}
+
+TEST(ReadDialog, WithoutAnImageBlockNothingIsReadButTheBoardGoesIdle) {
+    UiRig rig(ChipType::eprom_27512, /*allocation_fails=*/true);
+    ASSERT_EQ(rig.app->image.data_buffer, nullptr);
+    rig.read(QStringLiteral("0"), QStringLiteral("100"));
+    EXPECT_FALSE(rig.app->Form3->isVisible());
+    EXPECT_TRUE(rig.app->Form1->isEnabled());
+    EXPECT_FALSE(rig.app->image.data_loaded);
+    EXPECT_EQ(rig.app->image.data_size, 8192);
+    EXPECT_NE(rig.app->Form1->Label3->text(), QStringLiteral("Data loaded"));
+    EXPECT_FALSE(rig.app->Form1->BitBtn5->isEnabled());
+    EXPECT_TRUE(rig.watch->label4_paints.isEmpty());
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_FALSE(screen_cursor_busy());
+}
+
+TEST(ReadDialog, PortFailureKeepsTheImage) {
+    UiRig rig;
+    const auto before = pattern(300, 99);
+    rig.load_image(before);
+    rig.port->fail_after(2000);
+    rig.read(QStringLiteral("0"), QStringLiteral("1000"));
+    ASSERT_TRUE(rig.message_up());
+    EXPECT_EQ(rig.message_caption(), QStringLiteral("READ EPROM"));
+    EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Port error: ")));
+    EXPECT_EQ(rig.app->message_return, 0);
+    EXPECT_EQ(rig.app->image.data_size, 300);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), rig.app->image.data_buffer));
+    EXPECT_NE(rig.app->Form1->Label3->text(), QStringLiteral("Data loaded"));
+    EXPECT_FALSE(rig.watch->progress_visible_at_message);
+    EXPECT_FALSE(rig.watch->cursor_busy_at_message);
+}
+
+TEST(NumberFields, EveryFieldKeepsOnlyDigitsUpToFive) {
+    struct Case {
+        const char* typed;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"1a2", "12"}, {"-5", "5"}, {" 7 ", "7"}, {"123456", "12345"}, {"abc", ""}, {"", ""},
+    };
+    UiRig rig;
+    rig.load_image(pattern(10));
+    rig.app->Form1->BitBtn4Click();
+    QLineEdit* read_fields[] = {rig.app->Form3->Edit1, rig.app->Form3->Edit2};
+    for (QLineEdit* field : read_fields) {
+        EXPECT_EQ(field->maxLength(), 5);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            type_into(field, QString::fromLatin1(c.typed));
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
+        }
+    }
+    rig.app->Form3->BitBtn2->click();
+    rig.app->Form1->BitBtn5Click();
+    QLineEdit* write_fields[] = {rig.app->Form4->Edit1, rig.app->Form4->Edit2,
+                                 rig.app->Form4->Edit3};
+    for (QLineEdit* field : write_fields) {
+        EXPECT_EQ(field->maxLength(), 5);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.typed);
+            type_into(field, QString::fromLatin1(c.typed));
+            EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
+        }
+    }
+    // A pasted text goes through the same filter.
+    rig.app->Form4->Edit1->setText(QStringLiteral("4x0-9"));
+    EXPECT_EQ(rig.app->Form4->Edit1->text(), QStringLiteral("409"));
+}
+
+} // namespace
+} // namespace tarvello::testing

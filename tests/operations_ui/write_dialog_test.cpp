@@ -1,0 +1,264 @@
+#include "operations/write_dialog.h"
+
+#include "operations/progress_window.h"
+#include "shell/main_window.h"
+#include "shell/ui_style.h"
+#include "tests/operations_ui/ui_rig.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace tarvello::testing {
+namespace {
+
+void expect_clean_ending(const UiRig& rig) {
+    EXPECT_EQ(rig.watch->messages, 1);
+    EXPECT_FALSE(rig.watch->progress_visible_at_message);
+    EXPECT_FALSE(rig.watch->cursor_busy_at_message);
+    EXPECT_FALSE(rig.watch->running_at_message);
+    EXPECT_FALSE(rig.watch->cursor_idle_at_paint);
+    EXPECT_FALSE(rig.app->Form7->isVisible());
+    EXPECT_FALSE(rig.app->Form4->isVisible());
+    EXPECT_TRUE(rig.app->Form1->isEnabled());
+    EXPECT_FALSE(screen_cursor_busy());
+    EXPECT_FALSE(rig.app->operation_running);
+    EXPECT_EQ(rig.app->message_return, 0);
+}
+
+TEST(WriteDialog, ProposesTheSmallerOfImageAndChip) {
+    struct Case {
+        std::int32_t eprom_type;
+        std::size_t data_size;
+        const char* count;
+    };
+    const Case cases[] = {{1, 65536, "8192"}, {8, 100, "100"}, {4, 32768, "32768"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        UiRig rig;
+        rig.choose_type(c.eprom_type);
+        rig.load_image(pattern(c.data_size));
+        for (const bool compare : {false, true}) {
+            if (compare) {
+                rig.app->Form1->BitBtn6Click();
+            } else {
+                rig.app->Form1->BitBtn5Click();
+            }
+            TForm4& dialog = *rig.app->Form4;
+            EXPECT_EQ(dialog.windowTitle(),
+                      compare ? QStringLiteral("COMPARE") : QStringLiteral("WRITE"));
+            EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("0"));
+            EXPECT_EQ(dialog.Edit2->text(), QString::fromLatin1(c.count));
+            EXPECT_EQ(dialog.Edit3->text(), QStringLiteral("0"));
+            EXPECT_FALSE(rig.app->Form1->isEnabled());
+            EXPECT_FALSE(dialog.close()); // no close box
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            EXPECT_FALSE(dialog.isVisible());
+            EXPECT_TRUE(rig.app->Form1->isEnabled());
+        }
+    }
+}
+
+TEST(WriteDialog, ChecksChipStartThenDataStartThenCount) {
+    struct Case {
+        const char* name;
+        const char* chip_start;
+        const char* count;
+        const char* data_start;
+        const char* message; // nullptr: accepted
+        std::uint8_t code;
+    };
+    // A 27512 and 150 bytes of image data.
+    const Case cases[] = {
+        {"last chip address", "65535", "1", "0", nullptr, 0},
+        {"past the chip", "65535", "2", "0", "Number of BYTES invalid", 4},
+        {"data start = data_size", "0", "1", "150", "Start address DATA invalid", 5},
+        {"count 0", "0", "0", "0", "Number of BYTES invalid", 4},
+        {"bad chip start and count", "99999", "0", "0", "Start address EPROM invalid", 3},
+        {"bad data start and count", "0", "0", "200", "Start address DATA invalid", 5},
+        {"to the last image byte", "0", "50", "100", nullptr, 0},
+        {"past the image data", "0", "51", "100", "Number of BYTES invalid", 4},
+        {"empty chip start", "", "1", "0", "Start address EPROM invalid", 3},
+        {"empty count", "0", "", "0", "Number of BYTES invalid", 4},
+        {"empty data start", "0", "1", "", "Start address DATA invalid", 5},
+    };
+    for (const bool compare : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(compare ? "compare: " : "write: ") + c.name);
+            UiRig rig;
+            rig.load_image(std::vector<std::uint8_t>(150, 0x5A));
+            // The chip already holds the image's one value wherever a range
+            // can reach, so an accepted compare finds it equal and an
+            // accepted write succeeds.
+            for (std::int32_t a : {0, 65535}) {
+                rig.board->set_chip_byte(a, 0x5A);
+            }
+            for (std::int32_t a = 1; a < 150; ++a) {
+                rig.board->set_chip_byte(a, 0x5A);
+            }
+            rig.write_or_compare(compare, QString::fromLatin1(c.chip_start),
+                                 QString::fromLatin1(c.count), QString::fromLatin1(c.data_start));
+            TForm4& dialog = *rig.app->Form4;
+            ASSERT_TRUE(rig.message_up());
+            EXPECT_EQ(rig.message_caption(),
+                      compare ? QStringLiteral("COMPARE") : QStringLiteral("WRITE"));
+            if (c.message == nullptr) {
+                EXPECT_EQ(rig.message_text(), compare ? QStringLiteral("DATA is equal!")
+                                                      : QStringLiteral("Writing successful!"));
+                expect_clean_ending(rig);
+                continue;
+            }
+            EXPECT_EQ(rig.message_text(), QString::fromLatin1(c.message));
+            EXPECT_EQ(rig.app->message_return, c.code);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_FALSE(dialog.isEnabled());
+            EXPECT_TRUE(rig.watch->label4_paints.isEmpty());
+            EXPECT_EQ(rig.board->pulse_requests(), 0u);
+            rig.press_message_ok();
+            EXPECT_TRUE(dialog.isEnabled());
+            QLineEdit* at_fault = c.code == 3   ? dialog.Edit1
+                                  : c.code == 4 ? dialog.Edit2
+                                                : dialog.Edit3;
+            EXPECT_EQ(dialog.focusWidget(), at_fault);
+        }
+    }
+}
+
+TEST(WriteDialog, WriteThenCompareFindsEqualUntilTheImageChanges) {
+    UiRig rig;
+    const auto image = pattern(2048, 4242);
+    rig.load_image(image);
+
+    rig.write_or_compare(false, QStringLiteral("1000"), QStringLiteral("1024"),
+                         QStringLiteral("512"));
+    EXPECT_EQ(rig.message_text(), QStringLiteral("Writing successful!"));
+    expect_clean_ending(rig);
+    for (std::int32_t i = 0; i < 1024; ++i) {
+        ASSERT_EQ(rig.board->chip_byte(1000 + i), image[static_cast<std::size_t>(512 + i)]) << i;
+    }
+    EXPECT_EQ(rig.board->chip_byte(999), 0xFF);
+    EXPECT_EQ(rig.board->chip_byte(2024), 0xFF);
+    EXPECT_EQ(rig.app->Form7->windowTitle(), QStringLiteral("WRITE"));
+    EXPECT_EQ(rig.app->Form7->Label2->text(), QStringLiteral("writing"));
+    EXPECT_EQ(rig.watch->reported().front(), 1000);
+    EXPECT_EQ(rig.watch->reported().back(), 2020);
+    EXPECT_EQ(rig.watch->reported().size(), 103u);
+    // Neither operation touches the image's state.
+    EXPECT_TRUE(rig.app->image.data_saved);
+    EXPECT_EQ(rig.app->image.data_size, 2048);
+
+    rig.press_message_ok();
+    rig.watch->clear();
+    rig.write_or_compare(true, QStringLiteral("1000"), QStringLiteral("1024"),
+                         QStringLiteral("512"));
+    EXPECT_EQ(rig.message_text(), QStringLiteral("DATA is equal!"));
+    EXPECT_EQ(rig.app->Form7->windowTitle(), QStringLiteral("COMPARE"));
+    EXPECT_EQ(rig.app->Form7->Label2->text(), QStringLiteral("comparing"));
+    EXPECT_EQ(rig.watch->reported(), (std::vector<std::int32_t>{1000, 1100, 1200, 1300, 1400, 1500,
+                                                                1600, 1700, 1800, 1900, 2000}));
+    expect_clean_ending(rig);
+
+    rig.press_message_ok();
+    rig.watch->clear();
+    rig.app->image.set_bufferdata(1300, static_cast<std::uint8_t>(image[1300] ^ 0x01));
+    rig.write_or_compare(true, QStringLiteral("1000"), QStringLiteral("1024"),
+                         QStringLiteral("512"));
+    EXPECT_EQ(rig.message_text(), QStringLiteral("DATA is not equal!"));
+    // Image offset 1300 belongs to chip address 1788: the compare stops there.
+    EXPECT_EQ(rig.watch->reported().back(), 1700);
+    expect_clean_ending(rig);
+}
+
+TEST(WriteDialog, WriteReportsEveryTenthChipAddress) {
+    struct Case {
+        const char* chip_start;
+        std::vector<std::int32_t> reported;
+    };
+    const Case cases[] = {{"0", {0, 10, 20}}, {"5", {10, 20}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chip_start);
+        UiRig rig;
+        rig.load_image(pattern(25));
+        rig.write_or_compare(false, QString::fromLatin1(c.chip_start), QStringLiteral("25"),
+                             QStringLiteral("0"));
+        EXPECT_EQ(rig.message_text(), QStringLiteral("Writing successful!"));
+        EXPECT_EQ(rig.watch->reported(), c.reported);
+    }
+}
+
+TEST(WriteDialog, WriteErrorStopsTheWriteWithTheProgressHidden) {
+    struct Case {
+        const char* name;
+        bool stuck_cell;
+    };
+    for (const Case& c :
+         {Case{"cell that never programs", true}, Case{"board that never acknowledges", false}}) {
+        SCOPED_TRACE(c.name);
+        UiRig rig;
+        std::vector<std::uint8_t> image(100, 0x00);
+        rig.load_image(image);
+        if (c.stuck_cell) {
+            rig.board->set_stuck_cell(37);
+        } else {
+            rig.board->faults.no_acknowledge = true;
+            // Every look at the clock finds a second gone, so each pulse
+            // gives up at once instead of after a real second.
+            auto now = std::make_shared<std::chrono::steady_clock::time_point>();
+            rig.app->programmer.clock = [now] {
+                *now += std::chrono::seconds(1);
+                return *now;
+            };
+        }
+        rig.write_or_compare(false, QStringLiteral("0"), QStringLiteral("100"),
+                             QStringLiteral("0"));
+        EXPECT_EQ(rig.message_caption(), QStringLiteral("WRITE"));
+        EXPECT_EQ(rig.message_text(), QStringLiteral("Write error"));
+        expect_clean_ending(rig);
+        if (c.stuck_cell) {
+            // The bytes before stay programmed; nothing after is touched.
+            EXPECT_EQ(rig.board->chip_byte(36), 0x00);
+            EXPECT_EQ(rig.board->chip_byte(38), 0xFF);
+            EXPECT_EQ(rig.watch->reported().back(), 30);
+        } else {
+            EXPECT_EQ(rig.watch->reported(), (std::vector<std::int32_t>{0}));
+        }
+    }
+}
+
+TEST(WriteDialog, WithoutAnImageBlockNothingRunsAndNothingIsSaid) {
+    UiRig rig(ChipType::eprom_27512, /*allocation_fails=*/true);
+    for (const bool compare : {false, true}) {
+        rig.app->compare_mode = compare;
+        show_anew(rig.app->Form4.get());
+        rig.app->Form4->BitBtn1->click();
+        EXPECT_FALSE(rig.app->Form4->isVisible());
+        EXPECT_FALSE(rig.message_up());
+        EXPECT_TRUE(rig.watch->label4_paints.isEmpty());
+        EXPECT_EQ(rig.board->pulse_requests(), 0u);
+        EXPECT_TRUE(rig.board->is_blank());
+    }
+}
+
+TEST(WriteDialog, PortFailureIsNotReportedAsSuccess) {
+    for (const bool compare : {false, true}) {
+        SCOPED_TRACE(compare ? "compare" : "write");
+        UiRig rig;
+        std::vector<std::uint8_t> image(200, 0xFF);
+        rig.load_image(image);
+        rig.port->fail_after(1000);
+        rig.write_or_compare(compare, QStringLiteral("0"), QStringLiteral("200"),
+                             QStringLiteral("0"));
+        EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Port error: ")))
+            << rig.message_text().toStdString();
+        expect_clean_ending(rig);
+    }
+}
+
+} // namespace
+} // namespace tarvello::testing
