@@ -22,7 +22,7 @@ using Cell = std::pair<int, int>; // (col, row)
 
 // A 4 x 3 grid of 10 x 8 cells without lines, with a veto that refuses the
 // cells in `blocked`, the way the editor refuses blank cells past the data.
-class GridFixture : public ::testing::Test {
+class StringGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
         grid.setDefaultColWidth(10);
@@ -50,7 +50,7 @@ protected:
     int double_clicks = 0;
 };
 
-TEST_F(GridFixture, MouseClickGoesThroughTheVeto) {
+TEST_F(StringGridTest, MouseClickGoesThroughTheVeto) {
     struct Case {
         const char* name;
         Cell start;
@@ -86,7 +86,7 @@ TEST_F(GridFixture, MouseClickGoesThroughTheVeto) {
     }
 }
 
-TEST_F(GridFixture, KeysMoveOneStepThroughTheVeto) {
+TEST_F(StringGridTest, KeysMoveOneStepThroughTheVeto) {
     struct Case {
         const char* name;
         Cell start;
@@ -125,7 +125,7 @@ TEST_F(GridFixture, KeysMoveOneStepThroughTheVeto) {
     }
 }
 
-TEST_F(GridFixture, SetSelectionSkipsTheVetoAndRaisesNoClick) {
+TEST_F(StringGridTest, SetSelectionSkipsTheVetoAndRaisesNoClick) {
     blocked = {{3, 2}};
     grid.setSelection(3, 2);
     EXPECT_EQ(current(), Cell(3, 2));
@@ -138,7 +138,7 @@ TEST_F(GridFixture, SetSelectionSkipsTheVetoAndRaisesNoClick) {
     EXPECT_EQ(current(), Cell(3, 2));
 }
 
-TEST_F(GridFixture, DoubleClickActsOnTheCellThePressLeftCurrent) {
+TEST_F(StringGridTest, DoubleClickActsOnTheCellThePressLeftCurrent) {
     std::vector<Cell> at_double_click;
     QObject::connect(&grid, &StringGrid::doubleClicked,
                      [&] { at_double_click.push_back(current()); });
@@ -160,7 +160,7 @@ TEST_F(GridFixture, DoubleClickActsOnTheCellThePressLeftCurrent) {
     EXPECT_EQ(at_double_click, (std::vector<Cell>{{1, 1}, {2, 0}}));
 }
 
-TEST_F(GridFixture, KeyDownComesFirstAndItsChangesCount) {
+TEST_F(StringGridTest, KeyDownComesFirstAndItsChangesCount) {
     std::vector<std::pair<int, int>> seen; // (key, clicks so far) at each keyDown
     QObject::connect(&grid, &StringGrid::keyDown, [&](int key, Qt::KeyboardModifiers) {
         seen.push_back({key, clicks});
@@ -192,7 +192,7 @@ TEST_F(GridFixture, KeyDownComesFirstAndItsChangesCount) {
               seen.end());
 }
 
-TEST_F(GridFixture, DisabledGridTakesNoInput) {
+TEST_F(StringGridTest, DisabledGridTakesNoInput) {
     grid.setSelection(1, 1);
     grid.setEnabled(false);
     QTest::mouseClick(&grid, Qt::LeftButton, {}, centre(3, 2));
@@ -282,7 +282,7 @@ TEST(StringGridGlyphs, ControlCodesGetAVisiblePlaceholder) {
     EXPECT_EQ(grid.displayText(0, 0), QString(dot));
 }
 
-TEST_F(GridFixture, PaintsTheCurrentCellHighlighted) {
+TEST_F(StringGridTest, PaintsTheCurrentCellHighlighted) {
     auto pixel = [this](int col, int row) {
         QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
         grid.render(&image);
@@ -346,7 +346,7 @@ public:
     std::vector<QRect> rects;
 };
 
-TEST_F(GridFixture, SetCellRepaintsOnlyThatCell) {
+TEST_F(StringGridTest, SetCellRepaintsOnlyThatCell) {
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     QCoreApplication::processEvents();
@@ -365,7 +365,7 @@ TEST_F(GridFixture, SetCellRepaintsOnlyThatCell) {
     grid.hide();
 }
 
-TEST_F(GridFixture, AccessibleTableReportsCellsAndCurrentCell) {
+TEST_F(StringGridTest, AccessibleTableReportsCellsAndCurrentCell) {
     grid.glyphMapper = &StringGrid::latin1Glyph;
     grid.setCell(1, 2, QString(QChar(0x07)));
     grid.setSelection(3, 1);
@@ -410,7 +410,7 @@ TEST_F(GridFixture, AccessibleTableReportsCellsAndCurrentCell) {
     EXPECT_TRUE(cell->state().selected);
 }
 
-TEST_F(GridFixture, AccessibleFocusFollowsTheCurrentCell) {
+TEST_F(StringGridTest, AccessibleFocusFollowsTheCurrentCell) {
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
     grid.activateWindow();
