@@ -60,6 +60,13 @@ TForm2::TForm2(TarvelloApp& app)
 }
 
 void TForm2::FormShow() {
+    // The group box comes first in the tab order: the focus starts on the
+    // button of the current type.
+    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+        if (button->isChecked()) {
+            button->setFocus();
+        }
+    }
     app_.Form1->setEnabled(false);
 }
 

@@ -1,6 +1,7 @@
 #include "operations/type_dialog.h"
 
 #include "operations/read_dialog.h"
+#include "operations/write_dialog.h"
 #include "shell/main_window.h"
 #include "tests/operations_ui/ui_rig.h"
 
@@ -11,6 +12,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace tarvello::testing {
 namespace {
@@ -85,6 +88,48 @@ TEST(TypeDialog, The27512ReachesTheReadDialogDefault) {
     rig.app->Form1->BitBtn4Click();
     EXPECT_EQ(rig.app->Form3->Edit1->text(), QStringLiteral("0"));
     EXPECT_EQ(rig.app->Form3->Edit2->text(), QStringLiteral("65536"));
+}
+
+// The controls Tab visits, from `first` on, until it comes round again.
+std::vector<QWidget*> tab_chain(QWidget* first) {
+    std::vector<QWidget*> chain{first};
+    for (QWidget* w = first->nextInFocusChain(); w != first; w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) != 0 && w->isEnabled()) {
+            chain.push_back(w);
+        }
+    }
+    return chain;
+}
+
+TEST(DialogLayout, FocusStartsAtTheFirstControlOfTheTabOrder) {
+    UiRig rig;
+    rig.load_image(pattern(16));
+    rig.app->Form1->BitBtn7Click();
+    EXPECT_EQ(rig.app->Form2->focusWidget(), rig.app->Form2->RadioButton4);
+    rig.app->Form2->BitBtn2->click();
+    rig.app->Form1->BitBtn4Click();
+    EXPECT_EQ(rig.app->Form3->focusWidget(), rig.app->Form3->BitBtn1);
+    rig.app->Form3->BitBtn2->click();
+    rig.app->Form1->BitBtn5Click();
+    EXPECT_EQ(rig.app->Form4->focusWidget(), rig.app->Form4->BitBtn1);
+    rig.app->Form4->BitBtn2->click();
+}
+
+TEST(DialogLayout, TabOrderOfTheParameterDialogs) {
+    UiRig rig;
+    TForm2& type = *rig.app->Form2;
+    // Tab enters the group at its checked button only, then OK, Cancel.
+    rig.app->Form1->BitBtn7Click();
+    EXPECT_EQ(tab_chain(type.RadioButton4),
+              (std::vector<QWidget*>{type.RadioButton4, type.BitBtn1, type.BitBtn2}));
+    type.BitBtn2->click();
+    TForm3& read = *rig.app->Form3;
+    EXPECT_EQ(tab_chain(read.BitBtn1),
+              (std::vector<QWidget*>{read.BitBtn1, read.BitBtn2, read.Edit1, read.Edit2}));
+    TForm4& write = *rig.app->Form4;
+    EXPECT_EQ(tab_chain(write.BitBtn1),
+              (std::vector<QWidget*>{write.BitBtn1, write.BitBtn2, write.Edit1, write.Edit2,
+                                     write.Edit3}));
 }
 
 } // namespace
