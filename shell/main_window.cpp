@@ -51,7 +51,9 @@ QFrame* make_panel(QWidget* parent, int x, int y, int w, int h, QFrame::Shape sh
     panel->setFrameShadow(shadow);
     panel->setLineWidth(line_width);
     // Panels keep the desktop's face colour on the grey window.
-    panel->setPalette(QApplication::palette());
+    QPalette face = panel->palette();
+    face.setColor(QPalette::Window, QApplication::palette().color(QPalette::Button));
+    panel->setPalette(face);
     panel->setAutoFillBackground(true);
     // The panels only hold labels and bevels and take no input.
     panel->setAttribute(Qt::WA_TransparentForMouseEvents);
