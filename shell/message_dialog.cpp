@@ -41,7 +41,9 @@ void TBtnBottomDlg::set_text(const QString& text) {
     if (width != this->width()) {
         setFixedSize(width, 124);
         Bevel1->setGeometry(6, 10, width - 14, 65);
-        OKBtn->move((width - OKBtn->width()) / 2, 84);
+        // Keep OK where it was designed (95, a little left of the middle)
+        // and shift it by half of what the window grew.
+        OKBtn->move(95 + (width - 253) / 2, 84);
         center_on_screen(this);
     }
 }
