@@ -1,0 +1,95 @@
+// What assistive technology sees: names for the picture-only buttons and
+// the grids as tables with readable cells.
+
+#include "tests/shell_ui/shell_rig.h"
+
+#include "editor/string_grid.h"
+#include "shell/main_window.h"
+#include "shell/message_dialog.h"
+
+#include <QAccessible>
+#include <QLabel>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tarvello::testing {
+namespace {
+
+TEST(Accessibility, PictureButtonsAreNamedByTheirHints) {
+    auto app = started_past_splash();
+    TForm1& f = *app->Form1;
+    const std::pair<QPushButton*, const char*> buttons[] = {
+        {f.bitbtn0, "Exit"},          {f.BitBtn1, "Load Data"},      {f.bitbtn2, "Save Data"},
+        {f.BitBtn3, "Empty Test"},    {f.BitBtn4, "Read Eprom"},     {f.BitBtn5, "Write Eprom"},
+        {f.BitBtn6, "Compare Eprom"}, {f.BitBtn7, "Type Selection"}, {f.BitBtn10, nullptr},
+        {f.BitBtn8, nullptr},         {f.BitBtn9, nullptr},          {f.BitBtn11, nullptr},
+        {f.BitBtn12, nullptr},
+    };
+    for (const auto& [button, hint] : buttons) {
+        EXPECT_TRUE(button->text().isEmpty());
+        EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
+        if (hint != nullptr) {
+            EXPECT_EQ(button->toolTip(), QString::fromLatin1(hint));
+        }
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+        ASSERT_NE(a, nullptr);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty());
+        EXPECT_EQ(a->text(QAccessible::Name), button->toolTip());
+    }
+    // bitbtn0 has its own picture for the disabled state.
+    const QIcon exit = f.bitbtn0->icon();
+    EXPECT_NE(exit.pixmap(28, QIcon::Normal).toImage(), exit.pixmap(28, QIcon::Disabled).toImage());
+}
+
+TEST(Accessibility, GridsAreTablesWithCellTexts) {
+    auto app = started_past_splash();
+    TForm1& f = *app->Form1;
+    fill_and_draw(*app, 300, 0,
+                  [](std::int32_t a) { return a == 17 ? std::uint8_t{0x41} : pattern_byte(a); });
+    const std::tuple<StringGrid*, int, int> grids[] = {
+        {f.StringGrid1, 16, 16}, {f.StringGrid2, 16, 16}, {f.StringGrid3, 18, 2}};
+    for (const auto& [grid, rows, cols] : grids) {
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(grid);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->role(), QAccessible::Table);
+        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty());
+        QAccessibleTableInterface* table = a->tableInterface();
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(table->rowCount(), rows);
+        EXPECT_EQ(table->columnCount(), cols);
+    }
+    const auto cell_text = [](StringGrid* grid, int row, int col) {
+        QAccessibleTableInterface* table =
+            QAccessible::queryAccessibleInterface(grid)->tableInterface();
+        QAccessibleInterface* cell = table->cellAt(row, col);
+        return cell == nullptr ? QStringLiteral("<none>") : cell->text(QAccessible::Name);
+    };
+    // Row 1, column 1 holds offset 17.
+    EXPECT_EQ(cell_text(f.StringGrid1, 1, 1), QStringLiteral("41"));
+    EXPECT_EQ(cell_text(f.StringGrid2, 1, 1), QStringLiteral("A"));
+    EXPECT_EQ(cell_text(f.StringGrid3, 2, 0), QStringLiteral("00016"));
+    EXPECT_EQ(cell_text(f.StringGrid3, 2, 1), QStringLiteral("$0010"));
+    EXPECT_EQ(cell_text(f.StringGrid1, 16, 0), QStringLiteral("<none>"));
+    // The current cell is the one selected.
+    f.StringGrid1->setSelection(1, 1);
+    const QList<QAccessibleInterface*> selected =
+        QAccessible::queryAccessibleInterface(f.StringGrid1)->tableInterface()->selectedCells();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first()->text(QAccessible::Name), QStringLiteral("41"));
+}
+
+TEST(Accessibility, MessageDialogReadsItsCaptionAndText) {
+    auto app = started_past_splash();
+    app->show_message(QStringLiteral("COMPARE"), QStringLiteral("Compare error"), 0);
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(app->BtnBottomDlg.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("COMPARE"));
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(app->BtnBottomDlg->Label1);
+    EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Compare error"));
+    QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(app->BtnBottomDlg->OKBtn);
+    EXPECT_EQ(ok->text(QAccessible::Name), QStringLiteral("OK"));
+}
+
+} // namespace
+} // namespace tarvello::testing

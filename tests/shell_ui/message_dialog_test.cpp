@@ -1,0 +1,182 @@
+// The message dialog: which dialog it locks while it is up, where OK puts
+// the focus, a second message over a first, and no way out but OK.
+
+#include "tests/shell_ui/shell_rig.h"
+
+#include "editor/find_dialog.h"
+#include "operations/read_dialog.h"
+#include "operations/write_dialog.h"
+#include "shell/main_window.h"
+#include "shell/message_dialog.h"
+
+#include <QApplication>
+#include <QFontInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+namespace tarvello::testing {
+namespace {
+
+struct CodeCase {
+    std::uint8_t code;
+    // The dialog that raised the message, and its field at fault; null for
+    // codes that name none.
+    std::function<QWidget*(TarvelloApp&)> dialog;
+    std::function<QLineEdit*(TarvelloApp&)> field;
+};
+
+QWidget* none(TarvelloApp&) {
+    return nullptr;
+}
+QLineEdit* no_field(TarvelloApp&) {
+    return nullptr;
+}
+
+void PrintTo(const CodeCase& c, std::ostream* os) {
+    *os << "code " << int(c.code);
+}
+
+// The window system activates a window asynchronously; wait for the focus
+// to arrive where OK put it.
+bool focus_reaches(QWidget* field) {
+    return QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 1000);
+}
+
+class MessageCodes : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(MessageCodes, LocksTheRaisingDialogAndReturnsTheFocus) {
+    const CodeCase& c = GetParam();
+    auto app = started_past_splash();
+    TBtnBottomDlg& message = *app->BtnBottomDlg;
+    QWidget* dialogs[] = {app->Form3.get(), app->Form4.get(), app->Form5.get()};
+    QWidget* raiser = c.dialog(*app);
+    if (raiser != nullptr) {
+        raiser->show();
+        raiser->activateWindow();
+        ASSERT_TRUE(raiser->isEnabled());
+    }
+    const bool main_enabled = app->Form1->isEnabled();
+
+    app->show_message(QStringLiteral("READ EPROM"), QStringLiteral("start address eprom invalid"),
+                      c.code);
+    EXPECT_TRUE(message.isVisible());
+    EXPECT_TRUE(message.isEnabled());
+    EXPECT_EQ(message.windowTitle(), QStringLiteral("READ EPROM"));
+    EXPECT_EQ(message.Label1->text(), QStringLiteral("start address eprom invalid"));
+    EXPECT_EQ(app->message_return, c.code);
+    EXPECT_EQ(message.focusWidget(), message.OKBtn);
+    for (QWidget* d : dialogs) {
+        EXPECT_EQ(d->isEnabled(), d != raiser) << d->metaObject()->className();
+    }
+    // The message never touches the main window.
+    EXPECT_EQ(app->Form1->isEnabled(), main_enabled);
+
+    message.OKBtn->click();
+    EXPECT_FALSE(message.isVisible());
+    for (QWidget* d : dialogs) {
+        EXPECT_TRUE(d->isEnabled()) << d->metaObject()->className();
+    }
+    EXPECT_EQ(app->Form1->isEnabled(), main_enabled);
+    if (QLineEdit* field = c.field(*app)) {
+        EXPECT_EQ(field->window()->focusWidget(), field);
+        EXPECT_TRUE(focus_reaches(field));
+    }
+    // The code stays until the next caller sets it.
+    EXPECT_EQ(app->message_return, c.code);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllCodes, MessageCodes,
+    ::testing::Values(CodeCase{0, none, no_field},
+                      CodeCase{1, [](TarvelloApp& a) -> QWidget* { return a.Form3.get(); },
+                               [](TarvelloApp& a) { return a.Form3->Edit1; }},
+                      CodeCase{2, [](TarvelloApp& a) -> QWidget* { return a.Form3.get(); },
+                               [](TarvelloApp& a) { return a.Form3->Edit2; }},
+                      CodeCase{3, [](TarvelloApp& a) -> QWidget* { return a.Form4.get(); },
+                               [](TarvelloApp& a) { return a.Form4->Edit1; }},
+                      CodeCase{4, [](TarvelloApp& a) -> QWidget* { return a.Form4.get(); },
+                               [](TarvelloApp& a) { return a.Form4->Edit2; }},
+                      CodeCase{5, [](TarvelloApp& a) -> QWidget* { return a.Form4.get(); },
+                               [](TarvelloApp& a) { return a.Form4->Edit3; }},
+                      CodeCase{6, [](TarvelloApp& a) -> QWidget* { return a.Form5.get(); },
+                               [](TarvelloApp& a) { return a.Form5->Edit1; }},
+                      CodeCase{7, none, no_field}, CodeCase{255, none, no_field}),
+    [](const ::testing::TestParamInfo<CodeCase>& info) {
+        return "code_" + std::to_string(info.param.code);
+    });
+
+TEST(MessageDialog, SecondMessageReplacesTheFirstAndOneOkClosesIt) {
+    auto app = started_past_splash();
+    TBtnBottomDlg& message = *app->BtnBottomDlg;
+    app->show_message(QStringLiteral("EMPTY TEST"), QStringLiteral("Eprom is empty!"), 0);
+    // The main window stays usable under a code-0 message, so another
+    // command raises a second one.
+    ASSERT_TRUE(app->Form1->isEnabled());
+    app->Form3->show();
+    app->show_message(QStringLiteral("READ EPROM"), QStringLiteral("number of bytes invalid"), 2);
+    EXPECT_TRUE(message.isVisible());
+    EXPECT_EQ(message.windowTitle(), QStringLiteral("READ EPROM"));
+    EXPECT_EQ(message.Label1->text(), QStringLiteral("number of bytes invalid"));
+    EXPECT_FALSE(app->Form3->isEnabled());
+
+    message.OKBtn->click();
+    EXPECT_FALSE(message.isVisible());
+    EXPECT_TRUE(app->Form3->isEnabled());
+    EXPECT_TRUE(focus_reaches(app->Form3->Edit2));
+}
+
+TEST(MessageDialog, OnlyOkClosesIt) {
+    auto app = started_past_splash();
+    TBtnBottomDlg& message = *app->BtnBottomDlg;
+    EXPECT_FALSE(message.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(message.windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    app->show_message(QStringLiteral("WRITE"), QStringLiteral("Write error"), 0);
+
+    EXPECT_FALSE(message.close());
+    EXPECT_TRUE(message.isVisible());
+    QTest::keyClick(&message, Qt::Key_Escape);
+    EXPECT_TRUE(message.isVisible());
+    // Enter presses OK, the default button.
+    QTest::keyClick(&message, Qt::Key_Return);
+    EXPECT_FALSE(message.isVisible());
+}
+
+TEST(MessageDialog, LayoutAndALongTextThatWidensOnlyItsOwnShow) {
+    auto app = started_past_splash();
+    TBtnBottomDlg& message = *app->BtnBottomDlg;
+    EXPECT_EQ(message.windowTitle(), QStringLiteral("Dialog"));
+    EXPECT_FALSE(message.isVisible());
+    const auto expect_design_layout = [&](const char* when) {
+        EXPECT_EQ(message.size(), QSize(253, 124)) << when;
+        EXPECT_EQ(message.Bevel1->geometry(), QRect(6, 10, 239, 65)) << when;
+        EXPECT_EQ(message.Image1->geometry(), QRect(18, 25, 31, 37)) << when;
+        EXPECT_EQ(message.Label1->pos(), QPoint(54, 34)) << when;
+        EXPECT_EQ(message.OKBtn->geometry(), QRect(95, 84, 55, 32)) << when;
+    };
+    expect_design_layout("at start");
+    EXPECT_EQ(message.OKBtn->text(), QStringLiteral("&OK"));
+    EXPECT_FALSE(message.Image1->pixmap().isNull());
+
+    // A file error names its cause; the text must stay inside the window.
+    app->show_message(QStringLiteral("LOAD FILE"),
+                      QStringLiteral("Load error: /home/user/images/some/long/path/eprom.dat: "
+                                     "Permission denied"),
+                      0);
+    EXPECT_LE(message.Label1->geometry().right(), message.width());
+    EXPECT_LE(message.OKBtn->geometry().right(), message.width());
+    message.OKBtn->click();
+    // The next short message comes up at the design size again.
+    app->show_message(QStringLiteral("SAVE FILE"), QStringLiteral("Save error"), 0);
+    expect_design_layout("after a long message");
+}
+
+} // namespace
+} // namespace tarvello::testing

@@ -1,0 +1,218 @@
+// Page display through the main window's grids, on an image the test puts
+// into the buffer.
+
+#include "tests/shell_ui/shell_rig.h"
+
+#include "editor/string_grid.h"
+#include "shell/main_window.h"
+#include "shell/ui_style.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace tarvello::testing {
+namespace {
+
+QString hex2(std::uint8_t v) {
+    return QString::asprintf("%02X", v);
+}
+
+struct PageCase {
+    const char* name;
+    std::int32_t size;
+    std::int32_t page;
+    bool find;
+    bool next_last;
+    bool prev_first;
+};
+
+class PageDisplay : public ::testing::TestWithParam<PageCase> {};
+
+TEST_P(PageDisplay, CellsAddressesButtonsAndSelection) {
+    const PageCase& c = GetParam();
+    auto app = started_past_splash();
+    TForm1& f = *app->Form1;
+    // Leftovers from an earlier page and a selection elsewhere.
+    fill_and_draw(*app, 65536, 3, pattern_byte);
+    f.StringGrid1->setSelection(7, 9);
+    f.StringGrid2->setSelection(7, 9);
+
+    fill_and_draw(*app, c.size, c.page, pattern_byte);
+    EXPECT_EQ(app->page_base, c.page * 256);
+    EXPECT_EQ(f.BitBtn12->isEnabled(), c.find);
+    EXPECT_EQ(f.BitBtn9->isEnabled(), c.next_last);
+    EXPECT_EQ(f.BitBtn11->isEnabled(), c.next_last);
+    EXPECT_EQ(f.BitBtn8->isEnabled(), c.prev_first);
+    EXPECT_EQ(f.BitBtn10->isEnabled(), c.prev_first);
+
+    const std::int32_t base = c.page * 256;
+    for (int r = 0; r < 16; ++r) {
+        const std::int32_t row_address = base + 16 * r;
+        if (row_address < c.size) {
+            EXPECT_EQ(f.StringGrid3->cell(0, r + 1), QString::asprintf("%05d", row_address));
+            EXPECT_EQ(f.StringGrid3->cell(1, r + 1), QString::asprintf("$%04X", row_address));
+        } else {
+            EXPECT_EQ(f.StringGrid3->cell(0, r + 1), QStringLiteral(" ")) << "row " << r;
+            EXPECT_EQ(f.StringGrid3->cell(1, r + 1), QStringLiteral(" ")) << "row " << r;
+        }
+        for (int col = 0; col < 16; ++col) {
+            const std::int32_t a = row_address + col;
+            if (a < c.size) {
+                const std::uint8_t v = pattern_byte(a);
+                ASSERT_EQ(f.StringGrid1->cell(col, r), hex2(v)) << "offset " << a;
+                ASSERT_EQ(f.StringGrid2->cell(col, r), QString(QChar(char16_t(v))))
+                    << "offset " << a;
+            } else {
+                ASSERT_EQ(f.StringGrid1->cell(col, r), QStringLiteral(" ")) << "offset " << a;
+                ASSERT_EQ(f.StringGrid2->cell(col, r), QString()) << "offset " << a;
+            }
+        }
+    }
+    // The address column's rows 0 and 17 are never written.
+    EXPECT_EQ(f.StringGrid3->cell(0, 0), QString());
+    EXPECT_EQ(f.StringGrid3->cell(1, 17), QString());
+    for (StringGrid* g : {f.StringGrid1, f.StringGrid2}) {
+        EXPECT_EQ(g->col(), 0);
+        EXPECT_EQ(g->row(), 0);
+    }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PageDisplay,
+    ::testing::Values(PageCase{"full_2764_first", 8192, 0, true, true, false},
+                      PageCase{"full_2764_page_30", 8192, 30, true, true, true},
+                      PageCase{"full_2764_last", 8192, 31, true, false, true},
+                      PageCase{"one_page", 256, 0, false, false, false},
+                      PageCase{"empty_file", 0, 0, false, false, false},
+                      PageCase{"one_byte_on_page_1", 257, 1, true, false, true},
+                      PageCase{"size_300_page_1", 300, 1, true, false, true},
+                      PageCase{"full_27512_last", 65536, 255, true, false, true}),
+    [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
+
+TEST(PageDisplayForms, SpotValuesOfTheEdgeCases) {
+    auto app = started_past_splash();
+    TForm1& f = *app->Form1;
+    fill_and_draw(*app, 300, 1, pattern_byte);
+    const char* rows[][2] = {{"00256", "$0100"}, {"00272", "$0110"}, {"00288", "$0120"}};
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(f.StringGrid3->cell(0, r + 1), QString::fromLatin1(rows[r][0]));
+        EXPECT_EQ(f.StringGrid3->cell(1, r + 1), QString::fromLatin1(rows[r][1]));
+    }
+    // Third data row: 288..299 hold data, 300..303 are blank.
+    EXPECT_NE(f.StringGrid1->cell(11, 2), QStringLiteral(" "));
+    EXPECT_EQ(f.StringGrid1->cell(12, 2), QStringLiteral(" "));
+    EXPECT_EQ(f.StringGrid2->cell(12, 2), QString());
+
+    fill_and_draw(*app, 65536, 255, pattern_byte);
+    EXPECT_EQ(f.StringGrid3->cell(0, 16), QStringLiteral("65520"));
+    EXPECT_EQ(f.StringGrid3->cell(1, 16), QStringLiteral("$FFF0"));
+    EXPECT_EQ(f.StringGrid1->cell(15, 15), hex2(pattern_byte(65535)));
+}
+
+TEST(PageDisplayForms, DecimalAddressForms) {
+    auto app = started_past_splash();
+    TForm1& f = *app->Form1;
+    // Each address is shown on its own page, in row address % 256 / 16 + 1.
+    const std::tuple<std::int32_t, const char*> forms[] = {
+        {0, "00000"},    {16, "00016"},    {240, "00240"},
+        {4096, "04096"}, {10000, "10000"}, {65520, "65520"},
+    };
+    fill_and_draw(*app, 65536, 0, pattern_byte);
+    for (const auto& [address, text] : forms) {
+        app->page_number = address / 256;
+        f.set_pagina();
+        EXPECT_EQ(f.StringGrid3->cell(0, (address % 256) / 16 + 1), QString::fromLatin1(text));
+    }
+}
+
+TEST(PageDisplayForms, BytesInBothGrids) {
+    auto app = started_past_splash();
+    TForm1& f = *app->Form1;
+    const std::uint8_t bytes[] = {0x00, 0x41, 0x0A, 0x7F, 0x80, 0xAD, 0xE9, 0xFF};
+    fill_and_draw(*app, 256, 0, [&](std::int32_t a) {
+        return a < static_cast<std::int32_t>(sizeof bytes) ? bytes[a] : std::uint8_t{0x20};
+    });
+    const char* hex[] = {"00", "41", "0A", "7F", "80", "AD", "E9", "FF"};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(f.StringGrid1->cell(i, 0), QString::fromLatin1(hex[i]));
+        // The cell holds the byte itself as one character (code 0 too), not
+        // an empty text and not a UTF-8 sequence.
+        const QString ascii = f.StringGrid2->cell(i, 0);
+        ASSERT_EQ(ascii.size(), 1) << "byte " << int(bytes[i]);
+        EXPECT_EQ(ascii.at(0).unicode(), bytes[i]);
+    }
+    EXPECT_EQ(f.StringGrid2->cell(1, 0), QStringLiteral("A"));
+    // Every byte paints as something visible.
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_FALSE(f.StringGrid2->displayText(i, 0).trimmed().isEmpty()) << int(bytes[i]);
+    }
+}
+
+TEST(PageDisplayForms, DrawWithNothingLoadedChangesNoCell) {
+    auto app = started_past_splash();
+    TForm1& f = *app->Form1;
+    ASSERT_FALSE(app->image.data_loaded);
+    for (QPushButton* b : {f.BitBtn8, f.BitBtn9, f.BitBtn10, f.BitBtn11, f.BitBtn12}) {
+        b->setEnabled(true);
+    }
+    f.StringGrid1->setCell(3, 4, QStringLiteral("AB"));
+    f.StringGrid2->setCell(3, 4, QStringLiteral("x"));
+    f.StringGrid3->setCell(0, 1, QStringLiteral("00000"));
+    f.StringGrid1->setSelection(3, 4);
+    f.StringGrid2->setSelection(3, 4);
+    app->page_base = 77;
+    app->page_number = 2;
+
+    f.set_pagina();
+    EXPECT_EQ(f.StringGrid1->cell(3, 4), QStringLiteral("AB"));
+    EXPECT_EQ(f.StringGrid2->cell(3, 4), QStringLiteral("x"));
+    EXPECT_EQ(f.StringGrid3->cell(0, 1), QStringLiteral("00000"));
+    EXPECT_EQ(f.StringGrid1->cell(0, 0), QString());
+    EXPECT_EQ(app->page_base, 77);
+    for (QPushButton* b : {f.BitBtn8, f.BitBtn9, f.BitBtn10, f.BitBtn11, f.BitBtn12}) {
+        EXPECT_FALSE(b->isEnabled());
+    }
+    for (StringGrid* g : {f.StringGrid1, f.StringGrid2}) {
+        EXPECT_EQ(g->col(), 0);
+        EXPECT_EQ(g->row(), 0);
+    }
+}
+
+// Records whether the hourglass was up when the draw switched a button.
+class CursorAtButtonChange : public QObject {
+public:
+    bool seen = false;
+    bool busy = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::EnabledChange) {
+            seen = true;
+            busy = screen_cursor_busy();
+        }
+        return false;
+    }
+};
+
+TEST(PageDisplayForms, HourglassDuringTheDrawAndRestoredAfter) {
+    auto app = started_past_splash();
+    TForm1& f = *app->Form1;
+    fill_and_draw(*app, 8192, 0, pattern_byte);
+    ASSERT_TRUE(f.BitBtn9->isEnabled());
+    CursorAtButtonChange watch;
+    f.BitBtn9->installEventFilter(&watch);
+    app->page_number = 31;
+    f.set_pagina();
+    f.BitBtn9->removeEventFilter(&watch);
+    ASSERT_TRUE(watch.seen);
+    EXPECT_TRUE(watch.busy);
+    EXPECT_FALSE(screen_cursor_busy());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+} // namespace
+} // namespace tarvello::testing
