@@ -49,6 +49,20 @@ TEST(Splash, CoversTheMainWindowUntilTheTimerEndsIt) {
     EXPECT_TRUE(app->Form1->BitBtn1->isEnabled());
 }
 
+TEST(Splash, ClicksOnTheCoveredMainWindowDoNothing) {
+    auto app = start_app();
+    int dialogs_opened = 0;
+    app->file_chooser = [&](FileDialog&) {
+        ++dialogs_opened;
+        return false;
+    };
+    QTest::mouseClick(app->Form1->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(dialogs_opened, 0);
+    app->Form1->Timer1Timer();
+    QTest::mouseClick(app->Form1->BitBtn1, Qt::LeftButton);
+    EXPECT_EQ(dialogs_opened, 1);
+}
+
 TEST(Splash, InfoShowsTheBoxWithOkAndOkOrCloseBoxEndsIt) {
     auto app = started_past_splash();
     expect_state(*app, {false, true, true, false}, "after the timer");

@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -216,6 +217,31 @@ TEST(StartState, GridGeometryAndFonts) {
     EXPECT_EQ(status.pixelSize(), 15);
     EXPECT_EQ(f.Edit1->maxLength(), 2);
     EXPECT_EQ(f.Edit2->maxLength(), 1);
+}
+
+// Fixed-size labels must show the longest text they are given in full,
+// with the substitute fonts of this machine.
+TEST(StartState, LongestTextsFitTheirFixedLabels) {
+    auto app = start_app();
+    TForm1& f = *app->Form1;
+    const std::pair<QLabel*, const char*> texts[] = {
+        {f.Label1, "27512"},
+        {f.Label2, "Current Type:"},
+        {f.Label3, "NO DATA LOADED"},
+        {f.Label3, "DATA NOT SAVED"},
+        {f.Label8, "WRONG HARDWARE!"},
+        {f.Label8, "Unidirectional mode"},
+        {f.Label10, "65536"},
+        {app->AboutBox->Label2, nullptr},
+        {app->AboutBox->Label1, nullptr},
+        {app->AboutBox->Notice, nullptr},
+    };
+    app->Form1->N1Click(); // fills the About box's texts
+    for (const auto& [label, text] : texts) {
+        const QString shown = text != nullptr ? QString::fromLatin1(text) : label->text();
+        const int needed = QFontMetrics(label->font()).horizontalAdvance(shown);
+        EXPECT_LE(needed, label->width()) << shown.toStdString();
+    }
 }
 
 TEST(StartState, ResizeKeepsTheClientArea) {
