@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -123,11 +122,16 @@ TEST(OpenBackend, TraceRecordsEveryAccessInOrder) {
 
     const std::string trace = read_file(o.trace_file);
     std::istringstream lines(trace);
-    const std::regex format("[WR] [DSC] [0-9A-F]{2}");
+    // "W D 07": operation, register, two upper-case hex digits.
+    auto well_formed = [](const std::string& l) {
+        auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
+        return l.size() == 6 && (l[0] == 'W' || l[0] == 'R') && l[1] == ' ' &&
+               (l[2] == 'D' || l[2] == 'S' || l[2] == 'C') && l[3] == ' ' && hex(l[4]) && hex(l[5]);
+    };
     std::string line;
     std::vector<std::string> all;
     while (std::getline(lines, line)) {
-        EXPECT_TRUE(std::regex_match(line, format)) << line;
+        EXPECT_TRUE(well_formed(line)) << line;
         all.push_back(line);
     }
     ASSERT_FALSE(all.empty());
