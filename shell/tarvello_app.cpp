@@ -15,6 +15,11 @@
 #include <QLabel>
 #include <QSessionManager>
 
+// The pictures live in the static `ui` library; naming their initialiser
+// keeps the linker from dropping them. Q_INIT_RESOURCE must be called from
+// outside any namespace.
+static void init_pictures() { Q_INIT_RESOURCE(resources); }
+
 namespace tarvello {
 
 namespace {
@@ -44,6 +49,7 @@ Port& TarvelloApp::port_of(OpenedPort& opened, std::unique_ptr<Port>& absent) {
 TarvelloApp::TarvelloApp(Setup setup)
     : opened_port(std::move(setup.port)), programmer(port_of(opened_port, absent_port)),
       file_chooser(std::move(setup.file_chooser)), allocator(std::move(setup.allocator)) {
+    init_pictures();
     install_font_substitutes();
     // Creation order matters: the main window first (its creation handler
     // allocates the image, probes the board and starts the splash timer),
