@@ -1,0 +1,240 @@
+// Editing bytes through the overlay editors of the hex and the character
+// grid, opened by double-click or Enter and committed on loss of focus.
+
+#include "tests/files_ui/files_rig.h"
+
+#include "editor/string_grid.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tarvello::testing {
+namespace {
+
+// An image whose first byte is 0x0A and whose byte 1 is 'A'.
+std::vector<std::uint8_t> fixture_image(std::size_t size = 8192) {
+    auto bytes = pattern(size, 21);
+    bytes[0] = 0x0A;
+    bytes[1] = 0x41;
+    return bytes;
+}
+
+void expect_selection(FilesRig& rig, int col, int row) {
+    EXPECT_EQ(rig.form().StringGrid1->col(), col);
+    EXPECT_EQ(rig.form().StringGrid1->row(), row);
+    EXPECT_EQ(rig.form().StringGrid2->col(), col);
+    EXPECT_EQ(rig.form().StringGrid2->row(), row);
+}
+
+TEST(CellEdit, HexEditorCommits) {
+    struct Case {
+        const char* keys;
+        const char* cell_after;
+        std::uint8_t byte_after;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"", "0A", 0x0A, false},                             // emptied: the byte keeps its value
+        {"A", "0A", 0x0A, false},                            // one digit stands for 0A: no change
+        {"0A", "0A", 0x0A, false},                           // the same text
+        {"B", "0B", 0x0B, true},   {"g1", "01", 0x01, true}, // g becomes G and is dropped
+        {"ff", "FF", 0xFF, true},  {"x7z", "07", 0x07, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("keys \"") + c.keys + "\"");
+        FilesRig rig;
+        rig.load(rig.write_file("chip.dat", fixture_image()));
+        rig.edit_hex(0, 0, QString::fromLatin1(c.keys));
+        EXPECT_FALSE(rig.form().Edit1->isVisible());
+        EXPECT_EQ(rig.form().StringGrid1->cell(0, 0), c.cell_after);
+        EXPECT_EQ(rig.form().StringGrid2->cell(0, 0), QString(QChar(c.byte_after)));
+        EXPECT_EQ(rig.app->image.data_buffer[0], c.byte_after);
+        EXPECT_EQ(rig.app->image.data_saved, !c.changed);
+        EXPECT_EQ(rig.form().Label3->text(), c.changed ? "DATA NOT SAVED" : "DATA LOADED");
+        expect_selection(rig, 1, 0);
+        EXPECT_TRUE(rig.form().StringGrid1->hasFocus());
+    }
+}
+
+TEST(CellEdit, HexFieldKeepsOnlyHexDigitsAsTyped) {
+    FilesRig rig;
+    rig.load(rig.write_file("chip.dat", fixture_image()));
+    FilesRig::double_click_cell(rig.form().StringGrid1, 0, 0);
+    QLineEdit* field = rig.form().Edit1;
+    ASSERT_TRUE(field->isVisible());
+    EXPECT_EQ(field->text(), "0A");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, 'g');
+    EXPECT_EQ(field->text(), "");
+    QTest::keyClick(field, '1');
+    EXPECT_EQ(field->text(), "1");
+    QTest::keyClick(field, 'c');
+    EXPECT_EQ(field->text(), "1C");
+    // At most two characters.
+    QTest::keyClick(field, '5');
+    EXPECT_EQ(field->text(), "1C");
+    // A click into the other grid takes the focus: that commits too.
+    FilesRig::click_cell(rig.form().StringGrid2, 5, 5);
+    EXPECT_FALSE(field->isVisible());
+    EXPECT_EQ(rig.app->image.data_buffer[0], 0x1C);
+    EXPECT_EQ(rig.form().StringGrid1->cell(0, 0), "1C");
+}
+
+TEST(CellEdit, AsciiEditorCommits) {
+    struct Case {
+        QString keys;
+        std::uint8_t byte_after;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"a", 0x61, true},
+        {"", 0x41, false},
+        {"A", 0x41, false},
+        {QStringLiteral("é"), 0xE9, true}, // Latin-1 keeps its 8-bit code
+        {QStringLiteral("ÿ"), 0xFF, true},
+        // Outside Latin-1 there is no byte for it: refused, byte unchanged.
+        {QStringLiteral("€"), 0x41, false},
+        {QStringLiteral("Ω"), 0x41, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys.toStdString());
+        FilesRig rig;
+        rig.load(rig.write_file("chip.dat", fixture_image()));
+        rig.edit_ascii(1, 0, c.keys);
+        EXPECT_FALSE(rig.form().Edit2->isVisible());
+        EXPECT_EQ(rig.app->image.data_buffer[1], c.byte_after);
+        EXPECT_EQ(rig.form().StringGrid1->cell(1, 0),
+                  QString::asprintf("%02X", static_cast<unsigned>(c.byte_after)));
+        EXPECT_EQ(rig.form().StringGrid2->cell(1, 0), QString(QChar(c.byte_after)));
+        EXPECT_EQ(rig.app->image.data_saved, !c.changed);
+        expect_selection(rig, 2, 0);
+    }
+}
+
+TEST(CellEdit, EnterOpensTheEditorOnTheSelectedCell) {
+    FilesRig rig;
+    rig.load(rig.write_file("chip.dat", fixture_image()));
+    FilesRig::click_cell(rig.form().StringGrid2, 1, 0);
+    QTest::keyClick(rig.form().StringGrid2, Qt::Key_Return);
+    FilesRig::settle();
+    ASSERT_TRUE(rig.form().Edit2->isVisible());
+    EXPECT_TRUE(rig.form().Edit2->hasFocus());
+    EXPECT_EQ(rig.form().Edit2->text(), "A");
+    EXPECT_EQ(rig.form().Edit2->pos(), QPoint(460 + 10 * 1, 82));
+    QTest::keyClick(rig.form().Edit2, Qt::Key_Return);
+    FilesRig::settle();
+    EXPECT_FALSE(rig.form().Edit2->isVisible());
+
+    FilesRig::click_cell(rig.form().StringGrid1, 3, 2);
+    QTest::keyClick(rig.form().StringGrid1, Qt::Key_Enter);
+    FilesRig::settle();
+    ASSERT_TRUE(rig.form().Edit1->isVisible());
+    EXPECT_EQ(rig.form().Edit1->pos(), QPoint(110 + 21 * 3, 82 + 16 * 2));
+}
+
+TEST(CellEdit, StepToTheNextCell) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+        int page;
+        int col, row;
+        int next_col, next_row;
+    };
+    const Case cases[] = {
+        {"end of a row", 8192, 0, 15, 3, 0, 4},
+        {"last cell of the page", 8192, 2, 15, 15, 0, 0},
+        {"inside a row", 8192, 0, 4, 7, 5, 7},
+        // Page 1 of 300 bytes ends at (11, 2): the next cell is blank.
+        {"last byte of a short page", 300, 1, 11, 2, 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (const bool hex : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (hex ? ", hex grid" : ", character grid"));
+            FilesRig rig;
+            const auto bytes = fixture_image(c.size);
+            rig.load(rig.write_file("chip.dat", bytes));
+            for (int p = 0; p < c.page; ++p) {
+                rig.form().BitBtn9->click();
+            }
+            const std::size_t offset = 256 * c.page + 16 * c.row + c.col;
+            if (hex) {
+                rig.edit_hex(c.col, c.row, "5C");
+            } else {
+                rig.edit_ascii(c.col, c.row, "\\");
+            }
+            EXPECT_EQ(rig.app->image.data_buffer[offset], 0x5C);
+            // The page is never turned.
+            EXPECT_EQ(rig.app->page_number, c.page);
+            expect_selection(rig, c.next_col, c.next_row);
+        }
+    }
+}
+
+TEST(CellEdit, NoEditorOnABlankCell) {
+    {
+        SCOPED_TRACE("empty image: every cell blank, selection on (0, 0)");
+        FilesRig rig;
+        rig.load(rig.write_file("empty.dat", {}));
+        for (StringGrid* grid : {rig.form().StringGrid1, rig.form().StringGrid2}) {
+            FilesRig::double_click_cell(grid, 0, 0);
+            grid->setFocus();
+            QTest::keyClick(grid, Qt::Key_Return);
+            FilesRig::settle();
+        }
+        EXPECT_FALSE(rig.form().Edit1->isVisible());
+        EXPECT_FALSE(rig.form().Edit2->isVisible());
+        EXPECT_TRUE(rig.app->image.data_saved);
+        EXPECT_EQ(rig.form().Label3->text(), "DATA LOADED");
+    }
+    {
+        SCOPED_TRACE("short page: a blank cell cannot become current");
+        FilesRig rig;
+        rig.load(rig.write_file("short.dat", fixture_image(300)));
+        rig.form().BitBtn9->click();
+        FilesRig::click_cell(rig.form().StringGrid1, 2, 1);
+        FilesRig::double_click_cell(rig.form().StringGrid1, 9, 9);
+        // The editor opens on the cell selected before.
+        ASSERT_TRUE(rig.form().Edit1->isVisible());
+        EXPECT_EQ(rig.form().Edit1->pos(), QPoint(110 + 21 * 2, 82 + 16 * 1));
+        QTest::keyClick(rig.form().Edit1, Qt::Key_Return);
+        FilesRig::settle();
+        FilesRig::double_click_cell(rig.form().StringGrid2, 12, 2);
+        ASSERT_TRUE(rig.form().Edit2->isVisible());
+        EXPECT_EQ(rig.form().Edit2->pos(), QPoint(460 + 10 * 3, 82 + 16 * 1));
+    }
+}
+
+TEST(CellEdit, ArrowKeysKeepBothGridsInStep) {
+    FilesRig rig;
+    rig.load(rig.write_file("short.dat", fixture_image(300)));
+    StringGrid* hex = rig.form().StringGrid1;
+    StringGrid* ascii = rig.form().StringGrid2;
+    hex->setFocus();
+    QTest::keyClick(hex, Qt::Key_Right);
+    QTest::keyClick(hex, Qt::Key_Down);
+    expect_selection(rig, 1, 1);
+    ascii->setFocus();
+    QTest::keyClick(ascii, Qt::Key_Left);
+    QTest::keyClick(ascii, Qt::Key_Down);
+    expect_selection(rig, 0, 2);
+
+    // On page 1 the data ends at (11, 2): keys cannot move onto blank cells.
+    rig.form().BitBtn9->click();
+    FilesRig::click_cell(hex, 11, 2);
+    expect_selection(rig, 11, 2);
+    QTest::keyClick(hex, Qt::Key_Right);
+    QTest::keyClick(hex, Qt::Key_Down);
+    expect_selection(rig, 11, 2);
+    ascii->setFocus();
+    QTest::keyClick(ascii, Qt::Key_Down);
+    expect_selection(rig, 11, 2);
+    QTest::keyClick(ascii, Qt::Key_Up);
+    expect_selection(rig, 11, 1);
+}
+
+} // namespace
+} // namespace tarvello::testing

@@ -1,0 +1,390 @@
+// Load and Save through the toolbar, with the file dialogs answered by the
+// rig: sizes at the 64K boundary, the empty file, files that cannot be
+// loaded, saves that fail, and the dialogs' settings.
+
+#include "tests/files_ui/files_rig.h"
+
+#include "editor/string_grid.h"
+#include "shell/quit_dialog.h"
+#include "shell/ui_style.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace tarvello::testing {
+namespace {
+
+// The state a failed load or save must leave alone.
+struct Snapshot {
+    std::vector<std::uint8_t> image;
+    std::int32_t data_size;
+    bool data_loaded;
+    bool data_saved;
+    bool close_allowed;
+    std::int32_t page_number;
+    QString status;
+    QString size_label;
+    QString first_cell;
+
+    explicit Snapshot(FilesRig& rig)
+        : image(rig.image()), data_size(rig.app->image.data_size),
+          data_loaded(rig.app->image.data_loaded), data_saved(rig.app->image.data_saved),
+          close_allowed(rig.app->image.close_allowed), page_number(rig.app->page_number),
+          status(rig.form().Label3->text()), size_label(rig.form().Label10->text()),
+          first_cell(rig.form().StringGrid1->cell(0, 0)) {}
+
+    void expect_same(FilesRig& rig) const {
+        const Snapshot now(rig);
+        EXPECT_EQ(now.image, image);
+        EXPECT_EQ(now.data_size, data_size);
+        EXPECT_EQ(now.data_loaded, data_loaded);
+        EXPECT_EQ(now.data_saved, data_saved);
+        EXPECT_EQ(now.close_allowed, close_allowed);
+        EXPECT_EQ(now.page_number, page_number);
+        EXPECT_EQ(now.status, status);
+        EXPECT_EQ(now.size_label, size_label);
+        EXPECT_EQ(now.first_cell, first_cell);
+    }
+};
+
+// A message from the main window: code 0, nothing else disabled, and the
+// hourglass gone.
+void expect_file_message(FilesRig& rig, const QString& caption, const QString& text) {
+    ASSERT_TRUE(rig.message_up());
+    EXPECT_EQ(rig.message_caption(), caption);
+    EXPECT_EQ(rig.message_text(), text);
+    EXPECT_EQ(rig.app->message_return, 0);
+    EXPECT_TRUE(rig.form().isEnabled());
+    EXPECT_FALSE(screen_cursor_busy());
+    rig.press_message_ok();
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_TRUE(rig.form().isEnabled());
+}
+
+TEST(DataFiles, SizesAtTheBoundaryOf64K) {
+    FilesRig rig;
+    const auto old_image = pattern(300, 1);
+    rig.load(rig.write_file("old.dat", old_image));
+    ASSERT_EQ(rig.image(), old_image);
+
+    // One byte more than a 27512 holds is refused; the old image stays.
+    rig.load(rig.write_file("big.dat", pattern(65537, 2)));
+    {
+        SCOPED_TRACE("65537 bytes");
+        expect_file_message(rig, "LOAD FILE", "File is larger than 64K!");
+        EXPECT_EQ(rig.image(), old_image);
+        EXPECT_EQ(rig.form().Label10->text(), "300");
+    }
+
+    const auto full = pattern(65536, 3);
+    rig.load(rig.write_file("full.dat", full));
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_EQ(rig.image(), full);
+    EXPECT_EQ(rig.form().Label10->text(), "65536");
+    EXPECT_EQ(rig.form().Label3->text(), "DATA LOADED");
+    rig.form().BitBtn11->click();
+    EXPECT_EQ(rig.app->page_number, 255);
+    EXPECT_EQ(rig.form().StringGrid1->cell(15, 15),
+              QString::asprintf("%02X", static_cast<unsigned>(full[65535])));
+}
+
+TEST(DataFiles, EmptyFileLoadsAsAnImageOfNoBytes) {
+    FilesRig rig;
+    rig.load(rig.write_file("empty.dat", {}));
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_EQ(rig.app->image.data_size, 0);
+    EXPECT_TRUE(rig.app->image.data_loaded);
+    EXPECT_EQ(rig.form().Label3->text(), "DATA LOADED");
+    EXPECT_EQ(rig.form().Label10->text(), "0");
+    EXPECT_TRUE(rig.form().bitbtn2->isEnabled());
+    // No board: Write and Compare stay off.
+    EXPECT_FALSE(rig.form().BitBtn5->isEnabled());
+    EXPECT_FALSE(rig.form().BitBtn6->isEnabled());
+    EXPECT_EQ(rig.form().StringGrid1->cell(0, 0), " ");
+
+    // Saving it writes an empty file.
+    rig.save(rig.path("copy.dat"));
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_TRUE(rig.read_file(rig.path("copy.dat")).empty());
+}
+
+TEST(DataFiles, LoadWithABoardEnablesWriteAndCompare) {
+    FilesRig rig(true);
+    ASSERT_EQ(rig.app->programmer.port_mode, 2);
+    EXPECT_FALSE(rig.form().BitBtn5->isEnabled());
+    rig.load(rig.write_file("chip.dat", pattern(8192)));
+    EXPECT_TRUE(rig.form().BitBtn5->isEnabled());
+    EXPECT_TRUE(rig.form().BitBtn6->isEnabled());
+}
+
+TEST(DataFiles, FailedLoadChangesNothing) {
+    FilesRig rig;
+    rig.load(rig.write_file("old.dat", pattern(1000, 7)));
+    rig.form().BitBtn9->click(); // page 1, so a redraw would show
+    ASSERT_EQ(rig.app->page_number, 1);
+
+    ASSERT_TRUE(QDir(rig.dir.path()).mkdir("folder"));
+    ASSERT_EQ(::mkfifo(rig.path("pipe.dat").toLocal8Bit().constData(), 0666), 0);
+    const QString vanishing = rig.write_file("vanishing.dat", pattern(10));
+
+    struct Case {
+        const char* name;
+        QString path;
+        QString text;
+    };
+    const Case cases[] = {
+        {"missing", rig.path("missing.dat"), "Load error: No such file or directory"},
+        {"directory", rig.path("folder"), "Load error: Is a directory"},
+        // A FIFO is refused at once: opening it to read would wait for a
+        // writer forever.
+        {"fifo", rig.path("pipe.dat"), "Load error: Is a named pipe (FIFO), not a file"},
+        {"device", "/dev/zero", "Load error: Is a character device, not a file"},
+        // Chosen in the dialog, gone before it is opened.
+        {"vanished", vanishing, "Load error: No such file or directory"},
+        {"larger than 64K", rig.write_file("big.dat", pattern(70000)), "File is larger than 64K!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Snapshot before(rig);
+        if (c.path == vanishing) {
+            QFile::remove(vanishing);
+        }
+        rig.load(c.path);
+        expect_file_message(rig, "LOAD FILE", c.text);
+        before.expect_same(rig);
+    }
+}
+
+TEST(DataFiles, FailedLoadKeepsUnsavedEditsAndTheirGuard) {
+    FilesRig rig;
+    rig.load(rig.write_file("old.dat", pattern(256, 7)));
+    rig.make_unsaved_edit();
+    const Snapshot before(rig);
+    // Load, No (drop the edits), then the file turns out to be missing: the
+    // edits are still there and still count as unsaved.
+    rig.form().BitBtn1->click();
+    ASSERT_TRUE(rig.quit_dialog_up());
+    rig.answer(rig.path("missing.dat"));
+    rig.app->Form6->BitBtn2->click();
+    expect_file_message(rig, "LOAD FILE", "Load error: No such file or directory");
+    before.expect_same(rig);
+    EXPECT_EQ(rig.form().Label3->text(), "DATA NOT SAVED");
+}
+
+TEST(DataFiles, LoadThroughASymlinkAndNamesWithSpacesOrNonAscii) {
+    FilesRig rig;
+    ASSERT_TRUE(QDir(rig.dir.path()).mkpath(QStringLiteral("My Chips/Bänke €")));
+    const auto bytes = pattern(4096, 9);
+    const QString odd = rig.write_file(QStringLiteral("My Chips/Bänke €/ROM Ünï 27С64.dat"), bytes);
+    rig.load(odd);
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_EQ(rig.image(), bytes);
+
+    const QString link = rig.path("link.dat");
+    ASSERT_TRUE(QFile::link(odd, link));
+    const auto other = pattern(100, 10);
+    rig.write_file(QStringLiteral("My Chips/Bänke €/ROM Ünï 27С64.dat"), other);
+    rig.load(link);
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_EQ(rig.image(), other);
+
+    // Saved back under an odd new name, byte for byte.
+    const QString saved = rig.path(QStringLiteral("My Chips/Bänke €/copy ß.dat"));
+    rig.save(saved);
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_EQ(rig.read_file(saved), other);
+}
+
+TEST(DataFiles, SaveOf8192BytesIsByteExactUnderANewName) {
+    FilesRig rig;
+    auto bytes = pattern(8192, 11);
+    rig.load(rig.write_file("chip.dat", bytes));
+    rig.make_unsaved_edit();
+    bytes[0] = rig.image()[0];
+
+    const QString target = rig.path("new name.dat");
+    ASSERT_FALSE(rig.exists(target));
+    rig.save(target);
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_EQ(rig.read_file(target), bytes);
+    EXPECT_TRUE(rig.app->image.data_saved);
+    EXPECT_TRUE(rig.app->image.close_allowed);
+    EXPECT_EQ(rig.form().Label3->text(), "DATA SAVED");
+    EXPECT_EQ(rig.app->page_number, 0);
+    EXPECT_EQ(rig.app->image.data_size, 8192);
+    EXPECT_FALSE(screen_cursor_busy());
+}
+
+TEST(DataFiles, SaveOverAnExistingFileReplacesIt) {
+    FilesRig rig;
+    const QString target = rig.write_file("chip.dat", pattern(65536, 1));
+    ::chmod(target.toLocal8Bit().constData(), 0640);
+    const auto bytes = pattern(100, 2);
+    rig.load(rig.write_file("small.dat", bytes));
+    rig.save(target);
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_EQ(rig.read_file(target), bytes);
+    struct stat info {};
+    ASSERT_EQ(::stat(target.toLocal8Bit().constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(DataFiles, FileDialogSettings) {
+    FilesRig rig;
+    rig.load(rig.write_file("a.dat", pattern(10)));
+    rig.save(rig.path("first.dat"));
+    rig.load(rig.path("first.dat"));
+    rig.cancel_next();
+    rig.form().bitbtn2->click();
+    rig.save(rig.path("second.dat"));
+    rig.cancel_next();
+    rig.form().BitBtn1->click();
+    rig.cancel_next();
+    rig.form().bitbtn2->click();
+
+    ASSERT_EQ(rig.calls.size(), 7u);
+    const QString open_filter = "data file (*.dat)|*.dat|all files (*.*)|*.*";
+    const QString save_filter = "default (eprom.dat)|eprom.dat|all files (*.*)|*.*";
+    struct Expected {
+        QString title;
+        QString file_name;
+    };
+    const Expected expected[] = {
+        {"Load Data", "*.dat"},
+        {"Save Data", "eprom.dat"},
+        // After a load the open dialog again proposes "*.dat" ...
+        {"Load Data", "*.dat"},
+        // ... and the save dialog the name last chosen.
+        {"Save Data", rig.path("first.dat")},
+        {"Save Data", rig.path("first.dat")},
+        {"Load Data", "*.dat"},
+        {"Save Data", rig.path("second.dat")},
+    };
+    for (std::size_t i = 0; i < rig.calls.size(); ++i) {
+        SCOPED_TRACE(i);
+        const DialogCall& call = rig.calls[i];
+        EXPECT_EQ(call.title, expected[i].title);
+        EXPECT_EQ(call.file_name, expected[i].file_name);
+        EXPECT_EQ(call.default_ext, "dat");
+        const bool save = expected[i].title == "Save Data";
+        // The save dialog must accept a name that does not exist yet.
+        EXPECT_EQ(call.save, save);
+        EXPECT_EQ(call.filter, save ? save_filter : open_filter);
+    }
+    EXPECT_EQ(rig.unexpected_dialogs, 0);
+}
+
+TEST(DataFiles, SaveThatCannotCreateTheFile) {
+    FilesRig rig;
+    rig.load(rig.write_file("chip.dat", pattern(512)));
+    rig.make_unsaved_edit();
+    const Snapshot before(rig);
+    rig.save(rig.path("no/such/folder/chip.dat"));
+    expect_file_message(rig, "SAVE FILE", "Save error: No such file or directory");
+    // The image is not safe on disk: still unsaved, and the program does
+    // not close by itself.
+    EXPECT_FALSE(rig.app->image.close_allowed);
+    EXPECT_FALSE(rig.app->image.data_saved);
+    EXPECT_EQ(rig.image(), before.image);
+    EXPECT_EQ(rig.form().Label3->text(), "DATA NOT SAVED");
+}
+
+// Runs `body` in a child process (where a resource limit cannot touch the
+// test runner) and returns what it wrote.
+std::string run_in_child(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe failed";
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string text = body();
+        const ssize_t written = ::write(fds[1], text.data(), text.size());
+        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char chunk[256];
+    ssize_t got;
+    while ((got = ::read(fds[0], chunk, sizeof chunk)) > 0) {
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    return text;
+}
+
+TEST(DataFiles, SaveThatFailsHalfWayKeepsTheOldFile) {
+    FilesRig rig;
+    const auto old_file = pattern(1000, 5);
+    const QString target = rig.write_file("chip.dat", old_file);
+    rig.load(rig.write_file("big.dat", pattern(65536, 6)));
+    rig.make_unsaved_edit();
+
+    // The file size limit stops the write after 40000 bytes, as a full disk
+    // would.
+    const std::string report = run_in_child([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{40000, 40000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        rig.save(target);
+        std::string out = rig.message_caption().toStdString() + "|" +
+                          rig.message_text().toStdString() + "|" +
+                          (rig.app->image.close_allowed ? "close" : "stay") + "|" +
+                          (rig.app->image.data_saved ? "saved" : "unsaved") + "|" +
+                          rig.form().Label3->text().toStdString() + "|" +
+                          (screen_cursor_busy() ? "busy" : "idle");
+        return out;
+    });
+    EXPECT_EQ(report, "SAVE FILE|Save error: File too large|stay|unsaved|DATA NOT SAVED|idle");
+    EXPECT_EQ(rig.read_file(target), old_file);
+    EXPECT_EQ(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              (QStringList{"big.dat", "chip.dat"}));
+}
+
+TEST(DataFiles, RoundTripOfABinaryMadeBySrecCat) {
+    const QString srec_cat = QStandardPaths::findExecutable(QStringLiteral("srec_cat"));
+    if (srec_cat.isEmpty()) {
+        GTEST_SKIP() << "srec_cat (package srecord) is not installed";
+    }
+    FilesRig rig;
+    // A 27128 image: a text pattern, a counter, then erased cells.
+    const QString rom = rig.path("pattern.bin");
+    QProcess tool;
+    tool.start(srec_cat, {"-generate", "0",      "0x2000", "-repeat-string", "Tarvello ROM ",
+                          "-generate", "0x2000", "0x3000", "-repeat-data",   "0",
+                          "1",         "2",      "0x7F",   "0x80",           "0xFE",
+                          "-generate", "0x3000", "0x4000", "-constant",      "0xFF",
+                          "-o",        rom,      "-binary"});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    const auto made = FilesRig::read_file(rom);
+    ASSERT_EQ(made.size(), 16384u);
+
+    rig.load(rom);
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_EQ(rig.form().Label10->text(), "16384");
+    const QString copy = rig.path("copy.dat");
+    rig.save(copy);
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_EQ(FilesRig::read_file(copy), made);
+}
+
+} // namespace
+} // namespace tarvello::testing

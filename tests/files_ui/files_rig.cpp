@@ -1,0 +1,194 @@
+#include "tests/files_ui/files_rig.h"
+
+#include "editor/string_grid.h"
+#include "operations/read_dialog.h"
+#include "shell/message_dialog.h"
+#include "shell/quit_dialog.h"
+#include "shell/ui_style.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tarvello::testing {
+
+FilesRig::FilesRig(bool with_board) {
+    TarvelloApp::Setup setup;
+    if (with_board) {
+        auto sim = std::make_unique<SimulatedBoard>(BoardMode::bidirectional, ChipType::eprom_2764);
+        board = sim.get();
+        setup.port.port = std::move(sim);
+        setup.port.simulated = true;
+    }
+    setup.file_chooser = [this](FileDialog& dialog) {
+        calls.push_back(
+            {dialog.Title, dialog.Filter, dialog.DefaultExt, dialog.FileName, dialog.save});
+        if (answers.empty()) {
+            ++unexpected_dialogs;
+            return false;
+        }
+        const std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        if (!answer) {
+            return false;
+        }
+        dialog.FileName = *answer;
+        return true;
+    };
+    app = std::make_unique<TarvelloApp>(std::move(setup));
+    app->show();
+    // End the splash now instead of after 1.5 s.
+    app->Form1->Timer1Timer();
+    app->Form1->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(app->Form1.get()));
+}
+
+FilesRig::~FilesRig() {
+    set_screen_cursor(false);
+}
+
+QString FilesRig::write_file(const QString& name, const std::vector<std::uint8_t>& bytes) const {
+    const QString file = path(name);
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate)) << file.toStdString();
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    return file;
+}
+
+std::vector<std::uint8_t> FilesRig::read_file(const QString& path) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read " << path.toStdString();
+        return {};
+    }
+    const QByteArray data = in.readAll();
+    return {data.begin(), data.end()};
+}
+
+bool FilesRig::exists(const QString& path) {
+    return QFileInfo::exists(path);
+}
+
+void FilesRig::load(const QString& file) {
+    answer(file);
+    form().BitBtn1->click();
+}
+
+void FilesRig::save(const QString& file) {
+    answer(file);
+    form().bitbtn2->click();
+}
+
+void FilesRig::read_chip() {
+    form().BitBtn4->click();
+    ASSERT_TRUE(app->Form3->isVisible());
+    app->Form3->BitBtn1->click();
+}
+
+void FilesRig::make_unsaved_edit() {
+    const QString old_text = form().StringGrid1->cell(0, 0);
+    edit_hex(0, 0, old_text == QStringLiteral("5A") ? QStringLiteral("A5") : QStringLiteral("5A"));
+    ASSERT_FALSE(app->image.data_saved);
+}
+
+std::vector<std::uint8_t> FilesRig::image() const {
+    const std::uint8_t* data = app->image.data_buffer;
+    return {data, data + app->image.data_size};
+}
+
+bool FilesRig::message_up() const {
+    return app->BtnBottomDlg->isVisible();
+}
+
+QString FilesRig::message_caption() const {
+    return app->BtnBottomDlg->windowTitle();
+}
+
+QString FilesRig::message_text() const {
+    return app->BtnBottomDlg->Label1->text();
+}
+
+void FilesRig::press_message_ok() {
+    app->BtnBottomDlg->OKBtn->click();
+}
+
+bool FilesRig::quit_dialog_up() const {
+    return app->Form6->isVisible();
+}
+
+bool FilesRig::program_ended() const {
+    return app->image.release_count() == 1 && app->image.data_buffer == nullptr &&
+           !app->Form1->isVisible();
+}
+
+void FilesRig::click_cell(StringGrid* grid, int col, int row) {
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(col, row).center());
+    settle();
+}
+
+void FilesRig::double_click_cell(StringGrid* grid, int col, int row) {
+    // A real double-click: press, release, then the double-click event.
+    const QPoint at = grid->cellRect(col, row).center();
+    QTest::mouseClick(grid, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid, Qt::LeftButton, {}, at);
+    settle();
+}
+
+void FilesRig::edit_hex(int col, int row, const QString& keys) {
+    double_click_cell(form().StringGrid1, col, row);
+    QLineEdit* field = form().Edit1;
+    ASSERT_TRUE(field->isVisible()) << "no hex editor on (" << col << ", " << row << ")";
+    ASSERT_TRUE(field->hasFocus());
+    // The editor opens with its text selected: typing replaces it.
+    QTest::keyClick(field, Qt::Key_Backspace);
+    type_text(field, keys);
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+}
+
+void FilesRig::edit_ascii(int col, int row, const QString& keys) {
+    double_click_cell(form().StringGrid2, col, row);
+    QLineEdit* field = form().Edit2;
+    ASSERT_TRUE(field->isVisible()) << "no character editor on (" << col << ", " << row << ")";
+    ASSERT_TRUE(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Backspace);
+    type_text(field, keys);
+    QTest::keyClick(field, Qt::Key_Return);
+    settle();
+}
+
+void type_text(QWidget* widget, const QString& text) {
+    for (const QChar ch : text) {
+        if (ch.unicode() < 0x80) {
+            QTest::keyClick(widget, static_cast<char>(ch.unicode()));
+        } else {
+            // QTest knows key codes only for ASCII; other characters come
+            // as the text of a key without a code, as a compose key gives.
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), {});
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), {});
+        }
+    }
+}
+
+void FilesRig::settle() {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+}
+
+std::vector<std::uint8_t> pattern(std::size_t n, std::uint32_t seed) {
+    std::vector<std::uint8_t> v(n);
+    std::uint32_t x = seed;
+    for (auto& b : v) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<std::uint8_t>(x >> 16);
+    }
+    return v;
+}
+
+} // namespace tarvello::testing

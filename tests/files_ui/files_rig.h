@@ -1,0 +1,107 @@
+#pragma once
+
+#include "board/simulated_board.h"
+#include "shell/main_window.h"
+#include "shell/tarvello_app.h"
+
+#include <QString>
+#include <QTemporaryDir>
+
+class QWidget;
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tarvello {
+class StringGrid;
+}
+
+namespace tarvello::testing {
+
+// What one run of a file dialog was given, as the user would have seen it.
+struct DialogCall {
+    QString title;
+    QString filter;
+    QString default_ext;
+    QString file_name; // the name proposed on entry
+    bool save = false;
+};
+
+// A fresh program past its splash, shown and active so that focus changes
+// (and with them the editors' commits) are delivered. Without a board the
+// port is absent ("NO HARDWARE!"); with one, a simulated bidirectional board
+// holds a 2764, the program's start-up type. The file dialogs are answered
+// from a queue instead of by a user; every run is recorded.
+class FilesRig {
+public:
+    explicit FilesRig(bool with_board = false);
+    ~FilesRig();
+
+    TForm1& form() { return *app->Form1; }
+
+    // --- file dialogs ----------------------------------------------------------
+    // The next dialog is confirmed with this path / cancelled.
+    void answer(const QString& path) { answers.emplace_back(path); }
+    void cancel_next() { answers.emplace_back(std::nullopt); }
+    std::vector<DialogCall> calls;
+    std::deque<std::optional<QString>> answers;
+    // Dialog runs for which no answer was queued (answered Cancel).
+    int unexpected_dialogs = 0;
+
+    // --- files in a fresh folder -------------------------------------------------
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QString write_file(const QString& name, const std::vector<std::uint8_t>& bytes) const;
+    static std::vector<std::uint8_t> read_file(const QString& path);
+    static bool exists(const QString& path);
+
+    // --- commands through the toolbar ------------------------------------------
+    // Load button, answering the open dialog with `file`.
+    void load(const QString& file);
+    // Save button, answering the save dialog with `file`.
+    void save(const QString& file);
+    // Read button with the read dialog's proposed fields, then OK. Needs a board.
+    void read_chip();
+    // One byte changed through the hex editor, so the image has unsaved edits.
+    void make_unsaved_edit();
+
+    // --- state ---------------------------------------------------------------------
+    std::vector<std::uint8_t> image() const;
+    bool message_up() const;
+    QString message_caption() const;
+    QString message_text() const;
+    void press_message_ok();
+    bool quit_dialog_up() const;
+    // The close was granted: the block released and the window gone.
+    bool program_ended() const;
+
+    // --- the grids ---------------------------------------------------------------
+    static void click_cell(StringGrid* grid, int col, int row);
+    static void double_click_cell(StringGrid* grid, int col, int row);
+    // Opens the hex editor on (col, row) by a double-click, replaces its
+    // text by typing `keys` and commits with Enter.
+    void edit_hex(int col, int row, const QString& keys);
+    void edit_ascii(int col, int row, const QString& keys);
+    // Lets queued events (focus changes) through.
+    static void settle();
+
+    SimulatedBoard* board = nullptr;
+    std::unique_ptr<TarvelloApp> app;
+};
+
+// Types `text` into `widget` key by key, characters beyond ASCII included.
+void type_text(QWidget* widget, const QString& text);
+
+std::vector<std::uint8_t> pattern(std::size_t n, std::uint32_t seed = 12345);
+
+} // namespace tarvello::testing
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
