@@ -3,6 +3,7 @@
 // access, so what the program itself adds per byte, and what its progress
 // reports add, is measured against that.
 
+#include "bench/counting_port.h"
 #include "board/simulated_board.h"
 #include "operations/chip_operations.h"
 #include "programmer/port.h"
@@ -21,28 +22,7 @@ namespace {
 constexpr std::int32_t chip_size = 65536;
 constexpr double real_port_access_seconds = 1e-6;
 
-// A port that costs next to nothing: it counts the accesses and answers as
-// a blank chip on a board that ends every pulse at once. On it a write of
-// 0xFF bytes verifies at the first try and a compare with 0xFF runs to the
-// end, so all four operations cover the whole chip.
-class ZeroCostPort final : public Port {
-public:
-    std::uint64_t accesses = 0;
-    void write_data(std::uint8_t) override { ++accesses; }
-    void write_control(std::uint8_t) override { ++accesses; }
-    std::uint8_t read_data() override {
-        ++accesses;
-        return 0xFF;
-    }
-    std::uint8_t read_status() override {
-        ++accesses;
-        return 0x40;
-    }
-    std::uint8_t read_control() override {
-        ++accesses;
-        return 0;
-    }
-};
+using ZeroCostPort = bench::CountingPort;
 
 // What a progress display does at the least: turn the address into text.
 class FormattingProgress final : public ProgressSink {

@@ -1,6 +1,8 @@
 // Software cost of the board protocol: a whole 27512 read and a whole empty
 // test in each mode, over a port that costs nothing. A real port access takes
 // about 1 us, so the program's own share should stay under 10 ns per access.
+#include "bench/counting_port.h"
+#include "operations/chip_operations.h"
 #include "programmer/programmer.h"
 
 #include <benchmark/benchmark.h>
@@ -13,26 +15,7 @@ namespace {
 
 using tarvello::Programmer;
 
-// Counts accesses and answers like an erased chip on an idle board: data
-// lines 0xFF, control lines all high (nibble 0xF), acknowledge high.
-class CountingPort final : public tarvello::Port {
-public:
-    std::uint64_t accesses = 0;
-    void write_data(std::uint8_t) override { ++accesses; }
-    void write_control(std::uint8_t) override { ++accesses; }
-    std::uint8_t read_data() override {
-        ++accesses;
-        return 0xFF;
-    }
-    std::uint8_t read_status() override {
-        ++accesses;
-        return 0x40;
-    }
-    std::uint8_t read_control() override {
-        ++accesses;
-        return 0x04;
-    }
-};
+using tarvello::bench::CountingPort;
 
 constexpr std::int32_t chip_size = 65536;
 
@@ -59,31 +42,27 @@ template <typename Loop> void run(benchmark::State& state, bool uni, Loop loop) 
     state.SetItemsProcessed(static_cast<std::int64_t>(bytes));
 }
 
-// The read: every byte of the chip into a buffer.
+// The read: every byte of the chip into a buffer, through the loop the
+// Read command runs.
 void BM_ReadChip(benchmark::State& state) {
     std::vector<std::uint8_t> buffer(chip_size);
     run(state, state.range(0) == 1, [&buffer](Programmer& p) {
-        for (std::int32_t a = 0; a < chip_size; ++a) {
-            p.set_address(a);
-            buffer[static_cast<std::size_t>(a)] = p.read_byte();
-        }
+        tarvello::NullProgress progress;
+        tarvello::read_chip(p, 0, chip_size, buffer.data(), progress);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
         return chip_size;
     });
 }
 
-// The empty test: every byte compared with 0xFF, stopping at the first other.
+// The empty test of a blank 27512: one address setting and six reads per
+// address, through the loop the Empty test command runs.
 void BM_EmptyTest(benchmark::State& state) {
     run(state, state.range(0) == 1, [](Programmer& p) {
-        std::int32_t a = 0;
-        for (; a < chip_size; ++a) {
-            p.set_address(a);
-            if (p.read_byte() != 0xFF) {
-                break;
-            }
-        }
-        return a;
+        tarvello::NullProgress progress;
+        const auto outcome = tarvello::empty_test(p, progress);
+        benchmark::DoNotOptimize(outcome);
+        return chip_size;
     });
 }
 

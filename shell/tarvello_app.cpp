@@ -102,6 +102,9 @@ void TarvelloApp::show() {
 }
 
 void TarvelloApp::show_message(const QString& caption, const QString& text, std::uint8_t code) {
+    // A message still on the screen is taken down under its own code first,
+    // so its hide re-enables the dialog that raised it, not the next one's.
+    BtnBottomDlg->setVisible(false);
     BtnBottomDlg->setWindowTitle(caption);
     message_return = code;
     BtnBottomDlg->set_text(text);
