@@ -298,6 +298,23 @@ void TForm1::build_controls() {
     Edit1->raise();
     Edit2->raise();
 
+    // The buttons leave the keyboard focus where it is, so a click on one
+    // does not end an edit by itself. Commit the open editor when a button is
+    // clicked, before its command turns the page (which would put
+    // the byte at another address) or loads, saves or exits without it.
+    for (QPushButton* b : {bitbtn0, BitBtn1, bitbtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7,
+                           BitBtn10, BitBtn8, BitBtn9, BitBtn11, BitBtn12}) {
+        connect(b, &QPushButton::clicked, this, [this] {
+            if (Edit1->isVisible()) {
+                Edit1Exit();
+                StringGrid1->setFocus();
+            } else if (Edit2->isVisible()) {
+                Edit2Exit();
+                StringGrid2->setFocus();
+            }
+        });
+    }
+    // Connected first, so it runs before the command of the button.
     connect(bitbtn0, &QPushButton::clicked, this, &TForm1::bitbtn0Click);
     connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
     connect(bitbtn2, &QPushButton::clicked, this, &TForm1::bitbtn2Click);
