@@ -3,7 +3,9 @@
 
 #include "tests/files_ui/files_rig.h"
 
+#include "editor/find_dialog.h"
 #include "editor/string_grid.h"
+#include "shell/quit_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,6 +13,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tarvello::testing {
 namespace {
@@ -234,6 +238,96 @@ TEST(CellEdit, ArrowKeysKeepBothGridsInStep) {
     expect_selection(rig, 11, 2);
     QTest::keyClick(ascii, Qt::Key_Up);
     expect_selection(rig, 11, 1);
+}
+
+// The toolbar and page buttons do not take the focus from the grids, so a
+// click on one of them must still commit the open editor before its command
+// runs: otherwise a page turn would move the byte to another address, and a
+// Load, Save or Exit would act on an image without the typed byte.
+TEST(CellEdit, AClickOnAButtonCommitsTheOpenEditorFirst) {
+    enum class Button { next_page, find, save, load, exit };
+    struct Case {
+        const char* name;
+        Button button;
+        bool hex;
+    };
+    const Case cases[] = {
+        {"next page, hex", Button::next_page, true},
+        {"next page, character", Button::next_page, false},
+        {"find", Button::find, true},
+        {"save", Button::save, true},
+        {"load", Button::load, false},
+        {"exit", Button::exit, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilesRig rig;
+        const auto bytes = fixture_image();
+        rig.load(rig.write_file("chip.dat", bytes));
+        if (c.hex) {
+            FilesRig::double_click_cell(rig.form().StringGrid1, 0, 0);
+            ASSERT_TRUE(rig.form().Edit1->isVisible());
+            type_text(rig.form().Edit1, "FF");
+        } else {
+            FilesRig::double_click_cell(rig.form().StringGrid2, 0, 0);
+            ASSERT_TRUE(rig.form().Edit2->isVisible());
+            rig.form().Edit2->selectAll();
+            type_text(rig.form().Edit2, QStringLiteral("\xff"));
+        }
+        QPushButton* button = nullptr;
+        switch (c.button) {
+        case Button::next_page:
+            button = rig.form().BitBtn9;
+            break;
+        case Button::find:
+            button = rig.form().BitBtn12;
+            break;
+        case Button::save:
+            rig.answer(rig.path("saved.dat"));
+            button = rig.form().bitbtn2;
+            break;
+        case Button::load:
+            rig.answer(rig.path("chip.dat"));
+            button = rig.form().BitBtn1;
+            break;
+        case Button::exit:
+            button = rig.form().bitbtn0;
+            break;
+        }
+        QTest::mouseClick(button, Qt::LeftButton);
+        FilesRig::settle();
+        EXPECT_FALSE(rig.form().Edit1->isVisible());
+        EXPECT_FALSE(rig.form().Edit2->isVisible());
+        EXPECT_EQ(rig.app->image.data_buffer[0], 0xFF);
+        // No other byte took the typed value.
+        const auto now = rig.image();
+        ASSERT_EQ(now.size(), bytes.size());
+        EXPECT_TRUE(std::equal(now.begin() + 1, now.end(), bytes.begin() + 1));
+        switch (c.button) {
+        case Button::next_page:
+            EXPECT_EQ(rig.app->page_number, 1);
+            EXPECT_FALSE(rig.app->image.data_saved);
+            break;
+        case Button::find:
+            EXPECT_TRUE(rig.app->Form5->isVisible());
+            EXPECT_FALSE(rig.app->image.data_saved);
+            break;
+        case Button::save:
+            ASSERT_TRUE(rig.exists(rig.path("saved.dat")));
+            EXPECT_EQ(FilesRig::read_file(rig.path("saved.dat"))[0], 0xFF);
+            EXPECT_TRUE(rig.app->image.data_saved);
+            EXPECT_EQ(rig.form().Label3->text(), "DATA SAVED");
+            break;
+        case Button::load:
+        case Button::exit:
+            // The typed byte is an unsaved edit: the guard asks first.
+            ASSERT_TRUE(rig.quit_dialog_up());
+            EXPECT_EQ(rig.app->Form6->windowTitle(),
+                      c.button == Button::load ? "LOAD DATA" : "EXIT");
+            EXPECT_FALSE(rig.program_ended());
+            break;
+        }
+    }
 }
 
 } // namespace
