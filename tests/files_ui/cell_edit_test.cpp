@@ -119,6 +119,29 @@ TEST(CellEdit, AsciiEditorCommits) {
     }
 }
 
+// Opening the character editor on a byte without a printable character
+// and leaving it untouched must not change the byte.
+TEST(CellEdit, UntouchedCharacterEditorKeepsControlBytes) {
+    const std::uint8_t values[] = {0x00, 0x09, 0x0A, 0x0D, 0x1B, 0x7F, 0xA0, 0xAD};
+    FilesRig rig;
+    std::vector<std::uint8_t> bytes(256, 0x20);
+    std::copy(std::begin(values), std::end(values), bytes.begin());
+    rig.load(rig.write_file("chip.dat", bytes));
+    for (int c = 0; c < static_cast<int>(std::size(values)); ++c) {
+        SCOPED_TRACE(c);
+        FilesRig::double_click_cell(rig.form().StringGrid2, c, 0);
+        ASSERT_TRUE(rig.form().Edit2->isVisible());
+        QTest::keyClick(rig.form().Edit2, Qt::Key_Return);
+        FilesRig::settle();
+        ASSERT_FALSE(rig.form().Edit2->isVisible());
+        EXPECT_EQ(rig.app->image.data_buffer[c], values[c]);
+        EXPECT_EQ(rig.form().StringGrid2->cell(c, 0), QString(QChar(values[c])));
+        EXPECT_EQ(rig.form().StringGrid1->cell(c, 0),
+                  QString::asprintf("%02X", static_cast<unsigned>(values[c])));
+    }
+    EXPECT_TRUE(rig.app->image.data_saved);
+}
+
 TEST(CellEdit, EnterOpensTheEditorOnTheSelectedCell) {
     FilesRig rig;
     rig.load(rig.write_file("chip.dat", fixture_image()));
