@@ -91,6 +91,9 @@ TForm1::TForm1(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
                    Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/icons/program.png")));
     setFont(modern_font(13, true));
+    // The hints (and the hardware status reason) show even while another
+    // window has the focus.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     build_controls();
     build_menu();
 
@@ -422,9 +425,6 @@ void TForm1::probe_board() {
     Panel2->setToolTip(hardware_reason);
     Label8->setToolTip(hardware_reason);
     Label8->setAccessibleDescription(hardware_reason);
-    if (opened.simulated) {
-        setWindowTitle(QStringLiteral("Tarvello (simulated board)"));
-    }
     if (programmer.port_mode == 0) {
         for (QPushButton* b : {BitBtn3, BitBtn4, BitBtn7}) {
             b->setEnabled(false);
@@ -468,6 +468,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
     if (closed_ || app_.busy()) {
         // A chip loop is running: ending the program now would leave a
         // half-programmed chip and a board with its voltages on.
+        event->ignore();
+        return;
+    }
+    if (!close_requested_ && !isEnabled()) {
+        // A dialog has the main window disabled (the quit dialog may hold a
+        // Load or Read): the close box must not change what it holds.
         event->ignore();
         return;
     }

@@ -18,7 +18,9 @@
 // The pictures live in the static `ui` library; naming their initialiser
 // keeps the linker from dropping them. Q_INIT_RESOURCE must be called from
 // outside any namespace.
-static void init_pictures() { Q_INIT_RESOURCE(resources); }
+static void init_pictures() {
+    Q_INIT_RESOURCE(resources);
+}
 
 namespace tarvello {
 
@@ -73,7 +75,9 @@ TarvelloApp::TarvelloApp(Setup setup)
                              if (image.unsaved_edits() && manager.allowsInteraction()) {
                                  manager.cancel();
                                  manager.release();
-                                 Form1->bitbtn0Click();
+                                 if (Form1->isEnabled()) {
+                                     Form1->bitbtn0Click();
+                                 }
                              }
                          });
     }

@@ -321,5 +321,24 @@ TEST(QuitGuard, ClosingTheQuitDialogOnlyHidesIt) {
     }
 }
 
+TEST(QuitGuard, MainCloseBoxUnderTheQuitDialogLeavesTheHeldCommand) {
+    for (const Command held : {Command::load, Command::read}) {
+        SCOPED_TRACE(caption_of(held));
+        FilesRig rig(held == Command::read);
+        rig.load(rig.write_file("chip.dat", pattern(512)));
+        rig.make_unsaved_edit();
+        start(rig, held);
+        ASSERT_TRUE(rig.quit_dialog_up());
+        const std::uint8_t pending = rig.app->pending_action;
+        // The window manager still offers the greyed main window's close box.
+        rig.form().close();
+        FilesRig::settle();
+        EXPECT_TRUE(rig.quit_dialog_up());
+        EXPECT_EQ(rig.app->pending_action, pending);
+        EXPECT_EQ(rig.app->Form6->windowTitle(), QString(caption_of(held)));
+        EXPECT_FALSE(rig.program_ended());
+    }
+}
+
 } // namespace
 } // namespace tarvello::testing
