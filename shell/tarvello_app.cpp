@@ -11,6 +11,7 @@
 #include "shell/quit_dialog.h"
 #include "shell/ui_style.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QSessionManager>
@@ -38,7 +39,42 @@ public:
     std::uint8_t read_control() override { return 0xFF; }
 };
 
+// Swallows the user's input while the events held back during a chip loop
+// are flushed.
+class InputEater final : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 } // namespace
+
+OperationScope::~OperationScope() {
+    if (QCoreApplication::instance() != nullptr) {
+        InputEater eater;
+        QCoreApplication::instance()->installEventFilter(&eater);
+        QCoreApplication::processEvents();
+        QCoreApplication::instance()->removeEventFilter(&eater);
+    }
+    app_.operation_running = false;
+}
 
 Port& TarvelloApp::port_of(OpenedPort& opened, std::unique_ptr<Port>& absent) {
     if (opened.port) {

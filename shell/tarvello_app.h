@@ -85,11 +85,14 @@ private:
     static Port& port_of(OpenedPort& opened, std::unique_ptr<Port>& absent);
 };
 
-// Marks a chip loop as running for its lifetime.
+// Marks a chip loop as running for its lifetime. The loops let the windows
+// repaint but hold back the user's clicks and keys; when the loop ends,
+// those are thrown away rather than delivered late to whatever is under the
+// mouse by then (a second click on OK must not start a second write).
 class OperationScope {
 public:
     explicit OperationScope(TarvelloApp& app) : app_(app) { app_.operation_running = true; }
-    ~OperationScope() { app_.operation_running = false; }
+    ~OperationScope();
     OperationScope(const OperationScope&) = delete;
     OperationScope& operator=(const OperationScope&) = delete;
 

@@ -1,0 +1,61 @@
+// Clicks made while a chip loop runs are held back by the window system and
+// must not reach the program once the loop is over.
+
+#include "operations/progress_window.h"
+#include "operations/read_dialog.h"
+#include "shell/main_window.h"
+#include "tests/operations_ui/ui_rig.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QWindow>
+#include <QtGui/qpa/qwindowsysteminterface.h>
+
+#include <gtest/gtest.h>
+
+namespace tarvello::testing {
+namespace {
+
+TEST(HeldInput, ClicksDuringALoopAreDroppedWhenItEnds) {
+    UiRig rig(ChipType::eprom_2764);
+    TForm1& form = *rig.app->Form1;
+    QWindow* window = form.windowHandle();
+    ASSERT_NE(window, nullptr);
+    // An impatient user clicks Read while the empty test runs.
+    const QPoint inside = form.BitBtn4->mapTo(&form, form.BitBtn4->rect().center());
+    bool clicked = false;
+    rig.watch->at_report = [&] {
+        if (clicked) {
+            return;
+        }
+        clicked = true;
+        const QPointF local(inside);
+        const QPointF global(form.mapToGlobal(inside));
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    };
+    form.BitBtn3Click();
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(rig.message_text(), QStringLiteral("Eprom is empty!"));
+    // Whatever is still queued is delivered now.
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(rig.app->Form3->isVisible());
+
+    // The same click after the loop is an ordinary click and opens the dialog.
+    rig.press_message_ok();
+    const QPointF local(inside);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, local, QPointF(form.mapToGlobal(inside)), Qt::LeftButton, Qt::LeftButton,
+        QEvent::MouseButtonPress);
+    QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        window, local, QPointF(form.mapToGlobal(inside)), Qt::NoButton, Qt::LeftButton,
+        QEvent::MouseButtonRelease);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rig.app->Form3->isVisible());
+}
+
+} // namespace
+} // namespace tarvello::testing
