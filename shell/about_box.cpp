@@ -48,6 +48,9 @@ TAboutBox::TAboutBox(TarvelloApp& app)
     Comments->setWordWrap(true);
     Label1 = make_label(Panel1, QStringLiteral("Written by the Tarvello"), 24, 108, 181, 17);
     Label1->setFont(arial_font(13));
+    // The lead-in ends where the name begins, so the two read as one line.
+    Label1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label1->setIndent(7);
     Label2 = make_label(Panel1, QString(), 202, 108, 69, 16);
     Label2->setFont(arial_font(13));
     OKButton = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 113, 146, 72, 33);
