@@ -308,12 +308,8 @@ void TForm1::build_controls() {
     for (QPushButton* b : {bitbtn0, BitBtn1, bitbtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7,
                            BitBtn10, BitBtn8, BitBtn9, BitBtn11, BitBtn12}) {
         connect(b, &QPushButton::clicked, this, [this] {
-            if (Edit1->isVisible()) {
-                Edit1Exit();
-                StringGrid1->setFocus();
-            } else if (Edit2->isVisible()) {
-                Edit2Exit();
-                StringGrid2->setFocus();
+            if (StringGrid* grid = commit_open_editor()) {
+                grid->setFocus();
             }
         });
     }
@@ -869,7 +865,7 @@ void TForm1::stringgrid1_goedit() {
     const int c = StringGrid1->col();
     const int r = StringGrid1->row();
     // A blank cell stands for no byte of the image: nothing to edit there.
-    if (!hex_cell_holds_data(latin1_bytes(StringGrid1->cell(c, r)))) {
+    if (!holds_data(StringGrid1, c, r)) {
         return;
     }
     Edit1->move(hex_left + hex_cell_width * c, grid_top + cell_height * r);
@@ -882,7 +878,7 @@ void TForm1::stringgrid1_goedit() {
 void TForm1::stringgrid2_goedit() {
     const int c = StringGrid2->col();
     const int r = StringGrid2->row();
-    if (StringGrid2->cell(c, r).isEmpty()) {
+    if (!holds_data(StringGrid2, c, r)) {
         return;
     }
     Edit2->move(ascii_left + ascii_cell_width * c, grid_top + cell_height * r);
@@ -906,14 +902,12 @@ void TForm1::Edit1Exit() {
     const QString old_text = StringGrid1->cell(c, r);
     const HexCommit commit = commit_hex(latin1_bytes(Edit1->text()), latin1_bytes(old_text));
     if (commit.changed) {
-        app_.image.data_saved = false;
-        show_data_status(QStringLiteral("DATA NOT SAVED"), colour_red);
-        set_bufferdata(app_.page_base + 16 * r + c, commit.value);
+        store_edit(c, r, commit.value);
     }
     StringGrid2->setCell(c, r, QString(QChar(commit.value)));
     StringGrid1->setCell(c, r, latin1_text(commit.text));
     Edit1->setVisible(false);
-    step_selection(c, r, true);
+    step_selection(c, r, StringGrid1);
 }
 
 void TForm1::Edit2Exit() {
@@ -924,44 +918,54 @@ void TForm1::Edit2Exit() {
     if (!new_text.isEmpty()) {
         const auto code = static_cast<std::uint8_t>(new_text.at(0).unicode() & 0xFF);
         if (new_text != old_text) {
-            app_.image.data_saved = false;
-            show_data_status(QStringLiteral("DATA NOT SAVED"), colour_red);
-            set_bufferdata(app_.page_base + 16 * r + c, code);
+            store_edit(c, r, code);
         }
         StringGrid1->setCell(c, r, latin1_text(hex_byte_form(code)));
         StringGrid2->setCell(c, r, new_text.left(1));
     }
     Edit2->setVisible(false);
-    step_selection(c, r, false);
+    step_selection(c, r, StringGrid2);
 }
 
-void TForm1::step_selection(int c, int r, bool hex_grid) {
+void TForm1::store_edit(int c, int r, std::uint8_t value) {
+    app_.image.data_saved = false;
+    show_data_status(QStringLiteral("DATA NOT SAVED"), colour_red);
+    set_bufferdata(app_.page_base + 16 * r + c, value);
+}
+
+bool TForm1::holds_data(const StringGrid* grid, int c, int r) const {
+    // The blank forms of the page display: one space in the hex grid,
+    // nothing in the character grid.
+    const QString text = grid->cell(c, r);
+    return grid == StringGrid1 ? hex_cell_holds_data(latin1_bytes(text)) : !text.isEmpty();
+}
+
+void TForm1::step_selection(int c, int r, StringGrid* edited) {
     const GridCell next = next_cell({c, r});
-    bool holds = false;
-    if (hex_grid) {
-        holds = hex_cell_holds_data(latin1_bytes(StringGrid1->cell(next.col, next.row)));
-    } else {
-        holds = !StringGrid2->cell(next.col, next.row).isEmpty();
+    const GridCell target = holds_data(edited, next.col, next.row) ? next : GridCell{0, 0};
+    // The other grid first, then the one that was edited.
+    StringGrid* other = edited == StringGrid1 ? StringGrid2 : StringGrid1;
+    other->setSelection(target.col, target.row);
+    edited->setSelection(target.col, target.row);
+}
+
+StringGrid* TForm1::commit_open_editor() {
+    if (Edit1->isVisible()) {
+        Edit1Exit();
+        return StringGrid1;
     }
-    const GridCell target = holds ? next : GridCell{0, 0};
-    if (hex_grid) {
-        StringGrid2->setSelection(target.col, target.row);
-        StringGrid1->setSelection(target.col, target.row);
-    } else {
-        StringGrid1->setSelection(target.col, target.row);
-        StringGrid2->setSelection(target.col, target.row);
+    if (Edit2->isVisible()) {
+        Edit2Exit();
+        return StringGrid2;
     }
+    return nullptr;
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
-        // Any loss of focus commits what the field holds; there is no way
-        // to abandon an edit.
-        if (watched == Edit1 && Edit1->isVisible()) {
-            Edit1Exit();
-        } else if (watched == Edit2 && Edit2->isVisible()) {
-            Edit2Exit();
-        }
+    // Any loss of focus commits what the field holds; there is no way to
+    // abandon an edit.
+    if (event->type() == QEvent::FocusOut && (watched == Edit1 || watched == Edit2)) {
+        commit_open_editor();
     }
     return QMainWindow::eventFilter(watched, event);
 }

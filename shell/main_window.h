@@ -170,7 +170,14 @@ private:
     // The guard in front of Exit, Load and Read: holds the command in the
     // quit dialog when it would lose unsaved edits. Returns true when held.
     bool hold_if_unsaved(const QString& caption, std::uint8_t action);
-    void step_selection(int c, int r, bool hex_grid);
+    // The open overlay editor, if any, commits; returns the grid it edits.
+    StringGrid* commit_open_editor();
+    // An edited byte: into the buffer, and the image is marked unsaved.
+    void store_edit(int c, int r, std::uint8_t value);
+    bool holds_data(const StringGrid* grid, int c, int r) const;
+    // After a commit: the next cell of the page if it holds data, else the
+    // first; both grids, the one that was edited last.
+    void step_selection(int c, int r, StringGrid* edited);
 
     TarvelloApp& app_;
     bool close_requested_ = false;
