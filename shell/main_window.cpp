@@ -417,10 +417,10 @@ void TForm1::probe_board() {
     if (red) {
         set_label_background(Label8, colour_red);
     }
-    hardware_reason = tip.join(QLatin1Char('\n'));
-    Panel2->setToolTip(hardware_reason);
-    Label8->setToolTip(hardware_reason);
-    Label8->setAccessibleDescription(hardware_reason);
+    const QString reason = tip.join(QLatin1Char('\n'));
+    Panel2->setToolTip(reason);
+    Label8->setToolTip(reason);
+    Label8->setAccessibleDescription(reason);
     if (programmer.port_mode == 0) {
         for (QPushButton* b : {BitBtn3, BitBtn4, BitBtn7}) {
             b->setEnabled(false);
@@ -473,14 +473,11 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!close_requested_) {
-        // The close box, the window menu or the session ending: the same
-        // guard as Exit, so unsaved edits are never dropped without asking.
-        if (hold_if_unsaved(QStringLiteral("EXIT"), 3)) {
-            event->ignore();
-            return;
-        }
-        app_.image.close_allowed = true;
+    // The close box, the window menu or the session ending: the same guard
+    // as Exit, so unsaved edits are never dropped without asking.
+    if (!close_requested_ && !exit_guard_passes()) {
+        event->ignore();
+        return;
     }
     if (!FormClose()) {
         event->ignore();
@@ -518,6 +515,7 @@ void TForm1::set_pagina() {
     } else {
         const std::int32_t size = image.data_size;
         const std::int32_t base = app_.page_number * page_bytes;
+        app_.page_base = base;
         const PageButtons buttons = page_buttons(app_.page_number, size);
         BitBtn12->setEnabled(buttons.find);
         BitBtn9->setEnabled(buttons.next_last);
@@ -535,10 +533,9 @@ void TForm1::set_pagina() {
                 StringGrid3->setCell(0, r + 1, latin1_text(dec_address_form(a)));
             }
         }
-        app_.page_base = app_.page_number * page_bytes;
         for (int r = 0; r < 16; ++r) {
             for (int c = 0; c < 16; ++c) {
-                const std::int32_t a = app_.page_base + 16 * r + c;
+                const std::int32_t a = base + 16 * r + c;
                 if (a > size - 1) {
                     StringGrid1->setCell(c, r, blank);
                     StringGrid2->setCell(c, r, QString());
@@ -669,16 +666,22 @@ bool TForm1::hold_if_unsaved(const QString& caption, std::uint8_t action) {
     return true;
 }
 
+bool TForm1::exit_guard_passes() {
+    if (hold_if_unsaved(QStringLiteral("EXIT"), 3)) {
+        return false;
+    }
+    // Nothing can be lost, so nothing may keep the program from ending.
+    app_.image.close_allowed = true;
+    return true;
+}
+
 void TForm1::bitbtn0Click() {
     if (app_.busy()) {
         return;
     }
-    if (hold_if_unsaved(QStringLiteral("EXIT"), 3)) {
-        return;
+    if (exit_guard_passes()) {
+        request_close();
     }
-    // Nothing can be lost, so nothing may keep the program from ending.
-    app_.image.close_allowed = true;
-    request_close();
 }
 
 void TForm1::BitBtn1Click() {

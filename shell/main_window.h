@@ -155,9 +155,6 @@ public:
     void Edit1Exit();
     void Edit2Exit();
 
-    // Reason the board cannot be used, shown as Label8's tooltip.
-    QString hardware_reason;
-
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -170,6 +167,9 @@ private:
     // The guard in front of Exit, Load and Read: holds the command in the
     // quit dialog when it would lose unsaved edits. Returns true when held.
     bool hold_if_unsaved(const QString& caption, std::uint8_t action);
+    // The guard in front of ending the program: false when the quit dialog
+    // now holds the Exit; true when nothing unsaved can be lost.
+    bool exit_guard_passes();
     // The open overlay editor, if any, commits; returns the grid it edits.
     StringGrid* commit_open_editor();
     // An edited byte: into the buffer, and the image is marked unsaved.

@@ -13,7 +13,6 @@
 
 #include <QEvent>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QSessionManager>
 
 // The pictures live in the static `ui` library; naming their initialiser

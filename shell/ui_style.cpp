@@ -137,15 +137,11 @@ QPushButton* make_kind_button(QWidget* parent, ButtonKind kind, const QString& c
     case ButtonKind::no:
         icon = QStringLiteral(":/icons/no.png");
         break;
-    case ButtonKind::custom:
-        break;
     }
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(x, y, w, h);
-    if (!icon.isEmpty()) {
-        button->setIcon(QIcon(icon));
-        button->setIconSize(QSize(18, 18));
-    }
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(18, 18));
     button->setAutoDefault(false);
     if (kind == ButtonKind::ok || kind == ButtonKind::yes) {
         button->setDefault(true);

@@ -44,7 +44,7 @@ void show_anew(QWidget* window);
 void center_on_screen(QWidget* window);
 
 // The standard kinds of bitmap button.
-enum class ButtonKind { custom, ok, cancel, yes, no };
+enum class ButtonKind { ok, cancel, yes, no };
 
 // A picture button: `icon` is a resource name such as ":/icons/load.png".
 // The hint becomes the tooltip and, for a button without a caption, its
