@@ -33,6 +33,15 @@ constexpr std::uint8_t level(std::uint8_t value) {
     return static_cast<std::uint8_t>(value ^ control_inversion);
 }
 
+// The levels of the two type-dependent lines where the chip has them as
+// address lines: bits 14 and 15 of an address from 0 to 65535.
+constexpr bool a14_of(std::int32_t address) {
+    return (address > 0x3FFF && address < 0x8000) || address > 0xBFFF;
+}
+constexpr bool a15_of(std::int32_t address) {
+    return address > 0x7FFF;
+}
+
 } // namespace
 
 Programmer::Programmer(Port& port) : port_(port) {}
@@ -189,6 +198,22 @@ void Programmer::lower_a14_line() {
     }
 }
 
+void Programmer::drive_a14_line() {
+    if (a14_line) {
+        raise_a14_line();
+    } else {
+        lower_a14_line();
+    }
+}
+
+void Programmer::drive_a15_line() {
+    if (a15_line) {
+        raise_a15_line();
+    } else {
+        lower_a15_line();
+    }
+}
+
 void Programmer::set_address(std::int32_t address) {
     // Pin 27 and pin 1 of the socket mean different things per chip: /PGM
     // and Vpp on the small chips (held high), A14 and A15 where the chip has
@@ -203,27 +228,15 @@ void Programmer::set_address(std::int32_t address) {
         break;
     case 4:
         a15_line = true;
-        raise_a15_line();
-        a14_line = (address > 0x3FFF && address < 0x8000) || address > 0xBFFF;
-        if (a14_line) {
-            raise_a14_line();
-        } else {
-            lower_a14_line();
-        }
+        raise_a15_line(); // latch 5 still takes the A14 level the last call left
+        a14_line = a14_of(address);
+        drive_a14_line();
         break;
     case 8:
-        a14_line = (address > 0x3FFF && address < 0x8000) || address > 0xBFFF;
-        a15_line = address > 0x7FFF;
-        if (a14_line) {
-            raise_a14_line();
-        } else {
-            lower_a14_line();
-        }
-        if (a15_line) {
-            raise_a15_line();
-        } else {
-            lower_a15_line();
-        }
+        a14_line = a14_of(address);
+        a15_line = a15_of(address);
+        drive_a14_line();
+        drive_a15_line();
         break;
     default:
         break;

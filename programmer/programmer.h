@@ -69,6 +69,10 @@ public:
     bool program_byte(std::uint8_t value);
 
 private:
+    // Raise or lower the line to the level its flag holds.
+    void drive_a14_line();
+    void drive_a15_line();
+
     Port& port_;
 };
 
