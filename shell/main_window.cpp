@@ -60,6 +60,20 @@ QFrame* make_panel(QWidget* parent, int x, int y, int w, int h, QFrame::Shape sh
     return panel;
 }
 
+// A grid of the editor: rows 16 pixels high, the fixed-pitch bold font,
+// disabled until there is data to show.
+StringGrid* make_grid(QWidget* parent, int cols, int rows, const QRect& geometry, int col_width,
+                      const QString& accessible_name) {
+    auto* grid = new StringGrid(cols, rows, parent);
+    grid->setGeometry(geometry);
+    grid->setDefaultColWidth(col_width);
+    grid->setDefaultRowHeight(16);
+    grid->setFont(modern_font(13, true));
+    grid->setAccessibleName(accessible_name);
+    grid->setEnabled(false);
+    return grid;
+}
+
 QString latin1_text(const std::string& text) {
     return QString::fromLatin1(text);
 }
@@ -152,10 +166,6 @@ void TForm1::build_controls() {
                           QStringLiteral("Compare Eprom"));
     BitBtn7 = make_bitbtn(client, 396, 0, 67, 41, {}, QStringLiteral(":/icons/type.png"),
                           QStringLiteral("Type Selection"));
-    for (QPushButton* b :
-         {bitbtn0, BitBtn1, bitbtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7}) {
-        b->setFocusPolicy(Qt::TabFocus);
-    }
     bitbtn2->setEnabled(false);
     BitBtn5->setEnabled(false);
     BitBtn6->setEnabled(false);
@@ -179,35 +189,16 @@ void TForm1::build_controls() {
     // Grids. The header panels are raised above them afterwards: the
     // address header covers the first row of the address column, so its
     // rows 1 to 16 stand level with the data rows.
-    StringGrid3 = new StringGrid(2, 18, client);
-    StringGrid3->setGeometry(0, 66, 111, 281);
-    StringGrid3->setDefaultColWidth(54);
-    StringGrid3->setDefaultRowHeight(16);
+    StringGrid3 = make_grid(client, 2, 18, {0, 66, 111, 281}, 54, QStringLiteral("Addresses"));
     StringGrid3->setVerticalLinesOnly(true);
-    StringGrid3->setEnabled(false);
-    StringGrid3->setFont(modern_font(13, true));
-
-    StringGrid1 = new StringGrid(16, 16, client);
-    StringGrid1->setGeometry(110, 82, 351, 265);
-    StringGrid1->setDefaultColWidth(21);
-    StringGrid1->setDefaultRowHeight(16);
+    StringGrid1 = make_grid(client, 16, 16, {110, 82, 351, 265}, 21, QStringLiteral("Data in hex"));
     StringGrid1->setGridLineWidth(0);
     StringGrid1->setToolTip(QStringLiteral("SELECT+ENTER to Edit DATA"));
-    StringGrid1->setAccessibleName(QStringLiteral("Data in hex"));
-    StringGrid1->setEnabled(false);
-    StringGrid1->setFont(modern_font(13, true));
-
-    StringGrid2 = new StringGrid(16, 16, client);
-    StringGrid2->setGeometry(460, 82, 173, 265);
-    StringGrid2->setDefaultColWidth(10);
-    StringGrid2->setDefaultRowHeight(16);
+    StringGrid2 =
+        make_grid(client, 16, 16, {460, 82, 173, 265}, 10, QStringLiteral("Data as characters"));
     StringGrid2->setGridLineWidth(0);
     StringGrid2->setToolTip(QStringLiteral("SELECT+ENTER to Edit ASCII"));
-    StringGrid2->setAccessibleName(QStringLiteral("Data as characters"));
-    StringGrid2->setEnabled(false);
-    StringGrid2->setFont(modern_font(13, true));
     StringGrid2->glyphMapper = &StringGrid::latin1Glyph;
-    StringGrid3->setAccessibleName(QStringLiteral("Addresses"));
 
     StringGrid1->onSelectCell = [this](int c, int r) { return StringGrid1SelectCell(c, r); };
     StringGrid2->onSelectCell = [this](int c, int r) { return StringGrid2SelectCell(c, r); };
@@ -283,7 +274,6 @@ void TForm1::build_controls() {
                            QStringLiteral("Find address"));
     for (QPushButton* b : {BitBtn10, BitBtn8, BitBtn9, BitBtn11, BitBtn12}) {
         b->setFont(QFont(QStringLiteral("Small Fonts")));
-        b->setFocusPolicy(Qt::TabFocus);
         b->setIconSize(QSize(22, 22));
     }
 
@@ -307,6 +297,7 @@ void TForm1::build_controls() {
     // the byte at another address) or loads, saves or exits without it.
     for (QPushButton* b : {bitbtn0, BitBtn1, bitbtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7,
                            BitBtn10, BitBtn8, BitBtn9, BitBtn11, BitBtn12}) {
+        b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, this, [this] {
             if (StringGrid* grid = commit_open_editor()) {
                 grid->setFocus();
