@@ -2,14 +2,11 @@
 
 #include "editor/string_grid.h"
 #include "operations/read_dialog.h"
-#include "shell/message_dialog.h"
 #include "shell/quit_dialog.h"
-#include "shell/ui_style.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -41,16 +38,9 @@ FilesRig::FilesRig(bool with_board) {
         dialog.FileName = *answer;
         return true;
     };
-    app = std::make_unique<TarvelloApp>(std::move(setup));
-    app->show();
-    // End the splash now instead of after 1.5 s.
-    app->Form1->Timer1Timer();
+    start(std::move(setup));
     app->Form1->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(app->Form1.get()));
-}
-
-FilesRig::~FilesRig() {
-    set_screen_cursor(false);
 }
 
 QString FilesRig::write_file(const QString& name, const std::vector<std::uint8_t>& bytes) const {
@@ -102,22 +92,6 @@ std::vector<std::uint8_t> FilesRig::image() const {
     return {data, data + app->image.data_size};
 }
 
-bool FilesRig::message_up() const {
-    return app->BtnBottomDlg->isVisible();
-}
-
-QString FilesRig::message_caption() const {
-    return app->BtnBottomDlg->windowTitle();
-}
-
-QString FilesRig::message_text() const {
-    return app->BtnBottomDlg->Label1->text();
-}
-
-void FilesRig::press_message_ok() {
-    app->BtnBottomDlg->OKBtn->click();
-}
-
 bool FilesRig::quit_dialog_up() const {
     return app->Form6->isVisible();
 }
@@ -163,32 +137,9 @@ void FilesRig::edit_ascii(int col, int row, const QString& keys) {
     settle();
 }
 
-void type_text(QWidget* widget, const QString& text) {
-    for (const QChar ch : text) {
-        if (ch.unicode() < 0x80) {
-            QTest::keyClick(widget, static_cast<char>(ch.unicode()));
-        } else {
-            // QTest knows key codes only for ASCII; other characters come
-            // as the text of a key without a code, as a compose key gives.
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(ch), {});
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(ch), {});
-        }
-    }
-}
-
 void FilesRig::settle() {
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-}
-
-std::vector<std::uint8_t> pattern(std::size_t n, std::uint32_t seed) {
-    std::vector<std::uint8_t> v(n);
-    std::uint32_t x = seed;
-    for (auto& b : v) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(x >> 16);
-    }
-    return v;
 }
 
 } // namespace tarvello::testing

@@ -3,18 +3,16 @@
 #include "board/simulated_board.h"
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"
+#include "tests/ui_common/app_rig.h"
+#include "tests/ui_common/ui_helpers.h"
 
 #include <QString>
 #include <QTemporaryDir>
-
-class QWidget;
 
 #include <cstdint>
 #include <deque>
 #include <memory>
 #include <optional>
-#include <ostream>
-#include <string>
 #include <vector>
 
 namespace tarvello {
@@ -37,10 +35,9 @@ struct DialogCall {
 // port is absent ("NO HARDWARE!"); with one, a simulated bidirectional board
 // holds a 2764, the program's start-up type. The file dialogs are answered
 // from a queue instead of by a user; every run is recorded.
-class FilesRig {
+class FilesRig : public AppRig {
 public:
     explicit FilesRig(bool with_board = false);
-    ~FilesRig();
 
     TForm1& form() { return *app->Form1; }
 
@@ -72,10 +69,6 @@ public:
 
     // --- state ---------------------------------------------------------------------
     std::vector<std::uint8_t> image() const;
-    bool message_up() const;
-    QString message_caption() const;
-    QString message_text() const;
-    void press_message_ok();
     bool quit_dialog_up() const;
     // The close was granted: the block released and the window gone.
     bool program_ended() const;
@@ -91,17 +84,6 @@ public:
     static void settle();
 
     SimulatedBoard* board = nullptr;
-    std::unique_ptr<TarvelloApp> app;
 };
 
-// Types `text` into `widget` key by key, characters beyond ASCII included.
-void type_text(QWidget* widget, const QString& text);
-
-std::vector<std::uint8_t> pattern(std::size_t n, std::uint32_t seed = 12345);
-
 } // namespace tarvello::testing
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}

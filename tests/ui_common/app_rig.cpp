@@ -1,0 +1,38 @@
+#include "tests/ui_common/app_rig.h"
+
+#include "shell/main_window.h"
+#include "shell/message_dialog.h"
+#include "shell/ui_style.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace tarvello::testing {
+
+AppRig::~AppRig() {
+    set_screen_cursor(false);
+}
+
+void AppRig::start(TarvelloApp::Setup setup) {
+    app = std::make_unique<TarvelloApp>(std::move(setup));
+    app->show();
+    app->Form1->Timer1Timer();
+}
+
+bool AppRig::message_up() const {
+    return app->BtnBottomDlg->isVisible();
+}
+
+QString AppRig::message_caption() const {
+    return app->BtnBottomDlg->windowTitle();
+}
+
+QString AppRig::message_text() const {
+    return app->BtnBottomDlg->Label1->text();
+}
+
+void AppRig::press_message_ok() {
+    app->BtnBottomDlg->OKBtn->click();
+}
+
+} // namespace tarvello::testing

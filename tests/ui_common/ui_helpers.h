@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+class QLineEdit;
+class QWidget;
+
+namespace tarvello::testing {
+
+// Types `text` into `widget` key by key, characters beyond ASCII included
+// (they come as the text of a key without a code, as a compose key gives).
+void type_text(QWidget* widget, const QString& text);
+
+// Replaces a field's text as a user would: focus, select all, delete, type.
+void type_into(QLineEdit* field, const QString& text);
+
+// `n` bytes of a fixed pseudo-random sequence: neighbouring bytes and pages
+// differ, and the same seed gives the same bytes.
+std::vector<std::uint8_t> pattern(std::size_t n, std::uint32_t seed = 12345);
+
+} // namespace tarvello::testing
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
