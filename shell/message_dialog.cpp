@@ -48,61 +48,42 @@ void TBtnBottomDlg::set_text(const QString& text) {
     }
 }
 
-QWidget* TBtnBottomDlg::dialog_of_code() const {
+QLineEdit* TBtnBottomDlg::field_of_code() const {
     switch (app_.message_return) {
     case 1:
+        return app_.Form3->Edit1;
     case 2:
-        return app_.Form3.get();
+        return app_.Form3->Edit2;
     case 3:
+        return app_.Form4->Edit1;
     case 4:
+        return app_.Form4->Edit2;
     case 5:
-        return app_.Form4.get();
+        return app_.Form4->Edit3;
     case 6:
-        return app_.Form5.get();
+        return app_.Form5->Edit1;
     default:
         return nullptr;
     }
 }
 
 void TBtnBottomDlg::FormShow() {
-    if (QWidget* dialog = dialog_of_code()) {
-        dialog->setEnabled(false);
+    // The dialog that raised the message is the one holding the field.
+    if (QLineEdit* field = field_of_code()) {
+        field->window()->setEnabled(false);
     }
     OKBtn->setFocus();
 }
 
 void TBtnBottomDlg::FormHide() {
-    if (QWidget* dialog = dialog_of_code()) {
-        dialog->setEnabled(true);
+    if (QLineEdit* field = field_of_code()) {
+        field->window()->setEnabled(true);
     }
 }
 
 void TBtnBottomDlg::OKBtnClick() {
     setVisible(false);
-    QLineEdit* field = nullptr;
-    switch (app_.message_return) {
-    case 1:
-        field = app_.Form3->Edit1;
-        break;
-    case 2:
-        field = app_.Form3->Edit2;
-        break;
-    case 3:
-        field = app_.Form4->Edit1;
-        break;
-    case 4:
-        field = app_.Form4->Edit2;
-        break;
-    case 5:
-        field = app_.Form4->Edit3;
-        break;
-    case 6:
-        field = app_.Form5->Edit1;
-        break;
-    default:
-        break;
-    }
-    if (field != nullptr) {
+    if (QLineEdit* field = field_of_code()) {
         field->window()->activateWindow();
         field->setFocus();
     }

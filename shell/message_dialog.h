@@ -4,6 +4,7 @@
 
 class QFrame;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace tarvello {
@@ -31,8 +32,9 @@ protected:
     void FormHide() override;
 
 private:
-    // The dialog that message_return names, or null.
-    QWidget* dialog_of_code() const;
+    // The field that message_return names, or null; its window is the
+    // dialog that raised the message.
+    QLineEdit* field_of_code() const;
 
     TarvelloApp& app_;
 };
