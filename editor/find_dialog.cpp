@@ -1,5 +1,6 @@
 #include "editor/find_dialog.h"
 
+#include "operations/dialog_fields.h"
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"
 
@@ -34,10 +35,7 @@ void TForm5::FormHide() {
 }
 
 void TForm5::Edit1Change() {
-    const QString digits = app_.Form1->controleer_invoer(Edit1->text());
-    if (digits != Edit1->text()) {
-        Edit1->setText(digits);
-    }
+    keep_digits(Edit1);
 }
 
 void TForm5::BitBtn1Click() {
