@@ -56,6 +56,26 @@ QString port_failure_text(const std::string& reason) {
     return QStringLiteral("Port error: ") + QString::fromStdString(reason);
 }
 
+std::string run_chip_operation(TarvelloApp& app, const QString& caption, const QString& word,
+                               Hourglass hourglass,
+                               const std::function<void(ProgressSink&)>& loop) {
+    OperationScope running(app);
+    const bool hourglass_first = hourglass == Hourglass::before_window;
+    if (hourglass_first) {
+        set_screen_cursor(true);
+    }
+    app.Form7->begin_operation(caption, word);
+    if (!hourglass_first) {
+        set_screen_cursor(true);
+    }
+    ProgressWindowSink sink(*app.Form7);
+    loop(sink);
+    app.Form7->end_operation();
+    set_screen_cursor(false);
+    app.programmer.reset_programmer();
+    return port_failure(app);
+}
+
 void run_empty_test(TarvelloApp& app) {
     if (app.busy()) {
         return;
@@ -63,18 +83,9 @@ void run_empty_test(TarvelloApp& app) {
     app.message_return = 0;
     const QString caption = QStringLiteral("EMPTY TEST");
     EmptyTestOutcome outcome = EmptyTestOutcome::empty;
-    std::string failure;
-    {
-        OperationScope running(app);
-        app.Form7->begin_operation(QStringLiteral("READ EPROM"), QStringLiteral("reading"));
-        set_screen_cursor(true);
-        ProgressWindowSink sink(*app.Form7);
-        outcome = empty_test(app.programmer, sink);
-        app.Form7->end_operation();
-        set_screen_cursor(false);
-        app.programmer.reset_programmer();
-        failure = port_failure(app);
-    }
+    const std::string failure = run_chip_operation(
+        app, QStringLiteral("READ EPROM"), QStringLiteral("reading"), Hourglass::after_window,
+        [&](ProgressSink& sink) { outcome = empty_test(app.programmer, sink); });
     if (!failure.empty()) {
         app.show_message(caption, port_failure_text(failure), 0);
         return;

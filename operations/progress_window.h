@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -59,6 +60,19 @@ std::string port_failure(const TarvelloApp& app);
 
 // The message text for a port failure.
 QString port_failure_text(const std::string& reason);
+
+// When the hourglass goes on: the empty test and the read set it once their
+// window is up, the write and the compare just before they fill it in.
+enum class Hourglass { after_window, before_window };
+
+// Runs one chip loop, `loop`, with the progress window up under `caption`
+// and `word`, the hourglass on and every command held off. On every path
+// the window is hidden, the cursor restored and the board put idle before
+// this returns, so the caller's result message comes last. Returns the
+// port's failure reason (see port_failure), empty when every register
+// access went through.
+std::string run_chip_operation(TarvelloApp& app, const QString& caption, const QString& word,
+                               Hourglass hourglass, const std::function<void(ProgressSink&)>& loop);
 
 // The empty test command (toolbar "Empty Test", menu "&Empty test"): every
 // address of the chosen chip type is read six times; the outcome goes to the

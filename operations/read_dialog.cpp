@@ -87,32 +87,31 @@ void TForm3::lees_eprom() {
     const bool valid = !check_read_fields(start, count, app_.programmer.eprom_type).has_value();
 
     std::string failure;
-    {
-        OperationScope running(app_);
-        if (app_.image.data_buffer != nullptr && valid) {
-            app_.Form7->begin_operation(QStringLiteral("READ EPROM"), QStringLiteral("reading"));
-            set_screen_cursor(true);
-            // Read into a scratch block and adopt it only when the port held
-            // up, so a failing port never replaces the image with noise.
+    if (app_.image.data_buffer != nullptr && valid) {
+        // Read into a scratch block and adopt it only when the port held
+        // up, so a failing port never replaces the image with noise. The
+        // failure is taken before the board reset: only the read decides
+        // whether the bytes are good.
+        const auto read = [&](ProgressSink& sink) {
             std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-            ProgressWindowSink sink(*app_.Form7);
             read_chip(app_.programmer, start, count, bytes.data(), sink);
             failure = port_failure(app_);
             if (failure.empty()) {
-                // data_size = count, data_loaded and data_saved true: a freshly
-                // read image counts as saved.
+                // data_size = count, data_loaded and data_saved true: a
+                // freshly read image counts as saved.
                 app_.image.replace_image(bytes.data(), count);
                 app_.Form1->show_data_status(QStringLiteral("Data loaded"), colour_green);
                 app_.Form1->enable_after_image(true);
                 app_.Form1->Label10->setText(QString::number(count));
             }
-            app_.Form7->end_operation();
-        }
+        };
+        run_chip_operation(app_, QStringLiteral("READ EPROM"), QStringLiteral("reading"),
+                           Hourglass::after_window, read);
+    } else {
         app_.programmer.reset_programmer();
-        app_.page_number = 0;
-        app_.Form1->set_pagina();
-        set_screen_cursor(false);
     }
+    app_.page_number = 0;
+    app_.Form1->set_pagina();
     if (!failure.empty()) {
         app_.message_return = 0;
         app_.show_message(QStringLiteral("READ EPROM"), port_failure_text(failure), 0);

@@ -104,36 +104,31 @@ void TForm4::BitBtn1Click() {
     }
 }
 
-bool TForm4::fields_in_range(Range& range) const {
+bool TForm4::prepare_range(Range& range) {
     range.data_start = field_number(Edit3);
     range.count = field_number(Edit2);
     range.chip_start = field_number(Edit1);
-    return !check_write_fields(range.chip_start, range.count, range.data_start,
-                               app_.programmer.eprom_type, app_.image.data_size)
-                .has_value();
+    const bool valid = !check_write_fields(range.chip_start, range.count, range.data_start,
+                                           app_.programmer.eprom_type, app_.image.data_size)
+                            .has_value();
+    // The result message hands the focus to no dialog.
+    app_.message_return = 0;
+    return app_.image.data_buffer != nullptr && valid;
 }
 
 void TForm4::program_eprom() {
     Range range;
-    const bool valid = fields_in_range(range);
-    app_.message_return = 0;
-    if (app_.image.data_buffer == nullptr || !valid) {
+    if (!prepare_range(range)) {
         return;
     }
     WriteOutcome outcome = WriteOutcome::success;
-    std::string failure;
-    {
-        OperationScope running(app_);
-        set_screen_cursor(true);
-        app_.Form7->begin_operation(QStringLiteral("WRITE"), QStringLiteral("writing"));
-        ProgressWindowSink sink(*app_.Form7);
-        outcome = write_chip(app_.programmer, range.chip_start, range.count,
-                             app_.image.data_buffer + range.data_start, sink);
-        app_.Form7->end_operation();
-        app_.programmer.reset_programmer();
-        set_screen_cursor(false);
-        failure = port_failure(app_);
-    }
+    const std::string failure =
+        run_chip_operation(app_, QStringLiteral("WRITE"), QStringLiteral("writing"),
+                           Hourglass::before_window, [&](ProgressSink& sink) {
+                               outcome =
+                                   write_chip(app_.programmer, range.chip_start, range.count,
+                                              app_.image.data_buffer + range.data_start, sink);
+                           });
     const QString caption = QStringLiteral("WRITE");
     if (!failure.empty()) {
         app_.show_message(caption, port_failure_text(failure), 0);
@@ -146,25 +141,17 @@ void TForm4::program_eprom() {
 
 void TForm4::compare_eprom() {
     Range range;
-    const bool valid = fields_in_range(range);
-    app_.message_return = 0;
-    if (app_.image.data_buffer == nullptr || !valid) {
+    if (!prepare_range(range)) {
         return;
     }
     CompareOutcome outcome = CompareOutcome::equal;
-    std::string failure;
-    {
-        OperationScope running(app_);
-        set_screen_cursor(true);
-        app_.Form7->begin_operation(QStringLiteral("COMPARE"), QStringLiteral("comparing"));
-        ProgressWindowSink sink(*app_.Form7);
-        outcome = compare_chip(app_.programmer, range.chip_start, range.count,
-                               app_.image.data_buffer + range.data_start, sink);
-        app_.Form7->end_operation();
-        set_screen_cursor(false);
-        app_.programmer.reset_programmer();
-        failure = port_failure(app_);
-    }
+    const std::string failure =
+        run_chip_operation(app_, QStringLiteral("COMPARE"), QStringLiteral("comparing"),
+                           Hourglass::before_window, [&](ProgressSink& sink) {
+                               outcome =
+                                   compare_chip(app_.programmer, range.chip_start, range.count,
+                                                app_.image.data_buffer + range.data_start, sink);
+                           });
     const QString caption = QStringLiteral("COMPARE");
     if (!failure.empty()) {
         app_.show_message(caption, port_failure_text(failure), 0);

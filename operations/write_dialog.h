@@ -47,9 +47,11 @@ private:
         std::int32_t count = 0;
         std::int32_t data_start = 0;
     };
-    // Converts the fields again and says whether they still pass the
-    // checks, so that a loop never leaves the chip or the image data.
-    bool fields_in_range(Range& range) const;
+    // A loop's first steps: converts the fields again, sets message_return
+    // to 0 and says whether the loop may run: the image block exists and the
+    // fields still pass the checks, so that it never leaves the chip or the
+    // image data.
+    bool prepare_range(Range& range);
 
     TarvelloApp& app_;
 };
