@@ -108,7 +108,8 @@ void SimulatedBoard::write_control(std::uint8_t value) {
         latches_[selected_latch_] = now & 0x07;
         if (selected_latch_ == 6)
             pulse_value_changed(old_pulse, latches_[6]);
-        bi_latch_written(selected_latch_);
+        if (selected_latch_ == 7)
+            follow_address_latches();
     }
     // Switching the data lines between output and input changes what the
     // address latches see while they are open.
@@ -203,11 +204,6 @@ void SimulatedBoard::uni_strobe_edge(std::uint8_t old_data, std::uint8_t new_dat
 }
 
 // --- bidirectional latches ---------------------------------------------------
-
-void SimulatedBoard::bi_latch_written(std::uint8_t latch) {
-    if (latch == 7)
-        follow_address_latches();
-}
 
 void SimulatedBoard::follow_address_latches() {
     if (mode_ != BoardMode::bidirectional || !(latches_[7] & 0x03))

@@ -149,7 +149,6 @@ private:
     void pulse_value_changed(std::uint8_t old_pulse, std::uint8_t new_pulse);
     void apply_pulse();
     void uni_strobe_edge(std::uint8_t old_data, std::uint8_t new_data);
-    void bi_latch_written(std::uint8_t latch);
     void follow_address_latches();
 
     BoardMode mode_;

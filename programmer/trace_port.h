@@ -36,8 +36,6 @@ public:
     // file could not take it.
     bool flush();
 
-    Port& inner() { return *inner_; }
-
 private:
     TracePort(std::string path, int fd, std::unique_ptr<Port> inner);
     void log(char operation, char reg, std::uint8_t value);

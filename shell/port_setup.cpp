@@ -96,7 +96,6 @@ OpenedPort open_backend(const BackendOptions& options) {
     case BackendOptions::Kind::simulated:
         port = open_simulated(options, out);
         if (!port) {
-            out.finish = nullptr;
             return out;
         }
         break;
