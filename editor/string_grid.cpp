@@ -227,18 +227,21 @@ int StringGrid::rowStride() const {
     return row_height_ + (vertical_only_ ? 0 : line_width_);
 }
 
+std::size_t StringGrid::cellIndex(int col, int row) const {
+    return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) +
+           static_cast<std::size_t>(col);
+}
+
 QString StringGrid::cell(int col, int row) const {
     if (!isCell(col, row))
         return QString();
-    return cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) +
-                  static_cast<std::size_t>(col)];
+    return cells_[cellIndex(col, row)];
 }
 
 void StringGrid::setCell(int col, int row, const QString& text) {
     if (!isCell(col, row))
         return;
-    QString& slot = cells_[static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) +
-                           static_cast<std::size_t>(col)];
+    QString& slot = cells_[cellIndex(col, row)];
     if (slot == text)
         return;
     slot = text;
@@ -307,16 +310,19 @@ void StringGrid::moveCurrent(int col, int row) {
     update(cellRect(cur_col_, cur_row_));
 
     if (QAccessible::isActive()) {
-        const int index = row * cols_ + col;
         QAccessibleEvent selection(this, QAccessible::Selection);
-        selection.setChild(index);
+        selection.setChild(static_cast<int>(cellIndex(col, row)));
         QAccessible::updateAccessibility(&selection);
-        if (hasFocus()) {
-            QAccessibleEvent focus(this, QAccessible::Focus);
-            focus.setChild(index);
-            QAccessible::updateAccessibility(&focus);
-        }
+        if (hasFocus())
+            announceFocus();
     }
+}
+
+// Tells assistive technology that the focus is on the current cell.
+void StringGrid::announceFocus() {
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(static_cast<int>(cellIndex(cur_col_, cur_row_)));
+    QAccessible::updateAccessibility(&focus);
 }
 
 void StringGrid::resetGlyphs() {
@@ -326,39 +332,31 @@ void StringGrid::resetGlyphs() {
     other_glyphs_.clear();
 }
 
+StringGrid::Glyph StringGrid::lookUpGlyph(char16_t ch) const {
+    const QChar qch(ch);
+    quint32 index = 0;
+    int count = 1;
+    if (!raw_font_.isValid() || qch.isSurrogate() ||
+        !raw_font_.glyphIndexesForChars(&qch, 1, &index, &count) || count != 1 || index == 0)
+        return Glyph{};
+    QPointF advance;
+    raw_font_.advancesForGlyphIndexes(&index, &advance, 1);
+    return Glyph{index, advance.x()};
+}
+
 const StringGrid::Glyph& StringGrid::glyphFor(char16_t ch) {
     if (!glyphs_ready_) {
         raw_font_ = QRawFont::fromFont(font());
-        latin1_glyphs_.assign(256, Glyph{});
+        latin1_glyphs_.resize(256);
+        for (char16_t code = 0; code < 256; ++code)
+            latin1_glyphs_[code] = lookUpGlyph(code);
         glyphs_ready_ = true;
-        for (char16_t code = 0; code < 256; ++code) {
-            const QChar qch(code);
-            quint32 index = 0;
-            int count = 1;
-            if (raw_font_.isValid() && raw_font_.glyphIndexesForChars(&qch, 1, &index, &count) &&
-                count == 1 && index != 0) {
-                QPointF advance;
-                raw_font_.advancesForGlyphIndexes(&index, &advance, 1);
-                latin1_glyphs_[code] = Glyph{index, advance.x()};
-            }
-        }
     }
     if (ch < 256)
         return latin1_glyphs_[ch];
     auto it = other_glyphs_.find(ch);
-    if (it == other_glyphs_.end()) {
-        Glyph glyph;
-        const QChar qch(ch);
-        quint32 index = 0;
-        int count = 1;
-        if (raw_font_.isValid() && !qch.isSurrogate() &&
-            raw_font_.glyphIndexesForChars(&qch, 1, &index, &count) && count == 1 && index != 0) {
-            QPointF advance;
-            raw_font_.advancesForGlyphIndexes(&index, &advance, 1);
-            glyph = Glyph{index, advance.x()};
-        }
-        it = other_glyphs_.insert(ch, glyph);
-    }
+    if (it == other_glyphs_.end())
+        it = other_glyphs_.insert(ch, lookUpGlyph(ch));
     return *it;
 }
 
@@ -545,11 +543,8 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
 void StringGrid::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
     update(cellRect(cur_col_, cur_row_));
-    if (QAccessible::isActive() && isCell(cur_col_, cur_row_)) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
-        focus.setChild(cur_row_ * cols_ + cur_col_);
-        QAccessible::updateAccessibility(&focus);
-    }
+    if (QAccessible::isActive() && isCell(cur_col_, cur_row_))
+        announceFocus();
 }
 
 void StringGrid::focusOutEvent(QFocusEvent* event) {

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -91,6 +92,10 @@ private:
     bool tryMoveTo(int col, int row);
     void moveCurrent(int col, int row);
     bool isCell(int col, int row) const;
+    // Position of a cell in row order: its slot in cells_ and its index as
+    // an accessible child.
+    std::size_t cellIndex(int col, int row) const;
+    void announceFocus();
     int colStride() const;
     int rowStride() const;
 
@@ -102,6 +107,7 @@ private:
         quint32 index = 0; // 0: the font has no glyph for the character
         qreal advance = 0;
     };
+    Glyph lookUpGlyph(char16_t ch) const;
     const Glyph& glyphFor(char16_t ch);
     bool appendGlyphs(const QString& text, const QRect& cell, qreal baseline,
                       QList<quint32>& indexes, QList<QPointF>& positions);
