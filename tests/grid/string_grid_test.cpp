@@ -335,6 +335,38 @@ TEST(StringGridPaint, EveryCellTextIsPainted) {
     }
 }
 
+TEST(StringGridPaint, AFontChangeRepaintsWithTheNewFont) {
+    // The glyphs are looked up once per font; a new font must not be
+    // painted with the old font's glyphs.
+    StringGrid grid(1, 1);
+    grid.setDefaultColWidth(40);
+    grid.setDefaultRowHeight(30);
+    grid.setGridLineWidth(0);
+    grid.resize(40, 30);
+    grid.setCell(0, 0, "8");
+    grid.setSelection(0, 0);
+    grid.setEnabled(false); // no highlight: the cell is painted as glyphs
+    auto inked = [&grid] {
+        QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+        grid.render(&image);
+        const QColor background = image.pixelColor(image.rect().bottomRight());
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixelColor(x, y) != background;
+        return count;
+    };
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setPixelSize(8);
+    grid.setFont(font);
+    const int small = inked();
+    font.setPixelSize(24);
+    grid.setFont(font);
+    const int large = inked();
+    EXPECT_GT(small, 0);
+    EXPECT_GT(large, 2 * small);
+}
+
 // Records the area of every paint event the grid gets.
 class PaintSpy : public QObject {
 public:
