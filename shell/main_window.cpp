@@ -5,7 +5,6 @@
 #include "editor/find_dialog.h"
 #include "editor/page_view.h"
 #include "editor/string_grid.h"
-#include "operations/number_fields.h"
 #include "operations/progress_window.h"
 #include "operations/read_dialog.h"
 #include "operations/type_dialog.h"
@@ -562,14 +561,6 @@ void TForm1::enable_after_image(bool chip_commands) {
 }
 
 // --- text helpers ------------------------------------------------------------------
-
-std::int16_t TForm1::haallengte(const QString& text) const {
-    return tarvello::haallengte(latin1_bytes(text));
-}
-
-QString TForm1::controleer_invoer(const QString& text) const {
-    return latin1_text(tarvello::controleer_invoer(latin1_bytes(text)));
-}
 
 QString TForm1::controleer_grid1(const QString& text) const {
     return latin1_text(tarvello::controleer_grid1(latin1_bytes(text)));

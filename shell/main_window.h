@@ -110,8 +110,6 @@ public:
     void stringgrid1_goedit();
     void stringgrid2_goedit();
     QString controleer_grid1(const QString& text) const;
-    std::int16_t haallengte(const QString& text) const;
-    QString controleer_invoer(const QString& text) const;
 
     // --- data files --------------------------------------------------------------------
     void laadfile();
