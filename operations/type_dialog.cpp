@@ -8,8 +8,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include <array>
-
 namespace tarvello {
 
 namespace {
@@ -59,10 +57,14 @@ TForm2::TForm2(TarvelloApp& app)
     setTabOrder(BitBtn1, BitBtn2);
 }
 
+std::array<QRadioButton*, 4> TForm2::buttons() const {
+    return {RadioButton1, RadioButton2, RadioButton3, RadioButton4};
+}
+
 void TForm2::FormShow() {
     // The group box comes first in the tab order: the focus starts on the
     // button of the current type.
-    for (QRadioButton* button : {RadioButton1, RadioButton2, RadioButton3, RadioButton4}) {
+    for (QRadioButton* button : buttons()) {
         if (button->isChecked()) {
             button->setFocus();
         }
@@ -76,10 +78,9 @@ void TForm2::FormHide() {
 
 void TForm2::BitBtn1Click() {
     setVisible(false);
-    const std::array<QRadioButton*, 4> buttons{RadioButton1, RadioButton2, RadioButton3,
-                                               RadioButton4};
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        if (buttons[i]->isChecked()) {
+    const auto radios = buttons();
+    for (std::size_t i = 0; i < radios.size(); ++i) {
+        if (radios[i]->isChecked()) {
             app_.Form1->Label1->setText(QString::fromLatin1(chip_choices[i].name));
             app_.programmer.eprom_type = chip_choices[i].eprom_type;
         }
@@ -87,11 +88,10 @@ void TForm2::BitBtn1Click() {
 }
 
 void TForm2::BitBtn2Click() {
-    const std::array<QRadioButton*, 4> buttons{RadioButton1, RadioButton2, RadioButton3,
-                                               RadioButton4};
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
+    const auto radios = buttons();
+    for (std::size_t i = 0; i < radios.size(); ++i) {
         if (chip_choices[i].eprom_type == app_.programmer.eprom_type) {
-            buttons[i]->setChecked(true);
+            radios[i]->setChecked(true);
         }
     }
     setVisible(false);

@@ -2,6 +2,7 @@
 
 #include "shell/ui_style.h"
 
+#include <array>
 #include <cstdint>
 
 class QGroupBox;
@@ -39,6 +40,9 @@ protected:
     void cancel_pressed() override { BitBtn2Click(); }
 
 private:
+    // RadioButton1 .. RadioButton4, in the order of the chip choices.
+    std::array<QRadioButton*, 4> buttons() const;
+
     TarvelloApp& app_;
 };
 
