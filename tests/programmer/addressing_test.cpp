@@ -187,7 +187,7 @@ TEST_P(BidirectionalReset, IdlesTheBoardThenAddressesZero) {
     p.reset_programmer();
 
     // Latch 4 idle, latch 6 idle, then latch 7 via write_latch(8): 0x03, 0x1B.
-    const std::vector<std::string> head = test::writes("C 03, C 07, C 0F, C 08, C 00");
+    const std::vector<std::string> head = test::accesses("C 03, C 07, C 0F, C 08, C 00");
     ASSERT_GE(port.log.size(), head.size());
     EXPECT_TRUE(std::equal(head.begin(), head.end(), port.log.begin()));
     const auto it = std::find(port.log.begin(), port.log.end(), "W C 1B");
@@ -214,7 +214,7 @@ TEST(ResetProgrammer, BidirectionalUnknownTypeSelectsLatchFiveWithoutWritingIt) 
     p.port_mode = 2;
     p.eprom_type = 3;
     p.reset_programmer();
-    const auto head = test::writes("C 03, C 07, C 0F, C 08, C 00, C 03, C 06, C 0E, C 03, C 05");
+    const auto head = test::accesses("C 03, C 07, C 0F, C 08, C 00, C 03, C 06, C 0E, C 03, C 05");
     ASSERT_GE(port.log.size(), head.size());
     EXPECT_TRUE(std::equal(head.begin(), head.end(), port.log.begin()));
 }

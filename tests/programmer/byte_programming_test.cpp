@@ -112,17 +112,10 @@ TEST(ReadByte, UnidirectionalReadsHighNibbleThenLow) {
 
     // Read state, nibble of register 1 (C 0A), nibble of register 0 (C 0B),
     // idle state. Before each read all four control lines go high (C 04).
-    std::vector<std::string> expected = test::writes("D 07, C 05, D 04, C 07, D 05, D 07, "
-                                                     "D 05, C 0A, D 04, C 04");
-    expected.push_back("R C E1");
-    for (const auto& w : test::writes("D 05, D 07, D 05, C 0B, D 04, C 04")) {
-        expected.push_back(w);
-    }
-    expected.push_back("R C EE");
-    for (const auto& w : test::writes("D 05, D 07, D 07, C 01, D 04, C 08, D 05, D 07")) {
-        expected.push_back(w);
-    }
-    EXPECT_EQ(port.log, expected);
+    EXPECT_EQ(port.log, test::accesses("D 07, C 05, D 04, C 07, D 05, D 07, "
+                                       "D 05, C 0A, D 04, C 04, R C E1, D 05, D 07, "
+                                       "D 05, C 0B, D 04, C 04, R C EE, D 05, D 07, "
+                                       "D 07, C 01, D 04, C 08, D 05, D 07"));
 }
 
 TEST(ReadByte, BidirectionalEnablesTheChipBeforeTurningTheDataLinesToInput) {
@@ -130,11 +123,8 @@ TEST(ReadByte, BidirectionalEnablesTheChipBeforeTurningTheDataLinesToInput) {
     port.data_answers = {0x3C};
     Programmer p(port);
     EXPECT_EQ(p.read_byte(), 0x3C);
-    auto expected = test::writes("C 03, C 07, C 0F, C 0B, C 03, C 23");
-    expected.push_back("R D 3C");
-    auto tail = test::writes("C 03, C 07, C 0F, C 08, C 00");
-    expected.insert(expected.end(), tail.begin(), tail.end());
-    EXPECT_EQ(port.log, expected);
+    EXPECT_EQ(port.log, test::accesses("C 03, C 07, C 0F, C 0B, C 03, C 23, R D 3C, "
+                                       "C 03, C 07, C 0F, C 08, C 00"));
 }
 
 struct TypeCase {

@@ -34,7 +34,7 @@ TEST_P(DetectHardware, ResultAndMode) {
     EXPECT_EQ(port.count("R D"), c.bidirectional_probe_ran ? 1u : 0u);
     if (c.bidirectional_probe_ran) {
         // The probe ends with the chip idle and the data lines driven again.
-        const auto tail = test::writes("C 03, C 07, C 0F, C 08, C 00");
+        const auto tail = test::accesses("C 03, C 07, C 0F, C 08, C 00");
         ASSERT_GE(port.log.size(), tail.size());
         EXPECT_TRUE(std::equal(tail.begin(), tail.end(), port.log.end() - 5));
     }
@@ -64,16 +64,9 @@ TEST(DetectHardware, UnidirectionalProbeBytes) {
     port.status_answers = {0x00, 0x08};
     Programmer p(port);
     ASSERT_TRUE(p.probe_unidirectional());
-    auto expected = test::writes("C 00, D 07, C 0C, D 04, C 0B, D 05, D 07");
-    expected.push_back("R S 00");
-    for (const auto& w : test::writes("D 07, C 0C, D 04, C 03, D 05, D 07")) {
-        expected.push_back(w);
-    }
-    expected.push_back("R S 08");
-    for (const auto& w : test::writes("D 07, C 0C, D 04, C 03, D 05, D 07")) {
-        expected.push_back(w);
-    }
-    EXPECT_EQ(port.log, expected);
+    EXPECT_EQ(port.log, test::accesses("C 00, D 07, C 0C, D 04, C 0B, D 05, D 07, R S 00, "
+                                       "D 07, C 0C, D 04, C 03, D 05, D 07, R S 08, "
+                                       "D 07, C 0C, D 04, C 03, D 05, D 07"));
 }
 
 TEST(DetectHardware, UnidirectionalProbeSkipsTheSecondLoadWhenTheEchoIsAlreadyHigh) {
@@ -91,12 +84,8 @@ TEST(DetectHardware, BidirectionalProbeBytes) {
     port.data_answers = {0xFF};
     Programmer p(port);
     EXPECT_EQ(p.probe_bidirectional(), 0xFF);
-    auto expected = test::writes("C 03, C 07, C 0F, C 09, C 01, D 00, C 23");
-    expected.push_back("R D FF");
-    for (const auto& w : test::writes("C 03, C 07, C 0F, C 08, C 00")) {
-        expected.push_back(w);
-    }
-    EXPECT_EQ(port.log, expected);
+    EXPECT_EQ(port.log, test::accesses("C 03, C 07, C 0F, C 09, C 01, D 00, C 23, R D FF, "
+                                       "C 03, C 07, C 0F, C 08, C 00"));
 }
 
 } // namespace

@@ -9,8 +9,8 @@
 namespace tarvello {
 namespace {
 
+using test::accesses;
 using test::RecordingPort;
-using test::writes;
 
 struct SequenceCase {
     const char* name;
@@ -24,7 +24,7 @@ TEST_P(PrimitiveSequence, WritesExactlyTheBoardBytes) {
     RecordingPort port;
     Programmer p(port);
     GetParam().call(p);
-    EXPECT_EQ(port.log, writes(GetParam().bytes));
+    EXPECT_EQ(port.log, accesses(GetParam().bytes));
 }
 
 INSTANTIATE_TEST_SUITE_P(

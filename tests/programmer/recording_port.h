@@ -59,9 +59,10 @@ private:
     }
 };
 
-// "D 07, C 0C, D 04" -> {"W D 07", "W C 0C", "W D 04"}: the notation of the
-// board's byte tables, all writes.
-inline std::vector<std::string> writes(const std::string& table) {
+// "D 07, C 0C, R S 40, D 04" -> {"W D 07", "W C 0C", "R S 40", "W D 04"}:
+// writes in the notation of the board's byte tables, reads written out as in
+// the trace with the value the port answers.
+inline std::vector<std::string> accesses(const std::string& table) {
     std::vector<std::string> out;
     std::size_t pos = 0;
     while (pos < table.size()) {
@@ -71,8 +72,13 @@ inline std::vector<std::string> writes(const std::string& table) {
         if (pos + 4 > table.size()) {
             break;
         }
-        out.push_back("W " + table.substr(pos, 4));
-        pos += 4;
+        if (table.compare(pos, 2, "R ") == 0) {
+            out.push_back(table.substr(pos, 6));
+            pos += 6;
+        } else {
+            out.push_back("W " + table.substr(pos, 4));
+            pos += 4;
+        }
     }
     return out;
 }
