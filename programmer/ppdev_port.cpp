@@ -23,6 +23,12 @@ std::string errno_text(int error_number) {
     return std::strerror(error_number);
 }
 
+std::string hex_text(unsigned long value) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%lX", value);
+    return text;
+}
+
 // What the user can do about a failed open(), by errno.
 std::string open_advice(int error_number) {
     switch (error_number) {
@@ -144,12 +150,7 @@ void PpdevPort::open_port_io() {
         control_reason_ = "/dev/port: " + errno_text(e) +
                           " - the control lines cannot be read through ppdev alone; this needs "
                           "root or CAP_SYS_RAWIO (or use --port 0x" +
-                          [](unsigned long b) {
-                              char text[8];
-                              std::snprintf(text, sizeof text, "%lX", b);
-                              return std::string(text);
-                          }(base) +
-                          ")";
+                          hex_text(base) + ")";
         return;
     }
     std::uint8_t probe = 0;
