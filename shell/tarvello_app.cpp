@@ -107,16 +107,25 @@ TarvelloApp::TarvelloApp(Setup setup)
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QObject::connect(gui, &QGuiApplication::commitDataRequest, Form1.get(),
                          [this](QSessionManager& manager) {
-                             if (image.unsaved_edits() && manager.allowsInteraction()) {
+                             if (manager.allowsInteraction() && !session_may_end()) {
                                  manager.cancel();
                                  manager.release();
-                                 if (Form1->isEnabled()) {
-                                     Form1->bitbtn0Click();
-                                 }
                              }
                          });
     }
 #endif
+}
+
+bool TarvelloApp::session_may_end() {
+    if (!image.unsaved_edits()) {
+        return true;
+    }
+    // With a dialog up the main window is disabled and the quit dialog may
+    // already hold a command; it is left as it is.
+    if (Form1->isEnabled()) {
+        Form1->bitbtn0Click();
+    }
+    return false;
 }
 
 TarvelloApp::~TarvelloApp() {

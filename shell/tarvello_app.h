@@ -52,6 +52,11 @@ public:
     // it anew. Returns at once.
     void show_message(const QString& caption, const QString& text, std::uint8_t code);
 
+    // A session logout asks whether the program may end: true when nothing
+    // unsaved would be lost; otherwise false, and the quit dialog asks as
+    // Exit does.
+    bool session_may_end();
+
     // True while a chip loop runs: every command handler does nothing then,
     // so the repaints the loops allow cannot start a second command.
     bool busy() const { return operation_running; }

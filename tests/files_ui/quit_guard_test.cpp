@@ -340,5 +340,25 @@ TEST(QuitGuard, MainCloseBoxUnderTheQuitDialogLeavesTheHeldCommand) {
     }
 }
 
+TEST(QuitGuard, SessionLogoutAsksLikeExit) {
+    FilesRig rig;
+    EXPECT_TRUE(rig.app->session_may_end()); // nothing loaded
+    rig.load(rig.write_file("chip.dat", pattern(512)));
+    EXPECT_TRUE(rig.app->session_may_end()); // loaded, nothing changed
+    EXPECT_FALSE(rig.quit_dialog_up());
+
+    rig.make_unsaved_edit();
+    EXPECT_FALSE(rig.app->session_may_end());
+    ASSERT_TRUE(rig.quit_dialog_up());
+    EXPECT_EQ(rig.app->Form6->windowTitle(), QStringLiteral("EXIT"));
+    EXPECT_EQ(rig.app->pending_action, 3);
+    EXPECT_FALSE(rig.program_ended());
+
+    // Asked again while the question is up: it stays the same question.
+    rig.app->pending_action = 1;
+    EXPECT_FALSE(rig.app->session_may_end());
+    EXPECT_EQ(rig.app->pending_action, 1);
+}
+
 } // namespace
 } // namespace tarvello::testing
