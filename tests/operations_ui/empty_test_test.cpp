@@ -3,6 +3,7 @@
 #include "operations/read_dialog.h"
 #include "shell/main_window.h"
 #include "shell/ui_style.h"
+#include "tests/operations/recording_progress.h"
 #include "tests/operations_ui/ui_rig.h"
 
 #include <QLabel>
@@ -11,28 +12,6 @@
 
 namespace tarvello::testing {
 namespace {
-
-std::vector<std::int32_t> every(std::int32_t step, std::int32_t first, std::int32_t last) {
-    std::vector<std::int32_t> v;
-    for (std::int32_t a = first; a <= last; a += step) {
-        v.push_back(a);
-    }
-    return v;
-}
-
-// What every chip operation owes the user when it ends, whatever its outcome.
-void expect_clean_ending(const UiRig& rig) {
-    EXPECT_EQ(rig.watch->messages, 1);
-    EXPECT_FALSE(rig.watch->progress_visible_at_message);
-    EXPECT_FALSE(rig.watch->cursor_busy_at_message);
-    EXPECT_FALSE(rig.watch->running_at_message);
-    EXPECT_FALSE(rig.watch->painted_outside_operation);
-    EXPECT_FALSE(rig.watch->cursor_idle_at_paint);
-    EXPECT_FALSE(rig.app->Form7->isVisible());
-    EXPECT_FALSE(screen_cursor_busy());
-    EXPECT_FALSE(rig.app->operation_running);
-    EXPECT_EQ(rig.app->message_return, 0);
-}
 
 TEST(EmptyTest, Blank27512PassesAndReportsEveryHundredthAddress) {
     UiRig rig;

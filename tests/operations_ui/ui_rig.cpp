@@ -15,6 +15,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <gtest/gtest.h>
+
 namespace tarvello::testing {
 
 OperationWatch::OperationWatch(TarvelloApp& app) : app_(app) {
@@ -145,6 +147,21 @@ QString UiRig::message_text() const {
 
 void UiRig::press_message_ok() {
     app->BtnBottomDlg->OKBtn->click();
+}
+
+void expect_clean_ending(const UiRig& rig) {
+    EXPECT_EQ(rig.watch->messages, 1);
+    EXPECT_FALSE(rig.watch->progress_visible_at_message);
+    EXPECT_FALSE(rig.watch->cursor_busy_at_message);
+    EXPECT_FALSE(rig.watch->running_at_message);
+    EXPECT_FALSE(rig.watch->painted_outside_operation);
+    EXPECT_FALSE(rig.watch->cursor_idle_at_paint);
+    EXPECT_FALSE(rig.app->Form7->isVisible());
+    EXPECT_FALSE(rig.app->Form4->isVisible());
+    EXPECT_TRUE(rig.app->Form1->isEnabled());
+    EXPECT_FALSE(screen_cursor_busy());
+    EXPECT_FALSE(rig.app->operation_running);
+    EXPECT_EQ(rig.app->message_return, 0);
 }
 
 void type_into(QLineEdit* field, const QString& text) {

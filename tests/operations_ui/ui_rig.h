@@ -126,6 +126,12 @@ public:
     void press_message_ok();
 };
 
+// What every chip operation owes the user when it has ended, whatever its
+// outcome: one message, shown after the progress window went and the
+// hourglass was off; reports only while the loop ran, under the hourglass;
+// no dialog left open and the main window usable.
+void expect_clean_ending(const UiRig& rig);
+
 // Replaces a field's text as typing would.
 void type_into(QLineEdit* field, const QString& text);
 

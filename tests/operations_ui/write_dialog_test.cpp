@@ -18,20 +18,6 @@
 namespace tarvello::testing {
 namespace {
 
-void expect_clean_ending(const UiRig& rig) {
-    EXPECT_EQ(rig.watch->messages, 1);
-    EXPECT_FALSE(rig.watch->progress_visible_at_message);
-    EXPECT_FALSE(rig.watch->cursor_busy_at_message);
-    EXPECT_FALSE(rig.watch->running_at_message);
-    EXPECT_FALSE(rig.watch->cursor_idle_at_paint);
-    EXPECT_FALSE(rig.app->Form7->isVisible());
-    EXPECT_FALSE(rig.app->Form4->isVisible());
-    EXPECT_TRUE(rig.app->Form1->isEnabled());
-    EXPECT_FALSE(screen_cursor_busy());
-    EXPECT_FALSE(rig.app->operation_running);
-    EXPECT_EQ(rig.app->message_return, 0);
-}
-
 TEST(WriteDialog, ProposesTheSmallerOfImageAndChip) {
     struct Case {
         std::int32_t eprom_type;
