@@ -80,16 +80,13 @@ void run(Operation op, Programmer& programmer, std::vector<std::uint8_t>& image,
 
 // Time per byte here is the program's own: the port does no work.
 void BM_ZeroCostPort(benchmark::State& state, Operation op) {
-    ZeroCostPort port;
-    Programmer programmer(port);
-    bidirectional_27512(programmer);
-    std::vector<std::uint8_t> image(chip_size, 0xFF);
+    ZeroCostRig rig;
     NullProgress progress;
     for (auto _ : state) {
-        run(op, programmer, image, progress);
+        run(op, rig.programmer, rig.image, progress);
     }
-    const double per_iteration =
-        static_cast<double>(port.accesses) / static_cast<double>(state.iterations()) / chip_size;
+    const double per_iteration = static_cast<double>(rig.port.accesses) /
+                                 static_cast<double>(state.iterations()) / chip_size;
     state.counters["port_accesses_per_byte"] = per_iteration;
     state.counters["real_port_ms"] = per_iteration * chip_size * real_port_access_seconds * 1e3;
     state.counters["program_time_per_byte"] = time_per_byte();
