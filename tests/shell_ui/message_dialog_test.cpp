@@ -133,6 +133,17 @@ TEST(MessageDialog, SecondMessageReplacesTheFirstAndOneOkClosesIt) {
     EXPECT_TRUE(focus_reaches(app->Form3->Edit2));
 }
 
+TEST(MessageDialog, ReplacedMessageFreesTheDialogItLocked) {
+    auto app = started_past_splash();
+    app->Form5->show();
+    app->show_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"), 6);
+    ASSERT_FALSE(app->Form5->isEnabled());
+    // A result message taking its place must not leave the find dialog locked.
+    app->show_message(QStringLiteral("LOAD FILE"), QStringLiteral("Load error"), 0);
+    EXPECT_TRUE(app->Form5->isEnabled());
+    EXPECT_EQ(app->BtnBottomDlg->windowTitle(), QStringLiteral("LOAD FILE"));
+}
+
 TEST(MessageDialog, OnlyOkClosesIt) {
     auto app = started_past_splash();
     TBtnBottomDlg& message = *app->BtnBottomDlg;
