@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
@@ -239,6 +240,22 @@ TEST(DataFiles, SaveOverAnExistingFileReplacesIt) {
     struct stat info {};
     ASSERT_EQ(::stat(target.toLocal8Bit().constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+TEST(DataFiles, SaveThroughASymlinkReplacesTheFileItPointsTo) {
+    FilesRig rig;
+    ASSERT_TRUE(QDir(rig.dir.path()).mkdir("images"));
+    const QString real = rig.write_file("images/chip.dat", pattern(300, 3));
+    const QString link = rig.path("current.dat");
+    ASSERT_TRUE(QFile::link(real, link));
+    const auto bytes = pattern(200, 4);
+    rig.load(rig.write_file("new.dat", bytes));
+    rig.save(link);
+    EXPECT_FALSE(rig.message_up());
+    // The link stays a link; the bytes land in the real file.
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), real);
+    EXPECT_EQ(rig.read_file(real), bytes);
 }
 
 TEST(DataFiles, FileDialogSettings) {
