@@ -24,7 +24,7 @@ constexpr std::uint8_t status_acknowledge = 0x40;
 // Reading the clock costs far more than a status read over a null port, so
 // the end-of-pulse wait looks at it only once in this many polls. On real
 // hardware a status read takes about 1 us, so the time-out is still seen
-// within a fraction of a millisecond.
+// within about a millisecond of expiring.
 constexpr unsigned polls_per_clock_check = 1024;
 
 constexpr int max_tries = 50;
