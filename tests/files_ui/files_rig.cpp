@@ -115,22 +115,19 @@ void FilesRig::double_click_cell(StringGrid* grid, int col, int row) {
 }
 
 void FilesRig::edit_hex(int col, int row, const QString& keys) {
-    double_click_cell(form().StringGrid1, col, row);
-    QLineEdit* field = form().Edit1;
-    ASSERT_TRUE(field->isVisible()) << "no hex editor on (" << col << ", " << row << ")";
-    ASSERT_TRUE(field->hasFocus());
-    // The editor opens with its text selected: typing replaces it.
-    QTest::keyClick(field, Qt::Key_Backspace);
-    type_text(field, keys);
-    QTest::keyClick(field, Qt::Key_Return);
-    settle();
+    edit_cell(form().StringGrid1, form().Edit1, "hex", col, row, keys);
 }
 
 void FilesRig::edit_ascii(int col, int row, const QString& keys) {
-    double_click_cell(form().StringGrid2, col, row);
-    QLineEdit* field = form().Edit2;
-    ASSERT_TRUE(field->isVisible()) << "no character editor on (" << col << ", " << row << ")";
+    edit_cell(form().StringGrid2, form().Edit2, "character", col, row, keys);
+}
+
+void FilesRig::edit_cell(StringGrid* grid, QLineEdit* field, const char* kind, int col, int row,
+                         const QString& keys) {
+    double_click_cell(grid, col, row);
+    ASSERT_TRUE(field->isVisible()) << "no " << kind << " editor on (" << col << ", " << row << ")";
     ASSERT_TRUE(field->hasFocus());
+    // The editor opens with its text selected: typing replaces it.
     QTest::keyClick(field, Qt::Key_Backspace);
     type_text(field, keys);
     QTest::keyClick(field, Qt::Key_Return);

@@ -15,6 +15,8 @@
 #include <optional>
 #include <vector>
 
+class QLineEdit;
+
 namespace tarvello {
 class StringGrid;
 }
@@ -84,6 +86,10 @@ public:
     static void settle();
 
     SimulatedBoard* board = nullptr;
+
+private:
+    void edit_cell(StringGrid* grid, QLineEdit* field, const char* kind, int col, int row,
+                   const QString& keys);
 };
 
 } // namespace tarvello::testing
