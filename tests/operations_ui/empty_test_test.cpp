@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace tarvello::testing {
 namespace {
 
@@ -104,6 +107,42 @@ TEST(EmptyTest, PortFailureIsReportedInsteadOfAVerdict) {
         << rig.message_text().toStdString();
     EXPECT_TRUE(rig.message_text().contains(QStringLiteral("Input/output error")));
     expect_clean_ending(rig);
+}
+
+// The empty test and the read put the hourglass up once their window is on
+// the screen; the write and the compare put it up before they fill it in.
+TEST(ProgressWindow, HourglassBeforeTheWindowOnlyForWriteAndCompare) {
+    struct Case {
+        const char* name;
+        std::function<void(UiRig&)> run;
+        bool hourglass_first;
+    };
+    const Case cases[] = {
+        {"empty test", [](UiRig& rig) { rig.app->Form1->BitBtn3Click(); }, false},
+        {"read", [](UiRig& rig) { rig.read(QStringLiteral("0"), QStringLiteral("300")); }, false},
+        {"write",
+         [](UiRig& rig) {
+             rig.write_or_compare(false, QStringLiteral("0"), QStringLiteral("30"),
+                                  QStringLiteral("0"));
+         },
+         true},
+        {"compare",
+         [](UiRig& rig) {
+             rig.write_or_compare(true, QStringLiteral("0"), QStringLiteral("300"),
+                                  QStringLiteral("0"));
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        UiRig rig(ChipType::eprom_2764);
+        rig.load_image(std::vector<std::uint8_t>(300, 0xFF));
+        c.run(rig);
+        ASSERT_FALSE(rig.watch->label4_paints.isEmpty());
+        EXPECT_EQ(rig.watch->hourglass_at_first_paint, c.hourglass_first);
+        EXPECT_FALSE(rig.watch->cursor_idle_at_paint);
+        EXPECT_FALSE(screen_cursor_busy());
+    }
 }
 
 } // namespace

@@ -28,6 +28,9 @@ OperationWatch::OperationWatch(TarvelloApp& app) : app_(app) {
 bool OperationWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && watched == app_.Form7->Label4) {
         const QString text = app_.Form7->Label4->text();
+        if (label4_paints.isEmpty()) {
+            hourglass_at_first_paint = screen_cursor_busy();
+        }
         if (label4_paints.isEmpty() || label4_paints.back() != text) {
             label4_paints << text;
         }
@@ -66,6 +69,7 @@ void OperationWatch::clear() {
     label3_paints = 0;
     painted_outside_operation = false;
     cursor_idle_at_paint = false;
+    hourglass_at_first_paint = false;
     messages = 0;
     progress_visible_at_message = false;
     cursor_busy_at_message = false;

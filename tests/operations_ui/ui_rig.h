@@ -75,6 +75,8 @@ public:
     // the hourglass was off at a report.
     bool painted_outside_operation = false;
     bool cursor_idle_at_paint = false;
+    // The hourglass at the first paint, which comes with the window's own.
+    bool hourglass_at_first_paint = false;
 
     // At every show of the message dialog.
     int messages = 0;
