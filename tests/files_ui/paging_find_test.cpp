@@ -71,6 +71,49 @@ TEST(PageKeys, TurnThePageThenTheGridMovesItsCell) {
     }
 }
 
+TEST(PagingButtons, EachButtonTurnsToItsPage) {
+    enum class Button { first, previous, next, last };
+    struct Case {
+        const char* name;
+        std::size_t size;
+        int start_page;
+        Button button;
+        int page;
+    };
+    const Case cases[] = {
+        {"first", 8192, 5, Button::first, 0},
+        {"previous", 8192, 5, Button::previous, 4},
+        {"previous to page 0", 8192, 1, Button::previous, 0},
+        {"next", 8192, 5, Button::next, 6},
+        {"next to the last page", 8192, 30, Button::next, 31},
+        {"last", 8192, 5, Button::last, 31},
+        // 8193 bytes: one byte on a page of its own.
+        {"last, one byte on the last page", 8193, 0, Button::last, 32},
+        {"next onto the one-byte page", 8193, 31, Button::next, 32},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilesRig rig;
+        const auto bytes = pattern(c.size);
+        rig.load(rig.write_file("chip.dat", bytes));
+        rig.app->page_number = c.start_page;
+        rig.form().set_pagina();
+        TForm1& f = rig.form();
+        QPushButton* const buttons[] = {f.BitBtn10, f.BitBtn8, f.BitBtn9, f.BitBtn11};
+        QPushButton* button = buttons[static_cast<int>(c.button)];
+        ASSERT_TRUE(button->isEnabled());
+        button->click();
+        EXPECT_EQ(rig.app->page_number, c.page);
+        EXPECT_EQ(f.StringGrid1->cell(0, 0),
+                  QString::asprintf("%02X", static_cast<unsigned>(bytes[256 * c.page])));
+        const bool last = 256 * (c.page + 1) >= static_cast<int>(c.size);
+        EXPECT_EQ(f.BitBtn9->isEnabled(), !last);
+        EXPECT_EQ(f.BitBtn11->isEnabled(), !last);
+        EXPECT_EQ(f.BitBtn8->isEnabled(), c.page > 0);
+        EXPECT_EQ(f.BitBtn10->isEnabled(), c.page > 0);
+    }
+}
+
 class FindTest : public ::testing::Test {
 protected:
     void SetUp() override {
