@@ -1,5 +1,7 @@
 #include "shell/command_line.h"
 
+#include "board/simulated_board.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 
@@ -131,8 +133,7 @@ CommandLine parse_command_line(const QStringList& arguments) {
             return fail(QStringLiteral("--sim-chip needs --simulate"));
         }
         const QString chip = parser.value(chip_option);
-        if (chip == QStringLiteral("2764") || chip == QStringLiteral("27128") ||
-            chip == QStringLiteral("27256") || chip == QStringLiteral("27512")) {
+        if (SimulatedBoard::chip_type_from_name(chip.toStdString()).has_value()) {
             backend.sim_chip = chip.toInt();
         } else {
             return fail(
