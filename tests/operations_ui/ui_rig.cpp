@@ -87,10 +87,7 @@ UiRig::UiRig(ChipType chip, bool allocation_fails) {
         setup.allocator = [](std::size_t) -> std::uint8_t* { return nullptr; };
     }
     setup.file_chooser = [](FileDialog&) { return false; };
-    app = std::make_unique<TarvelloApp>(std::move(setup));
-    app->show();
-    // End the splash now instead of after 1.5 s.
-    app->Form1->Timer1Timer();
+    start(std::move(setup));
     watch = std::make_unique<OperationWatch>(*app);
     // The user's first step: the type of the chip in the socket.
     choose_type(static_cast<std::int32_t>(chip));
@@ -98,7 +95,6 @@ UiRig::UiRig(ChipType chip, bool allocation_fails) {
 
 UiRig::~UiRig() {
     watch.reset();
-    set_screen_cursor(false);
 }
 
 void UiRig::choose_type(std::int32_t eprom_type) {
@@ -137,22 +133,6 @@ void UiRig::write_or_compare(bool compare, const QString& chip_start, const QStr
     app->Form4->BitBtn1->click();
 }
 
-bool UiRig::message_up() const {
-    return app->BtnBottomDlg->isVisible();
-}
-
-QString UiRig::message_caption() const {
-    return app->BtnBottomDlg->windowTitle();
-}
-
-QString UiRig::message_text() const {
-    return app->BtnBottomDlg->Label1->text();
-}
-
-void UiRig::press_message_ok() {
-    app->BtnBottomDlg->OKBtn->click();
-}
-
 void expect_clean_ending(const UiRig& rig) {
     EXPECT_EQ(rig.watch->messages, 1);
     EXPECT_FALSE(rig.watch->progress_visible_at_message);
@@ -166,23 +146,6 @@ void expect_clean_ending(const UiRig& rig) {
     EXPECT_FALSE(screen_cursor_busy());
     EXPECT_FALSE(rig.app->operation_running);
     EXPECT_EQ(rig.app->message_return, 0);
-}
-
-void type_into(QLineEdit* field, const QString& text) {
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-}
-
-std::vector<std::uint8_t> pattern(std::size_t n, std::uint32_t seed) {
-    std::vector<std::uint8_t> v(n);
-    std::uint32_t x = seed;
-    for (auto& b : v) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(x >> 16);
-    }
-    return v;
 }
 
 } // namespace tarvello::testing

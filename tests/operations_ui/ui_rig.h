@@ -2,6 +2,8 @@
 
 #include "board/simulated_board.h"
 #include "shell/tarvello_app.h"
+#include "tests/ui_common/app_rig.h"
+#include "tests/ui_common/ui_helpers.h"
 
 #include <QObject>
 #include <QString>
@@ -101,14 +103,13 @@ private:
 
 // A fresh program on a simulated bidirectional board, past its splash, with
 // the type of the chip in the socket chosen.
-class UiRig {
+class UiRig : public AppRig {
 public:
     explicit UiRig(ChipType chip = ChipType::eprom_27512, bool allocation_fails = false);
     ~UiRig();
 
     FaultyPort* port = nullptr;
     SimulatedBoard* board = nullptr;
-    std::unique_ptr<TarvelloApp> app;
     std::unique_ptr<OperationWatch> watch;
 
     // Chooses the chip type through the type dialog: 1, 2, 4 or 8.
@@ -121,11 +122,6 @@ public:
     // Write/compare dialog: opens it in the mode, fills in, presses OK.
     void write_or_compare(bool compare, const QString& chip_start, const QString& count,
                           const QString& data_start);
-
-    bool message_up() const;
-    QString message_caption() const;
-    QString message_text() const;
-    void press_message_ok();
 };
 
 // What every chip operation owes the user when it has ended, whatever its
@@ -134,14 +130,4 @@ public:
 // no dialog left open and the main window usable.
 void expect_clean_ending(const UiRig& rig);
 
-// Replaces a field's text as typing would.
-void type_into(QLineEdit* field, const QString& text);
-
-std::vector<std::uint8_t> pattern(std::size_t n, std::uint32_t seed = 12345);
-
 } // namespace tarvello::testing
-
-// Readable QString values in test failures.
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
