@@ -1,5 +1,7 @@
 #include "buffer/data_file.h"
 
+#include "tests/test_pattern.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,18 +28,7 @@ namespace tarvello {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Bytes that differ from chunk to chunk, so a chunk written twice or to the
-// wrong place cannot pass for the right image.
-std::vector<std::uint8_t> pattern(std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::uint32_t state = 12345;
-    for (auto& b : bytes) {
-        state = state * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(state >> 16);
-    }
-    return bytes;
-}
+using testing::pattern;
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -165,7 +156,7 @@ TEST_F(DataFileTest, RoundTripMovesChunksOfAtMost32K) {
         {65536, {32768, 32768}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "size " << c.size);
+        SCOPED_TRACE(::testing::Message() << "size " << c.size);
         const auto image = pattern(static_cast<std::size_t>(c.size));
         const std::string file = path("image" + std::to_string(c.size) + ".dat");
 

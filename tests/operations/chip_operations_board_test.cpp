@@ -3,6 +3,7 @@
 #include "board/simulated_board.h"
 #include "programmer/programmer.h"
 #include "tests/operations/recording_progress.h"
+#include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@ namespace tarvello {
 namespace {
 
 using testing::every;
+using testing::pattern;
 using testing::RecordingProgress;
 
 // The programmer as detection and the start-up reset leave it, over a
@@ -37,16 +39,6 @@ struct BoardRig {
     Programmer programmer{board};
     RecordingProgress progress;
 };
-
-std::vector<std::uint8_t> pattern(std::size_t n) {
-    std::vector<std::uint8_t> v(n);
-    std::uint32_t x = 12345;
-    for (auto& b : v) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(x >> 16);
-    }
-    return v;
-}
 
 const char* name(BoardMode m) {
     return m == BoardMode::bidirectional ? "bidirectional" : "unidirectional";

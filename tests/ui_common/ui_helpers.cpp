@@ -24,14 +24,4 @@ void type_into(QLineEdit* field, const QString& text) {
     QTest::keyClicks(field, text);
 }
 
-std::vector<std::uint8_t> pattern(std::size_t n, std::uint32_t seed) {
-    std::vector<std::uint8_t> v(n);
-    std::uint32_t x = seed;
-    for (auto& b : v) {
-        x = x * 1103515245u + 12345u;
-        b = static_cast<std::uint8_t>(x >> 16);
-    }
-    return v;
-}
-
 } // namespace tarvello::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/test_pattern.h"
+
 #include <QString>
 
 #include <cstddef>
@@ -18,10 +20,6 @@ void type_text(QWidget* widget, const QString& text);
 
 // Replaces a field's text as a user would: focus, select all, delete, type.
 void type_into(QLineEdit* field, const QString& text);
-
-// `n` bytes of a fixed pseudo-random sequence: neighbouring bytes and pages
-// differ, and the same seed gives the same bytes.
-std::vector<std::uint8_t> pattern(std::size_t n, std::uint32_t seed = 12345);
 
 } // namespace tarvello::testing
 
