@@ -39,8 +39,8 @@ private:
 
 void bidirectional_27512(Programmer& programmer) {
     programmer.unidirectional_mode = false;
-    programmer.port_mode = 2;
-    programmer.eprom_type = 8;
+    programmer.board_mode = 2;
+    programmer.chip_type = 8;
 }
 
 // A 27512 on the zero-cost port, with an image of blank bytes.

@@ -31,25 +31,25 @@ struct PageDraw {
         setup.port.error = "no board in a benchmark";
         setup.file_chooser = [](FileDialog&) { return false; };
         app = std::make_unique<TarvelloApp>(std::move(setup));
-        app->Form1->Timer1Timer();
+        app->main_window->end_splash();
         ImageBuffer& image = app->image;
         for (std::int32_t a = 0; a < image_size; ++a)
             image.data_buffer[a] = static_cast<std::uint8_t>((a * 7 + (a >> 8)) & 0xFF);
         image.data_size = image_size;
         image.data_loaded = true;
-        app->Form1->enable_after_image(false);
+        app->main_window->enable_after_image(false);
         for (StringGrid* grid : grids())
             canvases.emplace_back(grid->size(), QImage::Format_ARGB32_Premultiplied);
     }
 
     std::vector<StringGrid*> grids() const {
-        TForm1& form = *app->Form1;
-        return {form.StringGrid3, form.StringGrid1, form.StringGrid2};
+        MainWindow& form = *app->main_window;
+        return {form.address_grid, form.hex_grid, form.ascii_grid};
     }
 
     void set_page(std::int32_t page) {
         app->page_number = page;
-        app->Form1->set_pagina();
+        app->main_window->show_page();
     }
 
     void paint() {

@@ -23,8 +23,8 @@ template <typename Loop> void run(benchmark::State& state, bool uni, Loop loop) 
     CountingPort port;
     Programmer p(port);
     p.unidirectional_mode = uni;
-    p.port_mode = uni ? 1 : 2;
-    p.eprom_type = 8;
+    p.board_mode = uni ? 1 : 2;
+    p.chip_type = 8;
     std::chrono::nanoseconds spent{0};
     std::uint64_t bytes = 0;
     for (auto _ : state) {

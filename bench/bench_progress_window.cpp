@@ -30,13 +30,13 @@ std::unique_ptr<TarvelloApp> make_app() {
     setup.file_chooser = [](FileDialog&) { return false; };
     auto app = std::make_unique<TarvelloApp>(std::move(setup));
     app->show();
-    app->Form1->Timer1Timer(); // no splash in front
+    app->main_window->end_splash(); // no splash in front
     return app;
 }
 
 void BM_ProgressWindowReportsOfFullRead(benchmark::State& state) {
     auto app = make_app();
-    TForm7& window = *app->Form7;
+    ProgressWindow& window = *app->progress_window;
     ProgressWindowSink sink(window);
     window.begin_operation(QStringLiteral("READ EPROM"), QStringLiteral("reading"));
     std::int64_t reports = 0;

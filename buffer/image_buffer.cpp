@@ -46,11 +46,11 @@ std::uint8_t* ImageBuffer::buffer_address(std::uint8_t* base, std::int32_t offse
     return base + offset;
 }
 
-std::uint8_t ImageBuffer::get_bufferdata(std::int32_t offset) const {
+std::uint8_t ImageBuffer::byte_at(std::int32_t offset) const {
     return *buffer_address(data_buffer, offset);
 }
 
-void ImageBuffer::set_bufferdata(std::int32_t offset, std::uint8_t value) {
+void ImageBuffer::set_byte(std::int32_t offset, std::uint8_t value) {
     // A negative offset would land before the block; no caller should pass
     // one, but a stray store there corrupts the heap, so it is ignored too.
     if (data_buffer == nullptr || offset < 0 || offset >= data_size || offset >= capacity) {

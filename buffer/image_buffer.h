@@ -38,10 +38,10 @@ public:
     static std::uint8_t* buffer_address(std::uint8_t* base, std::int32_t offset);
 
     // Unchecked read; callers only ask below data_size.
-    std::uint8_t get_bufferdata(std::int32_t offset) const;
+    std::uint8_t byte_at(std::int32_t offset) const;
     // Stores only when 0 <= offset < data_size and the block exists;
     // otherwise does nothing.
-    void set_bufferdata(std::int32_t offset, std::uint8_t value);
+    void set_byte(std::int32_t offset, std::uint8_t value);
 
     // Replaces the image with `size` bytes from `bytes` (offset 0 on) and
     // marks it loaded and saved. Bytes above `size` keep their old content.

@@ -2,7 +2,7 @@
 
 namespace tarvello {
 
-std::string controleer_grid1(std::string_view text) {
+std::string filter_hex_text(std::string_view text) {
     std::string kept;
     for (char ch : text) {
         if (ch == '\0') {
@@ -28,7 +28,7 @@ HexCommit commit_hex(std::string_view field_text, std::string_view old_text) {
         text = "0" + text;
     }
     HexCommit result;
-    if (controleer_grid1(text).size() < 2 || text.size() < 2) {
+    if (filter_hex_text(text).size() < 2 || text.size() < 2) {
         // Only a blank cell (" ") with an empty field gets here: nothing to
         // store, and the cell keeps its text.
         result.value = 0;

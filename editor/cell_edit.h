@@ -9,7 +9,7 @@ namespace tarvello {
 // The rules of the two overlay editors, apart from the widgets.
 
 // Keeps the characters that are digits 0-9 or upper-case A-F, in order.
-std::string controleer_grid1(std::string_view text);
+std::string filter_hex_text(std::string_view text);
 
 // Value of the first two hex digits of a text that holds only 0-9 and A-F.
 std::uint8_t hex_pair_value(std::string_view text);

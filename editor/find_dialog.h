@@ -11,24 +11,24 @@ namespace tarvello {
 class TarvelloApp;
 
 // Jumps to the page that holds a typed address.
-class TForm5 : public FormWindow {
+class FindDialog : public DialogBase {
     Q_OBJECT
 public:
-    explicit TForm5(TarvelloApp& app);
+    explicit FindDialog(TarvelloApp& app);
 
-    QLabel* Label1 = nullptr;
-    QLineEdit* Edit1 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // OK
-    QPushButton* BitBtn2 = nullptr; // Cancel
+    QLabel* address_label = nullptr;
+    QLineEdit* address_field = nullptr;
+    QPushButton* ok_button = nullptr; // OK
+    QPushButton* cancel_button = nullptr; // Cancel
 
-    void Edit1Change();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void address_field_changed();
+    void ok_command();
+    void cancel_command();
 
 protected:
-    void FormShow() override;
-    void FormHide() override;
-    void cancel_pressed() override { BitBtn2Click(); }
+    void on_show() override;
+    void on_hide() override;
+    void cancel_pressed() override { cancel_command(); }
 
 private:
     TarvelloApp& app_;

@@ -34,7 +34,7 @@ inline constexpr std::uint8_t blank_value = 0xFF;
 // The chip loops. They know nothing of windows and do not reset the board:
 // the caller hides its progress display, resets and reports the outcome.
 
-// Every address 0 .. eprom_type*8192-1, six reads each.
+// Every address 0 .. chip_type*8192-1, six reads each.
 EmptyTestOutcome empty_test(Programmer& programmer, ProgressSink& progress);
 
 // Chip addresses start .. start+count-1 into dest[0 .. count-1].

@@ -7,7 +7,7 @@
 namespace tarvello {
 
 // The first field of a parameter dialog that failed its check: the message
-// to show and the message_return code that hands the focus back to that
+// to show and the focus_return code that hands the focus back to that
 // field when the user closes the message.
 struct FieldError {
     std::string text;
@@ -16,7 +16,7 @@ struct FieldError {
     bool operator==(const FieldError&) const = default;
 };
 
-// message_return codes of the read and write/compare dialogs' fields.
+// focus_return codes of the read and write/compare dialogs' fields.
 inline constexpr std::uint8_t read_start_field = 1; // read dialog Edit1
 inline constexpr std::uint8_t read_count_field = 2; // read dialog Edit2
 inline constexpr std::uint8_t chip_start_field = 3; // write/compare Edit1
@@ -26,16 +26,16 @@ inline constexpr std::uint8_t data_start_field = 5; // write/compare Edit3
 // Read dialog: start must be a chip address (0 .. chip size - 1) and count
 // must be 1 .. the bytes left on the chip from start. The start is checked
 // first and the count only when the start is good. Chip size is
-// eprom_type * 8192. Returns nothing when both are good.
+// chip_type * 8192. Returns nothing when both are good.
 std::optional<FieldError> check_read_fields(std::int32_t start, std::int32_t count,
-                                            std::int32_t eprom_type);
+                                            std::int32_t chip_type);
 
 // Write and compare dialog, checked in this order, first failure only:
 // chip start (0 .. chip size - 1), data start (0 .. data_size - 1), and
 // count (at least 1, and neither past the end of the chip nor past the end
 // of the image data).
 std::optional<FieldError> check_write_fields(std::int32_t chip_start, std::int32_t count,
-                                             std::int32_t data_start, std::int32_t eprom_type,
+                                             std::int32_t data_start, std::int32_t chip_type,
                                              std::int32_t data_size);
 
 } // namespace tarvello

@@ -9,21 +9,21 @@
 
 namespace tarvello {
 
-TForm7::TForm7(TarvelloApp& /*app*/)
-    : FormWindow(QStringLiteral("Programming"), 195, 107, BorderIcons::none, arial_font(13, true)) {
-    Label1 = make_label(this, QStringLiteral("now"), 14, 18, 27, 16);
+ProgressWindow::ProgressWindow(TarvelloApp& /*app*/)
+    : DialogBase(QStringLiteral("Programming"), 195, 107, BorderIcons::none, arial_font(13, true)) {
+    now_label = make_label(this, QStringLiteral("now"), 14, 18, 27, 16);
     // Sizes itself to its text; 4 pixels wide while empty.
-    Label2 = make_label(this, QString(), 50, 18, 4, 16);
-    Label5 = make_label(this, QStringLiteral("Please wait"), 14, 44, 81, 16);
-    Label3 = make_label(this, QStringLiteral("Current address:"), 14, 72, 104, 16);
+    operation_label = make_label(this, QString(), 50, 18, 4, 16);
+    wait_label = make_label(this, QStringLiteral("Please wait"), 14, 44, 81, 16);
+    address_caption = make_label(this, QStringLiteral("Current address:"), 14, 72, 104, 16);
     // Fixed size: it does not grow or shrink with the address shown.
-    Label4 = make_label(this, QStringLiteral("65536"), 122, 72, 35, 16);
+    address_label = make_label(this, QStringLiteral("65536"), 122, 72, 35, 16);
 }
 
-void TForm7::begin_operation(const QString& caption, const QString& word) {
-    Label2->setText(word);
-    Label2->adjustSize();
-    Label2->resize(Label2->width(), 16);
+void ProgressWindow::begin_operation(const QString& caption, const QString& word) {
+    operation_label->setText(word);
+    operation_label->adjustSize();
+    operation_label->resize(operation_label->width(), 16);
     setWindowTitle(caption);
     setVisible(true);
     raise();
@@ -33,15 +33,15 @@ void TForm7::begin_operation(const QString& caption, const QString& word) {
     repaint();
 }
 
-void TForm7::show_address(std::int32_t address) {
-    Label4->setText(QString::number(address));
-    Label4->repaint();
+void ProgressWindow::show_address(std::int32_t address) {
+    address_label->setText(QString::number(address));
+    address_label->repaint();
     // Input stays queued; only repaints and window-system housekeeping run.
     // Every command handler does nothing while operation_running is set.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-void TForm7::end_operation() {
+void ProgressWindow::end_operation() {
     setVisible(false);
 }
 
@@ -64,13 +64,13 @@ std::string run_chip_operation(TarvelloApp& app, const QString& caption, const Q
     if (hourglass_first) {
         set_screen_cursor(true);
     }
-    app.Form7->begin_operation(caption, word);
+    app.progress_window->begin_operation(caption, word);
     if (!hourglass_first) {
         set_screen_cursor(true);
     }
-    ProgressWindowSink sink(*app.Form7);
+    ProgressWindowSink sink(*app.progress_window);
     loop(sink);
-    app.Form7->end_operation();
+    app.progress_window->end_operation();
     set_screen_cursor(false);
     app.programmer.reset_programmer();
     return port_failure(app);
@@ -80,7 +80,7 @@ void run_empty_test(TarvelloApp& app) {
     if (app.busy()) {
         return;
     }
-    app.message_return = 0;
+    app.focus_return = 0;
     const QString caption = QStringLiteral("EMPTY TEST");
     EmptyTestOutcome outcome = EmptyTestOutcome::empty;
     const std::string failure = run_chip_operation(

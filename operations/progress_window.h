@@ -19,21 +19,21 @@ class TarvelloApp;
 // has reached. The chip loops run inside a click handler, so nothing
 // repaints this window on its own; every change is repainted at once.
 // It has no show or hide handlers and leaves the main window enabled.
-class TForm7 : public FormWindow {
+class ProgressWindow : public DialogBase {
     Q_OBJECT
 public:
-    explicit TForm7(TarvelloApp& app);
+    explicit ProgressWindow(TarvelloApp& app);
 
-    QLabel* Label1 = nullptr; // "now"
-    QLabel* Label2 = nullptr; // the operation word, right of "now"
-    QLabel* Label5 = nullptr; // "Please wait"
-    QLabel* Label3 = nullptr; // "Current address:"
-    QLabel* Label4 = nullptr; // the last chip address reported
+    QLabel* now_label = nullptr; // "now"
+    QLabel* operation_label = nullptr; // the operation word, right of "now"
+    QLabel* wait_label = nullptr; // "Please wait"
+    QLabel* address_caption = nullptr; // "Current address:"
+    QLabel* address_label = nullptr; // the last chip address reported
 
     // Sets the window caption and the operation word, makes the window
     // visible and repaints all of it before the first address is handled.
     void begin_operation(const QString& caption, const QString& word);
-    // Shows `address` in Label4 and repaints only that label. Then lets the
+    // Shows `address` in address_label and repaints only that label. Then lets the
     // system repaint the windows, without delivering any input, so that the
     // desktop does not take a long operation for a hung program. The caller
     // holds an OperationScope, so no command can start meanwhile.
@@ -45,11 +45,11 @@ public:
 // Feeds the addresses a chip loop reports into the progress window.
 class ProgressWindowSink final : public ProgressSink {
 public:
-    explicit ProgressWindowSink(TForm7& window) : window_(window) {}
+    explicit ProgressWindowSink(ProgressWindow& window) : window_(window) {}
     void report(std::int32_t address) override { window_.show_address(address); }
 
 private:
-    TForm7& window_;
+    ProgressWindow& window_;
 };
 
 // The reason the port failed during the last operation, empty when every

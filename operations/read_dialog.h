@@ -13,29 +13,29 @@ class TarvelloApp;
 // The read dialog: a start address on the chip and a byte count. On OK the
 // two numbers are checked against the chip size and the range is read into
 // the image from offset 0 on.
-class TForm3 : public FormWindow {
+class ReadDialog : public DialogBase {
     Q_OBJECT
 public:
-    explicit TForm3(TarvelloApp& app);
+    explicit ReadDialog(TarvelloApp& app);
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* Edit1 = nullptr;     // start address on the chip
-    QLineEdit* Edit2 = nullptr;     // number of bytes
-    QPushButton* BitBtn1 = nullptr; // OK
-    QPushButton* BitBtn2 = nullptr; // Cancel
+    QLabel* start_label = nullptr;
+    QLabel* count_label = nullptr;
+    QLineEdit* start_field = nullptr;     // start address on the chip
+    QLineEdit* count_field = nullptr;     // number of bytes
+    QPushButton* ok_button = nullptr; // OK
+    QPushButton* cancel_button = nullptr; // Cancel
 
-    void FormShow() override;
-    void FormHide() override;
-    void Edit1Change();
-    void Edit2Change();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void on_show() override;
+    void on_hide() override;
+    void start_field_changed();
+    void count_field_changed();
+    void ok_command();
+    void cancel_command();
     // The read loop and the main window's new state.
-    void lees_eprom();
+    void read_chip();
 
 protected:
-    void cancel_pressed() override { BitBtn2Click(); }
+    void cancel_pressed() override { cancel_command(); }
 
 private:
     TarvelloApp& app_;

@@ -14,33 +14,33 @@ namespace tarvello {
 class TarvelloApp;
 
 // Chip type selection: which of the four chip sizes sits in the socket.
-// OK adopts the checked button as eprom_type and the main window's type
+// OK adopts the checked button as chip_type and the main window's type
 // label; Cancel checks the button of the current type again, so the dialog
 // always opens showing the type in force.
-class TForm2 : public FormWindow {
+class TypeDialog : public DialogBase {
     Q_OBJECT
 public:
-    explicit TForm2(TarvelloApp& app);
+    explicit TypeDialog(TarvelloApp& app);
 
-    QGroupBox* GroupBox1 = nullptr;
-    QRadioButton* RadioButton1 = nullptr; // 2764
-    QRadioButton* RadioButton2 = nullptr; // 27128
-    QRadioButton* RadioButton3 = nullptr; // 27256
-    QRadioButton* RadioButton4 = nullptr; // 27512
-    QPushButton* BitBtn1 = nullptr;       // OK
-    QPushButton* BitBtn2 = nullptr;       // Cancel
+    QGroupBox* type_group = nullptr;
+    QRadioButton* type_2764_button = nullptr; // 2764
+    QRadioButton* type_27128_button = nullptr; // 27128
+    QRadioButton* type_27256_button = nullptr; // 27256
+    QRadioButton* type_27512_button = nullptr; // 27512
+    QPushButton* ok_button = nullptr;       // OK
+    QPushButton* cancel_button = nullptr;       // Cancel
 
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void ok_command();
+    void cancel_command();
 
-    void FormShow() override;
-    void FormHide() override;
+    void on_show() override;
+    void on_hide() override;
 
 protected:
-    void cancel_pressed() override { BitBtn2Click(); }
+    void cancel_pressed() override { cancel_command(); }
 
 private:
-    // RadioButton1 .. RadioButton4, in the order of the chip choices.
+    // type_2764_button .. type_27512_button, in the order of the chip choices.
     std::array<QRadioButton*, 4> buttons() const;
 
     TarvelloApp& app_;

@@ -24,72 +24,72 @@ QString mode_caption(bool compare_mode) {
 
 } // namespace
 
-TForm4::TForm4(TarvelloApp& app)
-    : FormWindow(QStringLiteral("Write"), 212, 144, BorderIcons::none, arial_font(13, true)),
+WriteDialog::WriteDialog(TarvelloApp& app)
+    : DialogBase(QStringLiteral("Write"), 212, 144, BorderIcons::none, arial_font(13, true)),
       app_(app) {
-    Label1 = make_label(this, QStringLiteral("Start Address EPROM:"), 6, 16, 141, 16);
-    Label2 = make_label(this, QStringLiteral("Number of BYTES:"), 6, 46, 119, 16);
-    Label3 = make_label(this, QStringLiteral("Start Address DATA:"), 6, 76, 129, 16);
-    Edit1 = make_number_field(this, 154, 12, QStringLiteral("0"));
-    Edit2 = make_number_field(this, 154, 42, QStringLiteral("8192"));
-    Edit3 = make_number_field(this, 154, 72, QStringLiteral("0"));
-    BitBtn1 = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 14, 106, 73, 33);
-    BitBtn2 =
+    start_label = make_label(this, QStringLiteral("Start Address EPROM:"), 6, 16, 141, 16);
+    count_label = make_label(this, QStringLiteral("Number of BYTES:"), 6, 46, 119, 16);
+    offset_label = make_label(this, QStringLiteral("Start Address DATA:"), 6, 76, 129, 16);
+    start_field = make_number_field(this, 154, 12, QStringLiteral("0"));
+    count_field = make_number_field(this, 154, 42, QStringLiteral("8192"));
+    offset_field = make_number_field(this, 154, 72, QStringLiteral("0"));
+    ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 14, 106, 73, 33);
+    cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 118, 106, 73, 33);
 
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-    connect(Edit2, &QLineEdit::textChanged, this, [this] { Edit2Change(); });
-    connect(Edit3, &QLineEdit::textChanged, this, [this] { Edit3Change(); });
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { BitBtn1Click(); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { BitBtn2Click(); });
+    connect(start_field, &QLineEdit::textChanged, this, [this] { start_field_changed(); });
+    connect(count_field, &QLineEdit::textChanged, this, [this] { count_field_changed(); });
+    connect(offset_field, &QLineEdit::textChanged, this, [this] { offset_field_changed(); });
+    connect(ok_button, &QPushButton::clicked, this, [this] { ok_command(); });
+    connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_command(); });
 
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, Edit1);
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Edit3);
+    setTabOrder(ok_button, cancel_button);
+    setTabOrder(cancel_button, start_field);
+    setTabOrder(start_field, count_field);
+    setTabOrder(count_field, offset_field);
 }
 
-void TForm4::FormShow() {
+void WriteDialog::on_show() {
     setWindowTitle(mode_caption(app_.compare_mode));
-    const std::int32_t size = app_.programmer.eprom_type * 8192;
-    Edit1->setText(QStringLiteral("0"));
-    Edit2->setText(QString::number(std::min(size, app_.image.data_size)));
-    Edit3->setText(QStringLiteral("0"));
+    const std::int32_t size = app_.programmer.chip_type * 8192;
+    start_field->setText(QStringLiteral("0"));
+    count_field->setText(QString::number(std::min(size, app_.image.data_size)));
+    offset_field->setText(QStringLiteral("0"));
     // The first control of the tab order has the focus when the dialog opens.
-    BitBtn1->setFocus();
-    app_.Form1->setEnabled(false);
+    ok_button->setFocus();
+    app_.main_window->setEnabled(false);
 }
 
-void TForm4::FormHide() {
-    app_.Form1->setEnabled(true);
+void WriteDialog::on_hide() {
+    app_.main_window->setEnabled(true);
 }
 
-void TForm4::Edit1Change() {
-    keep_digits(Edit1);
+void WriteDialog::start_field_changed() {
+    keep_digits(start_field);
 }
 
-void TForm4::Edit2Change() {
-    keep_digits(Edit2);
+void WriteDialog::count_field_changed() {
+    keep_digits(count_field);
 }
 
-void TForm4::Edit3Change() {
-    keep_digits(Edit3);
+void WriteDialog::offset_field_changed() {
+    keep_digits(offset_field);
 }
 
-void TForm4::BitBtn2Click() {
+void WriteDialog::cancel_command() {
     setVisible(false);
 }
 
-void TForm4::BitBtn1Click() {
+void WriteDialog::ok_command() {
     if (app_.busy()) {
         return;
     }
-    app_.message_return = 0;
-    const std::int32_t data_start = field_number(Edit3);
-    const std::int32_t count = field_number(Edit2);
-    const std::int32_t chip_start = field_number(Edit1);
+    app_.focus_return = 0;
+    const std::int32_t data_start = field_number(offset_field);
+    const std::int32_t count = field_number(count_field);
+    const std::int32_t chip_start = field_number(start_field);
     if (const auto error = check_write_fields(chip_start, count, data_start,
-                                              app_.programmer.eprom_type, app_.image.data_size)) {
+                                              app_.programmer.chip_type, app_.image.data_size)) {
         // The dialog stays open; the message hands the focus back to the
         // field at fault when the user closes it.
         app_.show_message(mode_caption(app_.compare_mode), QString::fromStdString(error->text),
@@ -98,25 +98,25 @@ void TForm4::BitBtn1Click() {
     }
     setVisible(false);
     if (app_.compare_mode) {
-        compare_eprom();
+        compare_chip();
     } else {
-        program_eprom();
+        write_chip();
     }
 }
 
-bool TForm4::prepare_range(Range& range) {
-    range.data_start = field_number(Edit3);
-    range.count = field_number(Edit2);
-    range.chip_start = field_number(Edit1);
+bool WriteDialog::prepare_range(Range& range) {
+    range.data_start = field_number(offset_field);
+    range.count = field_number(count_field);
+    range.chip_start = field_number(start_field);
     const bool valid = !check_write_fields(range.chip_start, range.count, range.data_start,
-                                           app_.programmer.eprom_type, app_.image.data_size)
+                                           app_.programmer.chip_type, app_.image.data_size)
                             .has_value();
     // The result message hands the focus to no dialog.
-    app_.message_return = 0;
+    app_.focus_return = 0;
     return app_.image.data_buffer != nullptr && valid;
 }
 
-void TForm4::program_eprom() {
+void WriteDialog::write_chip() {
     Range range;
     if (!prepare_range(range)) {
         return;
@@ -126,7 +126,7 @@ void TForm4::program_eprom() {
         run_chip_operation(app_, QStringLiteral("WRITE"), QStringLiteral("writing"),
                            Hourglass::before_window, [&](ProgressSink& sink) {
                                outcome =
-                                   write_chip(app_.programmer, range.chip_start, range.count,
+                                   tarvello::write_chip(app_.programmer, range.chip_start, range.count,
                                               app_.image.data_buffer + range.data_start, sink);
                            });
     const QString caption = QStringLiteral("WRITE");
@@ -139,7 +139,7 @@ void TForm4::program_eprom() {
     }
 }
 
-void TForm4::compare_eprom() {
+void WriteDialog::compare_chip() {
     Range range;
     if (!prepare_range(range)) {
         return;
@@ -149,7 +149,7 @@ void TForm4::compare_eprom() {
         run_chip_operation(app_, QStringLiteral("COMPARE"), QStringLiteral("comparing"),
                            Hourglass::before_window, [&](ProgressSink& sink) {
                                outcome =
-                                   compare_chip(app_.programmer, range.chip_start, range.count,
+                                   tarvello::compare_chip(app_.programmer, range.chip_start, range.count,
                                                 app_.image.data_buffer + range.data_start, sink);
                            });
     const QString caption = QStringLiteral("COMPARE");

@@ -13,33 +13,33 @@ class TarvelloApp;
 // The write and compare dialog: a start address on the chip, a byte count
 // and a start offset in the image. compare_mode decides whether OK programs
 // the range into the chip or compares it with the chip.
-class TForm4 : public FormWindow {
+class WriteDialog : public DialogBase {
     Q_OBJECT
 public:
-    explicit TForm4(TarvelloApp& app);
+    explicit WriteDialog(TarvelloApp& app);
 
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLabel* Label3 = nullptr;
-    QLineEdit* Edit1 = nullptr;     // start address on the chip
-    QLineEdit* Edit2 = nullptr;     // number of bytes
-    QLineEdit* Edit3 = nullptr;     // start offset in the image
-    QPushButton* BitBtn1 = nullptr; // OK
-    QPushButton* BitBtn2 = nullptr; // Cancel
+    QLabel* start_label = nullptr;
+    QLabel* count_label = nullptr;
+    QLabel* offset_label = nullptr;
+    QLineEdit* start_field = nullptr;     // start address on the chip
+    QLineEdit* count_field = nullptr;     // number of bytes
+    QLineEdit* offset_field = nullptr;     // start offset in the image
+    QPushButton* ok_button = nullptr; // OK
+    QPushButton* cancel_button = nullptr; // Cancel
 
-    void FormShow() override;
-    void FormHide() override;
-    void Edit1Change();
-    void Edit2Change();
-    void Edit3Change();
-    void BitBtn1Click();
-    void BitBtn2Click();
+    void on_show() override;
+    void on_hide() override;
+    void start_field_changed();
+    void count_field_changed();
+    void offset_field_changed();
+    void ok_command();
+    void cancel_command();
     // The write loop and the compare loop.
-    void program_eprom();
-    void compare_eprom();
+    void write_chip();
+    void compare_chip();
 
 protected:
-    void cancel_pressed() override { BitBtn2Click(); }
+    void cancel_pressed() override { cancel_command(); }
 
 private:
     struct Range {
@@ -47,7 +47,7 @@ private:
         std::int32_t count = 0;
         std::int32_t data_start = 0;
     };
-    // A loop's first steps: converts the fields again, sets message_return
+    // A loop's first steps: converts the fields again, sets focus_return
     // to 0 and says whether the loop may run: the image block exists and the
     // fields still pass the checks, so that it never leaves the chip or the
     // image data.

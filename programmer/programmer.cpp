@@ -218,7 +218,7 @@ void Programmer::set_address(std::int32_t address) {
     // Pin 27 and pin 1 of the socket mean different things per chip: /PGM
     // and Vpp on the small chips (held high), A14 and A15 where the chip has
     // them. Both are written on every call.
-    switch (eprom_type) {
+    switch (chip_type) {
     case 1:
     case 2:
         a14_line = true;
@@ -257,7 +257,7 @@ void Programmer::set_address(std::int32_t address) {
 }
 
 void Programmer::reset_programmer() {
-    if (port_mode != 1 && port_mode != 2) {
+    if (board_mode != 1 && board_mode != 2) {
         return;
     }
     if (unidirectional_mode) {
@@ -274,7 +274,7 @@ void Programmer::reset_programmer() {
     select_latch(4);
     write_latch(3);
     select_latch(5);
-    switch (eprom_type) {
+    switch (chip_type) {
     case 1:
     case 2:
         write_latch(3);
@@ -330,10 +330,10 @@ std::uint8_t Programmer::read_byte() {
 
 bool Programmer::programming_pulse() {
     if (unidirectional_mode) {
-        load_register(3, eprom_type == 8 ? 14 : 13);
+        load_register(3, chip_type == 8 ? 14 : 13);
     } else {
         select_latch(6);
-        write_latch(eprom_type == 8 ? 6 : 5);
+        write_latch(chip_type == 8 ? 6 : 5);
     }
 
     // The board times the pulse itself and raises the acknowledge line when
@@ -373,11 +373,11 @@ bool Programmer::write_byte(std::uint8_t value) {
         write_latch(1);
     }
     // On the 2764 and 27128 the A14 line is /PGM: low only for the pulse.
-    if (eprom_type < 4) {
+    if (chip_type < 4) {
         lower_a14_line();
     }
     const bool acknowledged = programming_pulse();
-    if (eprom_type < 4) {
+    if (chip_type < 4) {
         raise_a14_line();
     }
     if (unidirectional_mode) {

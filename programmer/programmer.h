@@ -23,9 +23,9 @@ public:
     bool a14_line = false;
     bool a15_line = false;
     // 0 none (also after a wrong board), 1 unidirectional, 2 bidirectional.
-    std::int32_t port_mode = 0;
+    std::int32_t board_mode = 0;
     // Chip size in units of 8192 bytes: 1, 2, 4 or 8.
-    std::int32_t eprom_type = 1;
+    std::int32_t chip_type = 1;
 
     // How long program_byte waits for the board's acknowledge before it
     // gives up on a pulse, and the clock it measures that with (tests swap it).

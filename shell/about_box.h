@@ -15,22 +15,22 @@ class TarvelloApp;
 
 // The About box, which also covers the main window as a splash for the
 // first 1.5 seconds (without its OK button).
-class TAboutBox : public FormWindow {
+class AboutBox : public DialogBase {
     Q_OBJECT
 public:
-    explicit TAboutBox(TarvelloApp& app);
+    explicit AboutBox(TarvelloApp& app);
 
-    QFrame* Panel1 = nullptr;
-    QLabel* ProgramIcon = nullptr;
-    QLabel* ProductName = nullptr;
-    QLabel* Version = nullptr;
-    QLabel* Notice = nullptr;
-    QLabel* Comments = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* OKButton = nullptr;
+    QFrame* panel = nullptr;
+    QLabel* program_icon = nullptr;
+    QLabel* product_name = nullptr;
+    QLabel* version_label = nullptr;
+    QLabel* notice_label = nullptr;
+    QLabel* comments_label = nullptr;
+    QLabel* credit_label = nullptr;
+    QLabel* credit_name_label = nullptr;
+    QPushButton* ok_button = nullptr;
 
-    void OKButtonClick();
+    void ok_command();
 
     // The credit name, each character's code lowered by credit_shift so the
     // name is not a plain string in the program file.
@@ -39,8 +39,8 @@ public:
     static QString decode_credit();
 
 protected:
-    void FormShow() override;
-    void FormHide() override;
+    void on_show() override;
+    void on_hide() override;
 
 private:
     TarvelloApp& app_;

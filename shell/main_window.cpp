@@ -97,7 +97,7 @@ QString qt_filter(const QString& filter) {
 
 } // namespace
 
-TForm1::TForm1(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
+MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     setWindowTitle(QStringLiteral("Tarvello"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -110,29 +110,29 @@ TForm1::TForm1(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     build_controls();
     build_menu();
 
-    OpenDialog1.Title = QStringLiteral("Load Data");
-    OpenDialog1.DefaultExt = QStringLiteral("dat");
-    OpenDialog1.Filter = QStringLiteral("data file (*.dat)|*.dat|all files (*.*)|*.*");
-    OpenDialog1.FileName = QStringLiteral("*.dat");
-    SaveDialog1.Title = QStringLiteral("Save Data");
-    SaveDialog1.DefaultExt = QStringLiteral("dat");
-    SaveDialog1.Filter = QStringLiteral("default (eprom.dat)|eprom.dat|all files (*.*)|*.*");
-    SaveDialog1.FileName = QStringLiteral("eprom.dat");
-    SaveDialog1.save = true;
+    open_dialog.Title = QStringLiteral("Load Data");
+    open_dialog.DefaultExt = QStringLiteral("dat");
+    open_dialog.Filter = QStringLiteral("data file (*.dat)|*.dat|all files (*.*)|*.*");
+    open_dialog.FileName = QStringLiteral("*.dat");
+    save_dialog.Title = QStringLiteral("Save Data");
+    save_dialog.DefaultExt = QStringLiteral("dat");
+    save_dialog.Filter = QStringLiteral("default (eprom.dat)|eprom.dat|all files (*.*)|*.*");
+    save_dialog.FileName = QStringLiteral("eprom.dat");
+    save_dialog.save = true;
 
-    Timer1 = new QTimer(this);
-    Timer1->setInterval(1500);
-    Timer1->setSingleShot(false);
-    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    splash_timer = new QTimer(this);
+    splash_timer->setInterval(1500);
+    splash_timer->setSingleShot(false);
+    connect(splash_timer, &QTimer::timeout, this, &MainWindow::end_splash);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    FormCreate();
+    create();
     center_on_screen(this);
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::build_controls() {
+void MainWindow::build_controls() {
     auto* client = new QWidget(this);
     client->setFixedSize(client_width, client_height);
     client->setAutoFillBackground(true);
@@ -142,160 +142,160 @@ void TForm1::build_controls() {
     setCentralWidget(client);
 
     // Toolbar.
-    bitbtn0 = make_bitbtn(client, 0, 0, 37, 41, {}, {}, QStringLiteral("Exit"));
+    exit_button = make_icon_button(client, 0, 0, 37, 41, {}, {}, QStringLiteral("Exit"));
     {
         // Two images: the second is shown while the button is disabled.
         QIcon icon;
         icon.addFile(QStringLiteral(":/icons/exit.png"), {}, QIcon::Normal);
         icon.addFile(QStringLiteral(":/icons/exit_disabled.png"), {}, QIcon::Disabled);
-        bitbtn0->setIcon(icon);
-        bitbtn0->setIconSize(QSize(28, 28));
+        exit_button->setIcon(icon);
+        exit_button->setIconSize(QSize(28, 28));
     }
-    BitBtn1 = make_bitbtn(client, 36, 0, 49, 41, {}, QStringLiteral(":/icons/load.png"),
+    load_button = make_icon_button(client, 36, 0, 49, 41, {}, QStringLiteral(":/icons/load.png"),
                           QStringLiteral("Load Data"));
-    bitbtn2 = make_bitbtn(client, 84, 0, 49, 41, {}, QStringLiteral(":/icons/save.png"),
+    save_button = make_icon_button(client, 84, 0, 49, 41, {}, QStringLiteral(":/icons/save.png"),
                           QStringLiteral("Save Data"));
-    BitBtn3 = make_bitbtn(client, 132, 0, 67, 41, {}, QStringLiteral(":/icons/empty_test.png"),
+    empty_test_button = make_icon_button(client, 132, 0, 67, 41, {}, QStringLiteral(":/icons/empty_test.png"),
                           QStringLiteral("Empty Test"));
-    BitBtn4 = make_bitbtn(client, 198, 0, 67, 41, {}, QStringLiteral(":/icons/read.png"),
+    read_button = make_icon_button(client, 198, 0, 67, 41, {}, QStringLiteral(":/icons/read.png"),
                           QStringLiteral("Read Eprom"));
-    BitBtn5 = make_bitbtn(client, 264, 0, 67, 41, {}, QStringLiteral(":/icons/write.png"),
+    write_button = make_icon_button(client, 264, 0, 67, 41, {}, QStringLiteral(":/icons/write.png"),
                           QStringLiteral("Write Eprom"));
-    BitBtn6 = make_bitbtn(client, 330, 0, 67, 41, {}, QStringLiteral(":/icons/compare.png"),
+    compare_button = make_icon_button(client, 330, 0, 67, 41, {}, QStringLiteral(":/icons/compare.png"),
                           QStringLiteral("Compare Eprom"));
-    BitBtn7 = make_bitbtn(client, 396, 0, 67, 41, {}, QStringLiteral(":/icons/type.png"),
+    type_button = make_icon_button(client, 396, 0, 67, 41, {}, QStringLiteral(":/icons/type.png"),
                           QStringLiteral("Type Selection"));
-    bitbtn2->setEnabled(false);
-    BitBtn5->setEnabled(false);
-    BitBtn6->setEnabled(false);
+    save_button->setEnabled(false);
+    write_button->setEnabled(false);
+    compare_button->setEnabled(false);
 
-    Panel1 = make_panel(client, 462, 0, 171, 41, QFrame::Panel, QFrame::Raised, 2);
+    type_panel = make_panel(client, 462, 0, 171, 41, QFrame::Panel, QFrame::Raised, 2);
     {
-        QPalette yellow = Panel1->palette();
+        QPalette yellow = type_panel->palette();
         yellow.setColor(QPalette::Window, colour_yellow);
-        Panel1->setPalette(yellow);
+        type_panel->setPalette(yellow);
     }
-    Label2 = make_label(Panel1, QStringLiteral("Current Type:"), 16, 2, 89, 19);
-    Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Label2->setFont(arial_font(13, true));
-    Label1 = make_label(Panel1, QStringLiteral("2764"), 110, 2, 43, 17);
-    Label1->setFont(arial_font(13, true));
-    Label3 = make_label(Panel1, QStringLiteral("NO DATA LOADED"), 0, 20, 169, 20);
-    Label3->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-    Label3->setFont(arial_font(15, true));
-    set_label_colours(Label3, colour_red, colour_lime);
+    chip_type_caption = make_label(type_panel, QStringLiteral("Current Type:"), 16, 2, 89, 19);
+    chip_type_caption->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    chip_type_caption->setFont(arial_font(13, true));
+    chip_type_label = make_label(type_panel, QStringLiteral("2764"), 110, 2, 43, 17);
+    chip_type_label->setFont(arial_font(13, true));
+    data_status_label = make_label(type_panel, QStringLiteral("NO DATA LOADED"), 0, 20, 169, 20);
+    data_status_label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    data_status_label->setFont(arial_font(15, true));
+    set_label_colours(data_status_label, colour_red, colour_lime);
 
     // Grids. The header panels are raised above them afterwards: the
     // address header covers the first row of the address column, so its
     // rows 1 to 16 stand level with the data rows.
-    StringGrid3 = make_grid(client, 2, 18, {0, 66, 111, 281}, 54, QStringLiteral("Addresses"));
-    StringGrid3->setVerticalLinesOnly(true);
-    StringGrid1 = make_grid(client, 16, 16, {110, 82, 351, 265}, 21, QStringLiteral("Data in hex"));
-    StringGrid1->setGridLineWidth(0);
-    StringGrid1->setToolTip(QStringLiteral("SELECT+ENTER to Edit DATA"));
-    StringGrid2 =
+    address_grid = make_grid(client, 2, 18, {0, 66, 111, 281}, 54, QStringLiteral("Addresses"));
+    address_grid->setVerticalLinesOnly(true);
+    hex_grid = make_grid(client, 16, 16, {110, 82, 351, 265}, 21, QStringLiteral("Data in hex"));
+    hex_grid->setGridLineWidth(0);
+    hex_grid->setToolTip(QStringLiteral("SELECT+ENTER to Edit DATA"));
+    ascii_grid =
         make_grid(client, 16, 16, {460, 82, 173, 265}, 10, QStringLiteral("Data as characters"));
-    StringGrid2->setGridLineWidth(0);
-    StringGrid2->setToolTip(QStringLiteral("SELECT+ENTER to Edit ASCII"));
-    StringGrid2->glyphMapper = &StringGrid::latin1Glyph;
+    ascii_grid->setGridLineWidth(0);
+    ascii_grid->setToolTip(QStringLiteral("SELECT+ENTER to Edit ASCII"));
+    ascii_grid->glyphMapper = &StringGrid::latin1Glyph;
 
-    StringGrid1->onSelectCell = [this](int c, int r) { return StringGrid1SelectCell(c, r); };
-    StringGrid2->onSelectCell = [this](int c, int r) { return StringGrid2SelectCell(c, r); };
-    connect(StringGrid1, &StringGrid::clicked, this, &TForm1::StringGrid1Click);
-    connect(StringGrid2, &StringGrid::clicked, this, &TForm1::StringGrid2Click);
-    connect(StringGrid1, &StringGrid::doubleClicked, this, &TForm1::StringGrid1DblClick);
-    connect(StringGrid2, &StringGrid::doubleClicked, this, &TForm1::StringGrid2DblClick);
-    connect(StringGrid1, &StringGrid::keyDown, this,
-            [this](int key, Qt::KeyboardModifiers) { StringGrid1KeyDown(key); });
-    connect(StringGrid2, &StringGrid::keyDown, this,
-            [this](int key, Qt::KeyboardModifiers) { StringGrid2KeyDown(key); });
+    hex_grid->onSelectCell = [this](int c, int r) { return hex_cell_selectable(c, r); };
+    ascii_grid->onSelectCell = [this](int c, int r) { return ascii_cell_selectable(c, r); };
+    connect(hex_grid, &StringGrid::clicked, this, &MainWindow::hex_grid_clicked);
+    connect(ascii_grid, &StringGrid::clicked, this, &MainWindow::ascii_grid_clicked);
+    connect(hex_grid, &StringGrid::doubleClicked, this, &MainWindow::hex_grid_double_clicked);
+    connect(ascii_grid, &StringGrid::doubleClicked, this, &MainWindow::ascii_grid_double_clicked);
+    connect(hex_grid, &StringGrid::keyDown, this,
+            [this](int key, Qt::KeyboardModifiers) { hex_grid_key_down(key); });
+    connect(ascii_grid, &StringGrid::keyDown, this,
+            [this](int key, Qt::KeyboardModifiers) { ascii_grid_key_down(key); });
 
-    Panel4 = make_panel(client, 0, 40, 111, 43, QFrame::Box, QFrame::Plain);
-    Label4 = make_label(Panel4, QStringLiteral("ADDRESS"), 24, 6);
-    Label5 = make_label(Panel4, QStringLiteral("DEC"), 14, 24);
-    Label6 = make_label(Panel4, QStringLiteral("HEX"), 68, 24);
-    Panel5 = make_panel(client, 110, 40, 351, 43, QFrame::Box, QFrame::Plain);
-    Label7 = make_label(Panel5, QStringLiteral("DATA"), 150, 6);
-    Panel3 = make_panel(client, 460, 40, 173, 43, QFrame::Box, QFrame::Plain);
-    Label14 = make_label(Panel3, QStringLiteral("ASCII"), 68, 6);
+    address_header = make_panel(client, 0, 40, 111, 43, QFrame::Box, QFrame::Plain);
+    address_title = make_label(address_header, QStringLiteral("ADDRESS"), 24, 6);
+    dec_title = make_label(address_header, QStringLiteral("DEC"), 14, 24);
+    hex_title = make_label(address_header, QStringLiteral("HEX"), 68, 24);
+    data_header = make_panel(client, 110, 40, 351, 43, QFrame::Box, QFrame::Plain);
+    data_title = make_label(data_header, QStringLiteral("DATA"), 150, 6);
+    ascii_header = make_panel(client, 460, 40, 173, 43, QFrame::Box, QFrame::Plain);
+    ascii_title = make_label(ascii_header, QStringLiteral("ASCII"), 68, 6);
 
     // Overlay editors, hidden until an edit starts.
-    Edit1 = new QLineEdit(client);
-    Edit1->setGeometry(110, 82, 25, 21);
-    Edit1->setMaxLength(2);
-    Edit1->setFocusPolicy(Qt::ClickFocus);
-    Edit1->setAccessibleName(QStringLiteral("Byte in hex"));
-    Edit1->hide();
-    Edit2 = new QLineEdit(client);
-    Edit2->setGeometry(460, 82, 17, 21);
-    Edit2->setMaxLength(1);
-    Edit2->setAccessibleName(QStringLiteral("Byte as character"));
-    Edit2->hide();
-    for (QLineEdit* e : {Edit1, Edit2}) {
+    hex_editor = new QLineEdit(client);
+    hex_editor->setGeometry(110, 82, 25, 21);
+    hex_editor->setMaxLength(2);
+    hex_editor->setFocusPolicy(Qt::ClickFocus);
+    hex_editor->setAccessibleName(QStringLiteral("Byte in hex"));
+    hex_editor->hide();
+    ascii_editor = new QLineEdit(client);
+    ascii_editor->setGeometry(460, 82, 17, 21);
+    ascii_editor->setMaxLength(1);
+    ascii_editor->setAccessibleName(QStringLiteral("Byte as character"));
+    ascii_editor->hide();
+    for (QLineEdit* e : {hex_editor, ascii_editor}) {
         e->setTextMargins(0, 0, 0, 0);
         e->setContentsMargins(0, 0, 0, 0);
         e->installEventFilter(this);
     }
-    connect(Edit1, &QLineEdit::textChanged, this, [this] { Edit1Change(); });
-    connect(Edit2, &QLineEdit::textEdited, this, [this](const QString& text) {
+    connect(hex_editor, &QLineEdit::textChanged, this, [this] { hex_editor_changed(); });
+    connect(ascii_editor, &QLineEdit::textEdited, this, [this](const QString& text) {
         // Only characters with an 8-bit code can be stored in a byte.
         for (QChar ch : text) {
             if (ch.unicode() > 0xFF) {
-                Edit2->setText(QString());
+                ascii_editor->setText(QString());
                 return;
             }
         }
     });
-    connect(Edit1, &QLineEdit::returnPressed, this, [this] { StringGrid1->setFocus(); });
-    connect(Edit2, &QLineEdit::returnPressed, this, [this] { StringGrid2->setFocus(); });
+    connect(hex_editor, &QLineEdit::returnPressed, this, [this] { hex_grid->setFocus(); });
+    connect(ascii_editor, &QLineEdit::returnPressed, this, [this] { ascii_grid->setFocus(); });
 
     // Bottom row.
-    Panel2 = make_panel(client, 0, 346, 271, 37, QFrame::Panel, QFrame::Sunken);
-    Panel2->setFont(arial_font(13, true));
-    Panel2->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    Bevel1 = new QFrame(Panel2);
-    Bevel1->setGeometry(4, 4, 259, 27);
-    Bevel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Bevel1->setAttribute(Qt::WA_TransparentForMouseEvents);
-    Label8 = make_label(Panel2, QStringLiteral(" WRONG HARDWARE !      "), 44, 10, 166, 16);
-    Label8->setFont(arial_font(13, true));
-    Label8->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    hardware_panel = make_panel(client, 0, 346, 271, 37, QFrame::Panel, QFrame::Sunken);
+    hardware_panel->setFont(arial_font(13, true));
+    hardware_panel->setAttribute(Qt::WA_TransparentForMouseEvents, false);
+    hardware_bevel = new QFrame(hardware_panel);
+    hardware_bevel->setGeometry(4, 4, 259, 27);
+    hardware_bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    hardware_bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    hardware_status_label = make_label(hardware_panel, QStringLiteral(" WRONG HARDWARE !      "), 44, 10, 166, 16);
+    hardware_status_label->setFont(arial_font(13, true));
+    hardware_status_label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
-    BitBtn10 = make_bitbtn(client, 268, 346, 41, 37, {}, QStringLiteral(":/icons/first.png"),
+    first_page_button = make_icon_button(client, 268, 346, 41, 37, {}, QStringLiteral(":/icons/first.png"),
                            QStringLiteral("First page"));
-    BitBtn8 = make_bitbtn(client, 308, 346, 39, 37, {}, QStringLiteral(":/icons/previous.png"),
+    previous_page_button = make_icon_button(client, 308, 346, 39, 37, {}, QStringLiteral(":/icons/previous.png"),
                           QStringLiteral("Previous page"));
-    BitBtn9 = make_bitbtn(client, 346, 346, 39, 37, {}, QStringLiteral(":/icons/next.png"),
+    next_page_button = make_icon_button(client, 346, 346, 39, 37, {}, QStringLiteral(":/icons/next.png"),
                           QStringLiteral("Next page"));
-    BitBtn11 = make_bitbtn(client, 384, 346, 39, 37, {}, QStringLiteral(":/icons/last.png"),
+    last_page_button = make_icon_button(client, 384, 346, 39, 37, {}, QStringLiteral(":/icons/last.png"),
                            QStringLiteral("Last page"));
-    BitBtn12 = make_bitbtn(client, 422, 346, 39, 37, {}, QStringLiteral(":/icons/find.png"),
+    find_button = make_icon_button(client, 422, 346, 39, 37, {}, QStringLiteral(":/icons/find.png"),
                            QStringLiteral("Find address"));
-    for (QPushButton* b : {BitBtn10, BitBtn8, BitBtn9, BitBtn11, BitBtn12}) {
+    for (QPushButton* b : {first_page_button, previous_page_button, next_page_button, last_page_button, find_button}) {
         b->setFont(QFont(QStringLiteral("Small Fonts")));
         b->setIconSize(QSize(22, 22));
     }
 
-    Panel6 = make_panel(client, 460, 346, 173, 37, QFrame::Panel, QFrame::Sunken);
-    Panel6->setFont(arial_font(13, true));
-    Bevel2 = new QFrame(Panel6);
-    Bevel2->setGeometry(4, 4, 161, 27);
-    Bevel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    Label9 = make_label(Panel6, QStringLiteral("Data size:"), 16, 10);
-    Label10 = make_label(Panel6, QString(), 94, 10, 41, 16);
+    data_size_panel = make_panel(client, 460, 346, 173, 37, QFrame::Panel, QFrame::Sunken);
+    data_size_panel->setFont(arial_font(13, true));
+    data_size_bevel = new QFrame(data_size_panel);
+    data_size_bevel->setGeometry(4, 4, 161, 27);
+    data_size_bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    data_size_caption = make_label(data_size_panel, QStringLiteral("Data size:"), 16, 10);
+    data_size_label = make_label(data_size_panel, QString(), 94, 10, 41, 16);
 
-    Panel4->raise();
-    Panel5->raise();
-    Panel3->raise();
-    Edit1->raise();
-    Edit2->raise();
+    address_header->raise();
+    data_header->raise();
+    ascii_header->raise();
+    hex_editor->raise();
+    ascii_editor->raise();
 
     // The buttons leave the keyboard focus where it is, so a click on one
     // does not end an edit by itself. Commit the open editor when a button is
     // clicked, before its command turns the page (which would put
     // the byte at another address) or loads, saves or exits without it.
-    for (QPushButton* b : {bitbtn0, BitBtn1, bitbtn2, BitBtn3, BitBtn4, BitBtn5, BitBtn6, BitBtn7,
-                           BitBtn10, BitBtn8, BitBtn9, BitBtn11, BitBtn12}) {
+    for (QPushButton* b : {exit_button, load_button, save_button, empty_test_button, read_button, write_button, compare_button, type_button,
+                           first_page_button, previous_page_button, next_page_button, last_page_button, find_button}) {
         b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, this, [this] {
             if (StringGrid* grid = commit_open_editor()) {
@@ -304,59 +304,59 @@ void TForm1::build_controls() {
         });
     }
     // Connected first, so it runs before the command of the button.
-    connect(bitbtn0, &QPushButton::clicked, this, &TForm1::bitbtn0Click);
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm1::BitBtn1Click);
-    connect(bitbtn2, &QPushButton::clicked, this, &TForm1::bitbtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm1::BitBtn3Click);
-    connect(BitBtn4, &QPushButton::clicked, this, &TForm1::BitBtn4Click);
-    connect(BitBtn5, &QPushButton::clicked, this, &TForm1::BitBtn5Click);
-    connect(BitBtn6, &QPushButton::clicked, this, &TForm1::BitBtn6Click);
-    connect(BitBtn7, &QPushButton::clicked, this, &TForm1::BitBtn7Click);
-    connect(BitBtn8, &QPushButton::clicked, this, &TForm1::BitBtn8Click);
-    connect(BitBtn9, &QPushButton::clicked, this, &TForm1::BitBtn9Click);
-    connect(BitBtn10, &QPushButton::clicked, this, &TForm1::BitBtn10Click);
-    connect(BitBtn11, &QPushButton::clicked, this, &TForm1::BitBtn11Click);
-    connect(BitBtn12, &QPushButton::clicked, this, &TForm1::BitBtn12Click);
+    connect(exit_button, &QPushButton::clicked, this, &MainWindow::exit_command);
+    connect(load_button, &QPushButton::clicked, this, &MainWindow::load_command);
+    connect(save_button, &QPushButton::clicked, this, &MainWindow::save_command);
+    connect(empty_test_button, &QPushButton::clicked, this, &MainWindow::empty_test_command);
+    connect(read_button, &QPushButton::clicked, this, &MainWindow::read_command);
+    connect(write_button, &QPushButton::clicked, this, &MainWindow::write_command);
+    connect(compare_button, &QPushButton::clicked, this, &MainWindow::compare_command);
+    connect(type_button, &QPushButton::clicked, this, &MainWindow::type_command);
+    connect(previous_page_button, &QPushButton::clicked, this, &MainWindow::previous_page);
+    connect(next_page_button, &QPushButton::clicked, this, &MainWindow::next_page);
+    connect(first_page_button, &QPushButton::clicked, this, &MainWindow::first_page);
+    connect(last_page_button, &QPushButton::clicked, this, &MainWindow::last_page);
+    connect(find_button, &QPushButton::clicked, this, &MainWindow::find_command);
 }
 
-void TForm1::build_menu() {
+void MainWindow::build_menu() {
     QMenuBar* bar = menuBar();
     bar->setFont(arial_font(13));
-    File1 = bar->addMenu(QStringLiteral("&Data"));
-    LaadData1 = File1->addAction(QStringLiteral("&Load"), this, &TForm1::BitBtn1Click);
-    SaveData1 = File1->addAction(QStringLiteral("&Save"), this, &TForm1::bitbtn2Click);
-    Exit1 = File1->addAction(QStringLiteral("&Exit"), this, &TForm1::bitbtn0Click);
-    Eprom1 = bar->addMenu(QStringLiteral("&Eprom"));
-    EmptyTest1 = Eprom1->addAction(QStringLiteral("&Empty test"), this, &TForm1::BitBtn3Click);
-    LoadData1 = Eprom1->addAction(QStringLiteral("&Read"), this, &TForm1::BitBtn4Click);
-    ProgramData1 = Eprom1->addAction(QStringLiteral("&Write"), this, &TForm1::BitBtn5Click);
-    Compare1 = Eprom1->addAction(QStringLiteral("&Compare"), this, &TForm1::BitBtn6Click);
-    Type1 = Eprom1->addAction(QStringLiteral("&Type"), this, &TForm1::BitBtn7Click);
-    N1 = bar->addAction(QStringLiteral("&Info"));
-    connect(N1, &QAction::triggered, this, &TForm1::N1Click);
-    SaveData1->setEnabled(false);
-    ProgramData1->setEnabled(false);
-    Compare1->setEnabled(false);
+    data_menu = bar->addMenu(QStringLiteral("&Data"));
+    load_action = data_menu->addAction(QStringLiteral("&Load"), this, &MainWindow::load_command);
+    save_action = data_menu->addAction(QStringLiteral("&Save"), this, &MainWindow::save_command);
+    exit_action = data_menu->addAction(QStringLiteral("&Exit"), this, &MainWindow::exit_command);
+    eprom_menu = bar->addMenu(QStringLiteral("&Eprom"));
+    empty_test_action = eprom_menu->addAction(QStringLiteral("&Empty test"), this, &MainWindow::empty_test_command);
+    read_action = eprom_menu->addAction(QStringLiteral("&Read"), this, &MainWindow::read_command);
+    write_action = eprom_menu->addAction(QStringLiteral("&Write"), this, &MainWindow::write_command);
+    compare_action = eprom_menu->addAction(QStringLiteral("&Compare"), this, &MainWindow::compare_command);
+    type_action = eprom_menu->addAction(QStringLiteral("&Type"), this, &MainWindow::type_command);
+    about_action = bar->addAction(QStringLiteral("&Info"));
+    connect(about_action, &QAction::triggered, this, &MainWindow::about_command);
+    save_action->setEnabled(false);
+    write_action->setEnabled(false);
+    compare_action->setEnabled(false);
 }
 
 // --- creation, size, close ----------------------------------------------------
 
-void TForm1::FormCreate() {
+void MainWindow::create() {
     app_.image.allocate(app_.allocator);
     app_.image.close_allowed = true;
     app_.image.data_saved = true;
     app_.image.data_loaded = false;
     app_.image.data_size = 8192;
-    Label10->setText(QStringLiteral("0"));
-    app_.programmer.eprom_type = 1;
+    data_size_label->setText(QStringLiteral("0"));
+    app_.programmer.chip_type = 1;
     app_.page_number = 0;
-    set_pagina();
+    show_page();
     probe_board();
     app_.programmer.reset_programmer();
-    Timer1->start();
+    splash_timer->start();
 }
 
-void TForm1::probe_board() {
+void MainWindow::probe_board() {
     Programmer& programmer = app_.programmer;
     const OpenedPort& opened = app_.opened_port;
     QStringList tip;
@@ -366,21 +366,21 @@ void TForm1::probe_board() {
     bool red = true;
     if (!opened.port) {
         // A port that cannot be opened is not probed at all.
-        programmer.port_mode = 0;
-        Label8->setText(QStringLiteral("NO HARDWARE!"));
+        programmer.board_mode = 0;
+        hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
         tip << QString::fromStdString(opened.error);
     } else {
         const std::uint8_t result = programmer.detect_hardware();
-        programmer.port_mode = result;
+        programmer.board_mode = result;
         switch (result) {
         case 1:
-            Label8->setText(QStringLiteral("Unidirectional mode"));
+            hardware_status_label->setText(QStringLiteral("Unidirectional mode"));
             red = false;
             if (!opened.control_readable) {
                 // The unidirectional board returns chip data on the control
                 // lines; a port that cannot read their levels would give
                 // wrong bytes, so the board is not used.
-                programmer.port_mode = 0;
+                programmer.board_mode = 0;
                 red = true;
                 tip << QStringLiteral("The board answers in unidirectional mode, but this port "
                                       "cannot read back its control lines, so chip data cannot "
@@ -389,39 +389,39 @@ void TForm1::probe_board() {
             }
             break;
         case 2:
-            Label8->setText(QStringLiteral("Bidirectional mode"));
+            hardware_status_label->setText(QStringLiteral("Bidirectional mode"));
             red = false;
             break;
         case 3:
-            Label8->setText(QStringLiteral("WRONG HARDWARE!"));
-            programmer.port_mode = 0;
+            hardware_status_label->setText(QStringLiteral("WRONG HARDWARE!"));
+            programmer.board_mode = 0;
             tip << QStringLiteral("A board answers, but this port cannot read its data lines "
                                   "(is the port set to bidirectional/EPP/ECP mode in the BIOS?)");
             break;
         default:
-            Label8->setText(QStringLiteral("NO HARDWARE!"));
+            hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
             tip << QStringLiteral("No board answers on this port.");
             break;
         }
     }
     if (red) {
-        set_label_background(Label8, colour_red);
+        set_label_background(hardware_status_label, colour_red);
     }
     const QString reason = tip.join(QLatin1Char('\n'));
-    Panel2->setToolTip(reason);
-    Label8->setToolTip(reason);
-    Label8->setAccessibleDescription(reason);
-    if (programmer.port_mode == 0) {
-        for (QPushButton* b : {BitBtn3, BitBtn4, BitBtn7}) {
+    hardware_panel->setToolTip(reason);
+    hardware_status_label->setToolTip(reason);
+    hardware_status_label->setAccessibleDescription(reason);
+    if (programmer.board_mode == 0) {
+        for (QPushButton* b : {empty_test_button, read_button, type_button}) {
             b->setEnabled(false);
         }
-        for (QAction* a : {EmptyTest1, LoadData1, Type1}) {
+        for (QAction* a : {empty_test_action, read_action, type_action}) {
             a->setEnabled(false);
         }
     }
 }
 
-void TForm1::FormResize() {
+void MainWindow::keep_client_size() {
     // The client area never changes size: height first, then width.
     QWidget* client = centralWidget();
     if (client != nullptr && client->size() != QSize(client_width, client_height)) {
@@ -431,12 +431,12 @@ void TForm1::FormResize() {
     }
 }
 
-void TForm1::resizeEvent(QResizeEvent* event) {
+void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    FormResize();
+    keep_client_size();
 }
 
-bool TForm1::FormClose() {
+bool MainWindow::grant_close() {
     if (!app_.image.close_allowed) {
         return false;
     }
@@ -444,13 +444,13 @@ bool TForm1::FormClose() {
     return true;
 }
 
-void TForm1::request_close() {
+void MainWindow::request_close() {
     close_requested_ = true;
     close();
     close_requested_ = false;
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (closed_ || app_.busy()) {
         // A chip loop is running: ending the program now would leave a
         // half-programmed chip and a board with its voltages on.
@@ -469,7 +469,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!FormClose()) {
+    if (!grant_close()) {
         event->ignore();
         return;
     }
@@ -485,21 +485,21 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 // --- buffer access ---------------------------------------------------------------
 
-std::uint8_t TForm1::get_bufferdata(std::int32_t offset) const {
-    return app_.image.get_bufferdata(offset);
+std::uint8_t MainWindow::byte_at(std::int32_t offset) const {
+    return app_.image.byte_at(offset);
 }
 
-void TForm1::set_bufferdata(std::int32_t offset, std::uint8_t value) {
-    app_.image.set_bufferdata(offset, value);
+void MainWindow::set_byte(std::int32_t offset, std::uint8_t value) {
+    app_.image.set_byte(offset, value);
 }
 
 // --- page display --------------------------------------------------------------------
 
-void TForm1::set_pagina() {
+void MainWindow::show_page() {
     set_screen_cursor(true);
     const ImageBuffer& image = app_.image;
     if (!image.data_loaded) {
-        for (QPushButton* b : {BitBtn8, BitBtn9, BitBtn10, BitBtn11, BitBtn12}) {
+        for (QPushButton* b : {previous_page_button, next_page_button, first_page_button, last_page_button, find_button}) {
             b->setEnabled(false);
         }
     } else {
@@ -507,68 +507,68 @@ void TForm1::set_pagina() {
         const std::int32_t base = app_.page_number * page_bytes;
         app_.page_base = base;
         const PageButtons buttons = page_buttons(app_.page_number, size);
-        BitBtn12->setEnabled(buttons.find);
-        BitBtn9->setEnabled(buttons.next_last);
-        BitBtn11->setEnabled(buttons.next_last);
-        BitBtn8->setEnabled(buttons.prev_first);
-        BitBtn10->setEnabled(buttons.prev_first);
+        find_button->setEnabled(buttons.find);
+        next_page_button->setEnabled(buttons.next_last);
+        last_page_button->setEnabled(buttons.next_last);
+        previous_page_button->setEnabled(buttons.prev_first);
+        first_page_button->setEnabled(buttons.prev_first);
         const QString blank = QStringLiteral(" ");
         for (int r = 0; r < 16; ++r) {
             const std::int32_t a = base + 16 * r;
             if (a > size - 1) {
-                StringGrid3->setCell(0, r + 1, blank);
-                StringGrid3->setCell(1, r + 1, blank);
+                address_grid->setCell(0, r + 1, blank);
+                address_grid->setCell(1, r + 1, blank);
             } else {
-                StringGrid3->setCell(1, r + 1, latin1_text(hex_address_form(a)));
-                StringGrid3->setCell(0, r + 1, latin1_text(dec_address_form(a)));
+                address_grid->setCell(1, r + 1, latin1_text(hex_address_form(a)));
+                address_grid->setCell(0, r + 1, latin1_text(dec_address_form(a)));
             }
         }
         for (int r = 0; r < 16; ++r) {
             for (int c = 0; c < 16; ++c) {
                 const std::int32_t a = base + 16 * r + c;
                 if (a > size - 1) {
-                    StringGrid1->setCell(c, r, blank);
-                    StringGrid2->setCell(c, r, QString());
+                    hex_grid->setCell(c, r, blank);
+                    ascii_grid->setCell(c, r, QString());
                 } else {
-                    const std::uint8_t v = get_bufferdata(a);
-                    StringGrid1->setCell(c, r, latin1_text(hex_byte_form(v)));
-                    StringGrid2->setCell(c, r, QString(QChar(v)));
+                    const std::uint8_t v = byte_at(a);
+                    hex_grid->setCell(c, r, latin1_text(hex_byte_form(v)));
+                    ascii_grid->setCell(c, r, QString(QChar(v)));
                 }
             }
         }
     }
     set_screen_cursor(false);
-    StringGrid2->setSelection(0, 0);
-    StringGrid1->setSelection(0, 0);
+    ascii_grid->setSelection(0, 0);
+    hex_grid->setSelection(0, 0);
 }
 
-void TForm1::show_data_status(const QString& text, const QColor& background) {
-    Label3->setText(text);
-    set_label_colours(Label3, background, colour_lime);
+void MainWindow::show_data_status(const QString& text, const QColor& background) {
+    data_status_label->setText(text);
+    set_label_colours(data_status_label, background, colour_lime);
 }
 
-void TForm1::enable_after_image(bool chip_commands) {
-    bitbtn2->setEnabled(true);
-    SaveData1->setEnabled(true);
+void MainWindow::enable_after_image(bool chip_commands) {
+    save_button->setEnabled(true);
+    save_action->setEnabled(true);
     if (chip_commands) {
-        BitBtn5->setEnabled(true);
-        BitBtn6->setEnabled(true);
-        Compare1->setEnabled(true);
-        ProgramData1->setEnabled(true);
+        write_button->setEnabled(true);
+        compare_button->setEnabled(true);
+        compare_action->setEnabled(true);
+        write_action->setEnabled(true);
     }
-    StringGrid1->setEnabled(true);
-    StringGrid2->setEnabled(true);
+    hex_grid->setEnabled(true);
+    ascii_grid->setEnabled(true);
 }
 
 // --- text helpers ------------------------------------------------------------------
 
-QString TForm1::controleer_grid1(const QString& text) const {
-    return latin1_text(tarvello::controleer_grid1(latin1_bytes(text)));
+QString MainWindow::filter_hex_text(const QString& text) const {
+    return latin1_text(tarvello::filter_hex_text(latin1_bytes(text)));
 }
 
 // --- data files ----------------------------------------------------------------------
 
-bool TForm1::run_file_dialog(FileDialog& dialog) {
+bool MainWindow::run_file_dialog(FileDialog& dialog) {
     if (app_.file_chooser) {
         return app_.file_chooser(dialog);
     }
@@ -591,15 +591,15 @@ bool TForm1::run_file_dialog(FileDialog& dialog) {
     return true;
 }
 
-void TForm1::laadfile() {
-    OpenDialog1.FileName = QStringLiteral("*.dat");
-    if (!run_file_dialog(OpenDialog1)) {
+void MainWindow::load_file() {
+    open_dialog.FileName = QStringLiteral("*.dat");
+    if (!run_file_dialog(open_dialog)) {
         return;
     }
     set_screen_cursor(true);
     // The whole file is read before the image is touched, so a load that
     // fails half-way leaves the old image as it was.
-    const LoadResult loaded = load_data_file(OpenDialog1.FileName.toStdString());
+    const LoadResult loaded = load_data_file(open_dialog.FileName.toStdString());
     if (!loaded.ok()) {
         set_screen_cursor(false);
         app_.show_message(QStringLiteral("LOAD FILE"), QString::fromStdString(loaded.message()), 0);
@@ -611,15 +611,15 @@ void TForm1::laadfile() {
     }
     const auto size = static_cast<std::int32_t>(loaded.bytes.size());
     app_.image.replace_image(loaded.bytes.data(), size);
-    Label10->setText(QString::number(size));
+    data_size_label->setText(QString::number(size));
     show_data_status(QStringLiteral("DATA LOADED"), colour_green);
     app_.page_number = 0;
-    set_pagina();
-    const std::int32_t mode = app_.programmer.port_mode;
+    show_page();
+    const std::int32_t mode = app_.programmer.board_mode;
     enable_after_image(mode == 1 || mode == 2);
 }
 
-bool TForm1::savedata(const QString& file_name) {
+bool MainWindow::save_file(const QString& file_name) {
     app_.image.close_allowed = false;
     set_screen_cursor(true);
     const SaveResult saved =
@@ -638,17 +638,17 @@ bool TForm1::savedata(const QString& file_name) {
 
 // --- commands ----------------------------------------------------------------------
 
-bool TForm1::hold_if_unsaved(const QString& caption, std::uint8_t action) {
+bool MainWindow::hold_if_unsaved(const QString& caption, std::uint8_t action) {
     if (!app_.image.unsaved_edits()) {
         return false;
     }
-    app_.Form6->setWindowTitle(caption);
-    app_.pending_action = action;
-    show_anew(app_.Form6.get());
+    app_.quit_dialog->setWindowTitle(caption);
+    app_.held_command = action;
+    show_anew(app_.quit_dialog.get());
     return true;
 }
 
-bool TForm1::exit_guard_passes() {
+bool MainWindow::exit_guard_passes() {
     if (hold_if_unsaved(QStringLiteral("EXIT"), 3)) {
         return false;
     }
@@ -657,7 +657,7 @@ bool TForm1::exit_guard_passes() {
     return true;
 }
 
-void TForm1::bitbtn0Click() {
+void MainWindow::exit_command() {
     if (app_.busy()) {
         return;
     }
@@ -666,168 +666,168 @@ void TForm1::bitbtn0Click() {
     }
 }
 
-void TForm1::BitBtn1Click() {
+void MainWindow::load_command() {
     if (app_.busy()) {
         return;
     }
     if (hold_if_unsaved(QStringLiteral("LOAD DATA"), 1)) {
         return;
     }
-    laadfile();
+    load_file();
 }
 
-void TForm1::bitbtn2Click() {
+void MainWindow::save_command() {
     if (app_.busy() || !app_.image.data_loaded) {
         return;
     }
-    if (run_file_dialog(SaveDialog1)) {
-        savedata(SaveDialog1.FileName);
+    if (run_file_dialog(save_dialog)) {
+        save_file(save_dialog.FileName);
     }
 }
 
-void TForm1::BitBtn3Click() {
-    if (app_.busy() || app_.programmer.port_mode == 0) {
+void MainWindow::empty_test_command() {
+    if (app_.busy() || app_.programmer.board_mode == 0) {
         return;
     }
     run_empty_test(app_);
 }
 
-void TForm1::BitBtn4Click() {
-    if (app_.busy() || app_.programmer.port_mode == 0) {
+void MainWindow::read_command() {
+    if (app_.busy() || app_.programmer.board_mode == 0) {
         return;
     }
-    app_.pending_action = 0;
+    app_.held_command = 0;
     if (hold_if_unsaved(QStringLiteral("READ EPROM"), 2)) {
         return;
     }
-    show_anew(app_.Form3.get());
+    show_anew(app_.read_dialog.get());
 }
 
-void TForm1::BitBtn5Click() {
-    if (app_.busy() || !BitBtn5->isEnabled()) {
+void MainWindow::write_command() {
+    if (app_.busy() || !write_button->isEnabled()) {
         return;
     }
     app_.compare_mode = false;
-    show_anew(app_.Form4.get());
+    show_anew(app_.write_dialog.get());
 }
 
-void TForm1::BitBtn6Click() {
-    if (app_.busy() || !BitBtn6->isEnabled()) {
+void MainWindow::compare_command() {
+    if (app_.busy() || !compare_button->isEnabled()) {
         return;
     }
     app_.compare_mode = true;
-    show_anew(app_.Form4.get());
+    show_anew(app_.write_dialog.get());
 }
 
-void TForm1::BitBtn7Click() {
-    if (app_.busy() || app_.programmer.port_mode == 0) {
+void MainWindow::type_command() {
+    if (app_.busy() || app_.programmer.board_mode == 0) {
         return;
     }
-    show_anew(app_.Form2.get());
+    show_anew(app_.type_dialog.get());
 }
 
-void TForm1::BitBtn10Click() {
+void MainWindow::first_page() {
     if (app_.busy()) {
         return;
     }
     app_.page_number = 0;
-    set_pagina();
+    show_page();
 }
 
-void TForm1::BitBtn8Click() {
+void MainWindow::previous_page() {
     if (app_.busy()) {
         return;
     }
-    app_.page_number = previous_page(app_.page_number);
-    set_pagina();
+    app_.page_number = tarvello::previous_page(app_.page_number);
+    show_page();
 }
 
-void TForm1::BitBtn9Click() {
+void MainWindow::next_page() {
     if (app_.busy()) {
         return;
     }
-    app_.page_number = next_page(app_.page_number, app_.image.data_size);
-    set_pagina();
+    app_.page_number = tarvello::next_page(app_.page_number, app_.image.data_size);
+    show_page();
 }
 
-void TForm1::BitBtn11Click() {
+void MainWindow::last_page() {
     if (app_.busy()) {
         return;
     }
-    app_.page_number = last_page(app_.image.data_size);
-    set_pagina();
+    app_.page_number = tarvello::last_page(app_.image.data_size);
+    show_page();
 }
 
-void TForm1::BitBtn12Click() {
+void MainWindow::find_command() {
     if (app_.busy()) {
         return;
     }
-    app_.Form5->setVisible(true);
+    app_.find_dialog->setVisible(true);
 }
 
-void TForm1::N1Click() {
+void MainWindow::about_command() {
     if (app_.busy()) {
         return;
     }
-    show_anew(app_.AboutBox.get());
+    show_anew(app_.about_box.get());
 }
 
-void TForm1::Timer1Timer() {
-    app_.AboutBox->setVisible(false);
-    app_.AboutBox->OKButton->setVisible(true);
-    Timer1->stop();
+void MainWindow::end_splash() {
+    app_.about_box->setVisible(false);
+    app_.about_box->ok_button->setVisible(true);
+    splash_timer->stop();
 }
 
 // --- grids ---------------------------------------------------------------------------
 
-bool TForm1::StringGrid1SelectCell(int col, int row) {
-    return StringGrid1->cell(col, row) != QStringLiteral(" ");
+bool MainWindow::hex_cell_selectable(int col, int row) {
+    return hex_grid->cell(col, row) != QStringLiteral(" ");
 }
 
-bool TForm1::StringGrid2SelectCell(int col, int row) {
-    return !StringGrid2->cell(col, row).isEmpty();
+bool MainWindow::ascii_cell_selectable(int col, int row) {
+    return !ascii_grid->cell(col, row).isEmpty();
 }
 
-void TForm1::StringGrid1Click() {
-    StringGrid2->setSelection(StringGrid1->col(), StringGrid1->row());
+void MainWindow::hex_grid_clicked() {
+    ascii_grid->setSelection(hex_grid->col(), hex_grid->row());
 }
 
-void TForm1::StringGrid2Click() {
-    StringGrid1->setSelection(StringGrid2->col(), StringGrid2->row());
+void MainWindow::ascii_grid_clicked() {
+    hex_grid->setSelection(ascii_grid->col(), ascii_grid->row());
 }
 
-void TForm1::StringGrid1DblClick() {
-    stringgrid1_goedit();
+void MainWindow::hex_grid_double_clicked() {
+    open_hex_editor();
 }
 
-void TForm1::StringGrid2DblClick() {
-    stringgrid2_goedit();
+void MainWindow::ascii_grid_double_clicked() {
+    open_ascii_editor();
 }
 
-void TForm1::StringGrid1KeyDown(int key) {
+void MainWindow::hex_grid_key_down(int key) {
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        stringgrid1_goedit();
+        open_hex_editor();
         break;
     case Qt::Key_PageUp:
-        if (BitBtn8->isEnabled()) {
-            BitBtn8Click();
+        if (previous_page_button->isEnabled()) {
+            previous_page();
         }
         break;
     case Qt::Key_PageDown:
-        if (BitBtn9->isEnabled()) {
-            BitBtn9Click();
+        if (next_page_button->isEnabled()) {
+            next_page();
         }
         break;
     case Qt::Key_End:
-        if (BitBtn11->isEnabled()) {
-            BitBtn11Click();
+        if (last_page_button->isEnabled()) {
+            last_page();
         }
         break;
     case Qt::Key_Home:
-        if (BitBtn10->isEnabled()) {
-            BitBtn10Click();
+        if (first_page_button->isEnabled()) {
+            first_page();
         }
         break;
     default:
@@ -835,121 +835,121 @@ void TForm1::StringGrid1KeyDown(int key) {
     }
 }
 
-void TForm1::StringGrid2KeyDown(int key) {
+void MainWindow::ascii_grid_key_down(int key) {
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        stringgrid2_goedit();
+        open_ascii_editor();
         return;
     }
     // The page keys act the same in both grids.
-    StringGrid1KeyDown(key);
+    hex_grid_key_down(key);
 }
 
 // --- cell editing --------------------------------------------------------------------
 
-void TForm1::stringgrid1_goedit() {
-    const int c = StringGrid1->col();
-    const int r = StringGrid1->row();
+void MainWindow::open_hex_editor() {
+    const int c = hex_grid->col();
+    const int r = hex_grid->row();
     // A blank cell stands for no byte of the image: nothing to edit there.
-    if (!holds_data(StringGrid1, c, r)) {
+    if (!holds_data(hex_grid, c, r)) {
         return;
     }
-    Edit1->move(hex_left + hex_cell_width * c, grid_top + cell_height * r);
-    Edit1->setVisible(true);
-    Edit1->setText(StringGrid1->cell(c, r));
-    Edit1->setFocus();
-    Edit1->selectAll();
+    hex_editor->move(hex_left + hex_cell_width * c, grid_top + cell_height * r);
+    hex_editor->setVisible(true);
+    hex_editor->setText(hex_grid->cell(c, r));
+    hex_editor->setFocus();
+    hex_editor->selectAll();
 }
 
-void TForm1::stringgrid2_goedit() {
-    const int c = StringGrid2->col();
-    const int r = StringGrid2->row();
-    if (!holds_data(StringGrid2, c, r)) {
+void MainWindow::open_ascii_editor() {
+    const int c = ascii_grid->col();
+    const int r = ascii_grid->row();
+    if (!holds_data(ascii_grid, c, r)) {
         return;
     }
-    Edit2->move(ascii_left + ascii_cell_width * c, grid_top + cell_height * r);
-    Edit2->setVisible(true);
-    Edit2->setText(StringGrid2->cell(c, r));
-    Edit2->setFocus();
-    Edit2->selectAll();
+    ascii_editor->move(ascii_left + ascii_cell_width * c, grid_top + cell_height * r);
+    ascii_editor->setVisible(true);
+    ascii_editor->setText(ascii_grid->cell(c, r));
+    ascii_editor->setFocus();
+    ascii_editor->selectAll();
 }
 
-void TForm1::Edit1Change() {
-    const QString upper = Edit1->text().toUpper();
-    const QString kept = controleer_grid1(upper);
-    if (kept != Edit1->text()) {
-        Edit1->setText(kept);
+void MainWindow::hex_editor_changed() {
+    const QString upper = hex_editor->text().toUpper();
+    const QString kept = filter_hex_text(upper);
+    if (kept != hex_editor->text()) {
+        hex_editor->setText(kept);
     }
 }
 
-void TForm1::Edit1Exit() {
-    const int c = (Edit1->x() - hex_left) / hex_cell_width;
-    const int r = (Edit1->y() - grid_top) / cell_height;
-    const QString old_text = StringGrid1->cell(c, r);
-    const HexCommit commit = commit_hex(latin1_bytes(Edit1->text()), latin1_bytes(old_text));
+void MainWindow::commit_hex_editor() {
+    const int c = (hex_editor->x() - hex_left) / hex_cell_width;
+    const int r = (hex_editor->y() - grid_top) / cell_height;
+    const QString old_text = hex_grid->cell(c, r);
+    const HexCommit commit = commit_hex(latin1_bytes(hex_editor->text()), latin1_bytes(old_text));
     if (commit.changed) {
         store_edit(c, r, commit.value);
     }
-    StringGrid2->setCell(c, r, QString(QChar(commit.value)));
-    StringGrid1->setCell(c, r, latin1_text(commit.text));
-    Edit1->setVisible(false);
-    step_selection(c, r, StringGrid1);
+    ascii_grid->setCell(c, r, QString(QChar(commit.value)));
+    hex_grid->setCell(c, r, latin1_text(commit.text));
+    hex_editor->setVisible(false);
+    step_selection(c, r, hex_grid);
 }
 
-void TForm1::Edit2Exit() {
-    const int c = (Edit2->x() - ascii_left) / ascii_cell_width;
-    const int r = (Edit2->y() - grid_top) / cell_height;
-    const QString old_text = StringGrid2->cell(c, r);
-    const QString new_text = Edit2->text().isEmpty() ? old_text : Edit2->text();
+void MainWindow::commit_ascii_editor() {
+    const int c = (ascii_editor->x() - ascii_left) / ascii_cell_width;
+    const int r = (ascii_editor->y() - grid_top) / cell_height;
+    const QString old_text = ascii_grid->cell(c, r);
+    const QString new_text = ascii_editor->text().isEmpty() ? old_text : ascii_editor->text();
     if (!new_text.isEmpty()) {
         const auto code = static_cast<std::uint8_t>(new_text.at(0).unicode() & 0xFF);
         if (new_text != old_text) {
             store_edit(c, r, code);
         }
-        StringGrid1->setCell(c, r, latin1_text(hex_byte_form(code)));
-        StringGrid2->setCell(c, r, new_text.left(1));
+        hex_grid->setCell(c, r, latin1_text(hex_byte_form(code)));
+        ascii_grid->setCell(c, r, new_text.left(1));
     }
-    Edit2->setVisible(false);
-    step_selection(c, r, StringGrid2);
+    ascii_editor->setVisible(false);
+    step_selection(c, r, ascii_grid);
 }
 
-void TForm1::store_edit(int c, int r, std::uint8_t value) {
+void MainWindow::store_edit(int c, int r, std::uint8_t value) {
     app_.image.data_saved = false;
     show_data_status(QStringLiteral("DATA NOT SAVED"), colour_red);
-    set_bufferdata(app_.page_base + 16 * r + c, value);
+    set_byte(app_.page_base + 16 * r + c, value);
 }
 
-bool TForm1::holds_data(const StringGrid* grid, int c, int r) const {
+bool MainWindow::holds_data(const StringGrid* grid, int c, int r) const {
     // The blank forms of the page display: one space in the hex grid,
     // nothing in the character grid.
     const QString text = grid->cell(c, r);
-    return grid == StringGrid1 ? hex_cell_holds_data(latin1_bytes(text)) : !text.isEmpty();
+    return grid == hex_grid ? hex_cell_holds_data(latin1_bytes(text)) : !text.isEmpty();
 }
 
-void TForm1::step_selection(int c, int r, StringGrid* edited) {
+void MainWindow::step_selection(int c, int r, StringGrid* edited) {
     const GridCell next = next_cell({c, r});
     const GridCell target = holds_data(edited, next.col, next.row) ? next : GridCell{0, 0};
     // The other grid first, then the one that was edited.
-    StringGrid* other = edited == StringGrid1 ? StringGrid2 : StringGrid1;
+    StringGrid* other = edited == hex_grid ? ascii_grid : hex_grid;
     other->setSelection(target.col, target.row);
     edited->setSelection(target.col, target.row);
 }
 
-StringGrid* TForm1::commit_open_editor() {
-    if (Edit1->isVisible()) {
-        Edit1Exit();
-        return StringGrid1;
+StringGrid* MainWindow::commit_open_editor() {
+    if (hex_editor->isVisible()) {
+        commit_hex_editor();
+        return hex_grid;
     }
-    if (Edit2->isVisible()) {
-        Edit2Exit();
-        return StringGrid2;
+    if (ascii_editor->isVisible()) {
+        commit_ascii_editor();
+        return ascii_grid;
     }
     return nullptr;
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // Any loss of focus commits what the field holds; there is no way to
     // abandon an edit.
-    if (event->type() == QEvent::FocusOut && (watched == Edit1 || watched == Edit2)) {
+    if (event->type() == QEvent::FocusOut && (watched == hex_editor || watched == ascii_editor)) {
         commit_open_editor();
     }
     return QMainWindow::eventFilter(watched, event);

@@ -29,92 +29,92 @@ struct FileDialog {
 };
 
 // The main window: toolbar, menu, status panels and the hex editor grids.
-class TForm1 : public QMainWindow {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TForm1(TarvelloApp& app);
-    ~TForm1() override;
+    explicit MainWindow(TarvelloApp& app);
+    ~MainWindow() override;
 
     // --- toolbar -------------------------------------------------------------
-    QPushButton* bitbtn0 = nullptr; // Exit
-    QPushButton* BitBtn1 = nullptr; // Load
-    QPushButton* bitbtn2 = nullptr; // Save
-    QPushButton* BitBtn3 = nullptr; // Empty test
-    QPushButton* BitBtn4 = nullptr; // Read
-    QPushButton* BitBtn5 = nullptr; // Write
-    QPushButton* BitBtn6 = nullptr; // Compare
-    QPushButton* BitBtn7 = nullptr; // Type
-    QFrame* Panel1 = nullptr;
-    QLabel* Label2 = nullptr; // "Current Type:"
-    QLabel* Label1 = nullptr; // chip type name
-    QLabel* Label3 = nullptr; // data status
+    QPushButton* exit_button = nullptr; // Exit
+    QPushButton* load_button = nullptr; // Load
+    QPushButton* save_button = nullptr; // Save
+    QPushButton* empty_test_button = nullptr; // Empty test
+    QPushButton* read_button = nullptr; // Read
+    QPushButton* write_button = nullptr; // Write
+    QPushButton* compare_button = nullptr; // Compare
+    QPushButton* type_button = nullptr; // Type
+    QFrame* type_panel = nullptr;
+    QLabel* chip_type_caption = nullptr; // "Current Type:"
+    QLabel* chip_type_label = nullptr; // chip type name
+    QLabel* data_status_label = nullptr; // data status
     // --- headers and grids -----------------------------------------------------
-    QFrame* Panel4 = nullptr;
-    QFrame* Panel5 = nullptr;
-    QFrame* Panel3 = nullptr;
-    QLabel* Label4 = nullptr;
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    QLabel* Label14 = nullptr;
-    StringGrid* StringGrid3 = nullptr; // address column
-    StringGrid* StringGrid1 = nullptr; // hex bytes
-    StringGrid* StringGrid2 = nullptr; // characters
-    QLineEdit* Edit1 = nullptr;        // hex overlay editor
-    QLineEdit* Edit2 = nullptr;        // character overlay editor
+    QFrame* address_header = nullptr;
+    QFrame* data_header = nullptr;
+    QFrame* ascii_header = nullptr;
+    QLabel* address_title = nullptr;
+    QLabel* dec_title = nullptr;
+    QLabel* hex_title = nullptr;
+    QLabel* data_title = nullptr;
+    QLabel* ascii_title = nullptr;
+    StringGrid* address_grid = nullptr; // address column
+    StringGrid* hex_grid = nullptr; // hex bytes
+    StringGrid* ascii_grid = nullptr; // characters
+    QLineEdit* hex_editor = nullptr;        // hex overlay editor
+    QLineEdit* ascii_editor = nullptr;        // character overlay editor
     // --- bottom row --------------------------------------------------------------
-    QFrame* Panel2 = nullptr;
-    QFrame* Bevel1 = nullptr;
-    QLabel* Label8 = nullptr;        // hardware status
-    QPushButton* BitBtn10 = nullptr; // first page
-    QPushButton* BitBtn8 = nullptr;  // previous page
-    QPushButton* BitBtn9 = nullptr;  // next page
-    QPushButton* BitBtn11 = nullptr; // last page
-    QPushButton* BitBtn12 = nullptr; // find
-    QFrame* Panel6 = nullptr;
-    QFrame* Bevel2 = nullptr;
-    QLabel* Label9 = nullptr;
-    QLabel* Label10 = nullptr; // data size
+    QFrame* hardware_panel = nullptr;
+    QFrame* hardware_bevel = nullptr;
+    QLabel* hardware_status_label = nullptr;        // hardware status
+    QPushButton* first_page_button = nullptr; // first page
+    QPushButton* previous_page_button = nullptr;  // previous page
+    QPushButton* next_page_button = nullptr;  // next page
+    QPushButton* last_page_button = nullptr; // last page
+    QPushButton* find_button = nullptr; // find
+    QFrame* data_size_panel = nullptr;
+    QFrame* data_size_bevel = nullptr;
+    QLabel* data_size_caption = nullptr;
+    QLabel* data_size_label = nullptr; // data size
     // --- menu ------------------------------------------------------------------------
-    QMenu* File1 = nullptr;
-    QAction* LaadData1 = nullptr;
-    QAction* SaveData1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QMenu* Eprom1 = nullptr;
-    QAction* EmptyTest1 = nullptr;
-    QAction* LoadData1 = nullptr;
-    QAction* ProgramData1 = nullptr;
-    QAction* Compare1 = nullptr;
-    QAction* Type1 = nullptr;
-    QAction* N1 = nullptr;
+    QMenu* data_menu = nullptr;
+    QAction* load_action = nullptr;
+    QAction* save_action = nullptr;
+    QAction* exit_action = nullptr;
+    QMenu* eprom_menu = nullptr;
+    QAction* empty_test_action = nullptr;
+    QAction* read_action = nullptr;
+    QAction* write_action = nullptr;
+    QAction* compare_action = nullptr;
+    QAction* type_action = nullptr;
+    QAction* about_action = nullptr;
     // --- non-visual ------------------------------------------------------------------
-    FileDialog OpenDialog1;
-    FileDialog SaveDialog1;
-    QTimer* Timer1 = nullptr;
+    FileDialog open_dialog;
+    FileDialog save_dialog;
+    QTimer* splash_timer = nullptr;
 
     // --- creation, size, close -----------------------------------------------------
-    void FormCreate();
-    void FormResize();
+    void create();
+    void keep_client_size();
     // The close handler: grants the close only when close_allowed is true.
     // Returns whether it was granted.
-    bool FormClose();
+    bool grant_close();
     // Requests the main window to close, as Exit does after its guard.
     void request_close();
 
     // --- buffer access ---------------------------------------------------------------
-    std::uint8_t get_bufferdata(std::int32_t offset) const;
-    void set_bufferdata(std::int32_t offset, std::uint8_t value);
+    std::uint8_t byte_at(std::int32_t offset) const;
+    void set_byte(std::int32_t offset, std::uint8_t value);
 
     // --- page display and editing --------------------------------------------------
-    void set_pagina();
-    void stringgrid1_goedit();
-    void stringgrid2_goedit();
-    QString controleer_grid1(const QString& text) const;
+    void show_page();
+    void open_hex_editor();
+    void open_ascii_editor();
+    QString filter_hex_text(const QString& text) const;
 
     // --- data files --------------------------------------------------------------------
-    void laadfile();
+    void load_file();
     // Returns true when the save completed.
-    bool savedata(const QString& file_name);
+    bool save_file(const QString& file_name);
     bool run_file_dialog(FileDialog& dialog);
 
     // --- state shown in the window ---------------------------------------------------
@@ -124,34 +124,34 @@ public:
     void enable_after_image(bool chip_commands);
 
     // --- command handlers --------------------------------------------------------------
-    void bitbtn0Click();
-    void BitBtn1Click();
-    void bitbtn2Click();
-    void BitBtn3Click();
-    void BitBtn4Click();
-    void BitBtn5Click();
-    void BitBtn6Click();
-    void BitBtn7Click();
-    void BitBtn8Click();
-    void BitBtn9Click();
-    void BitBtn10Click();
-    void BitBtn11Click();
-    void BitBtn12Click();
-    void N1Click();
-    void Timer1Timer();
+    void exit_command();
+    void load_command();
+    void save_command();
+    void empty_test_command();
+    void read_command();
+    void write_command();
+    void compare_command();
+    void type_command();
+    void previous_page();
+    void next_page();
+    void first_page();
+    void last_page();
+    void find_command();
+    void about_command();
+    void end_splash();
 
     // --- grid and editor events ----------------------------------------------------
-    void StringGrid1Click();
-    void StringGrid2Click();
-    void StringGrid1DblClick();
-    void StringGrid2DblClick();
-    void StringGrid1KeyDown(int key);
-    void StringGrid2KeyDown(int key);
-    bool StringGrid1SelectCell(int col, int row);
-    bool StringGrid2SelectCell(int col, int row);
-    void Edit1Change();
-    void Edit1Exit();
-    void Edit2Exit();
+    void hex_grid_clicked();
+    void ascii_grid_clicked();
+    void hex_grid_double_clicked();
+    void ascii_grid_double_clicked();
+    void hex_grid_key_down(int key);
+    void ascii_grid_key_down(int key);
+    bool hex_cell_selectable(int col, int row);
+    bool ascii_cell_selectable(int col, int row);
+    void hex_editor_changed();
+    void commit_hex_editor();
+    void commit_ascii_editor();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -13,26 +13,26 @@ class TarvelloApp;
 
 // The one window for the program's error and result messages. A message
 // about a wrong entry disables the dialog that raised it while it is up;
-// OK hands the focus back to the field at fault, by message_return.
-class TBtnBottomDlg : public FormWindow {
+// OK hands the focus back to the field at fault, by focus_return.
+class MessageDialog : public DialogBase {
     Q_OBJECT
 public:
-    explicit TBtnBottomDlg(TarvelloApp& app);
+    explicit MessageDialog(TarvelloApp& app);
 
-    QFrame* Bevel1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QPushButton* OKBtn = nullptr;
+    QFrame* bevel = nullptr;
+    QLabel* warning_image = nullptr;
+    QLabel* text_label = nullptr;
+    QPushButton* ok_button = nullptr;
 
     void set_text(const QString& text);
-    void OKBtnClick();
+    void ok_command();
 
 protected:
-    void FormShow() override;
-    void FormHide() override;
+    void on_show() override;
+    void on_hide() override;
 
 private:
-    // The field that message_return names, or null; its window is the
+    // The field that focus_return names, or null; its window is the
     // dialog that raised the message.
     QLineEdit* field_of_code() const;
 

@@ -11,89 +11,89 @@
 
 namespace tarvello {
 
-TForm6::TForm6(TarvelloApp& app)
-    : FormWindow(QStringLiteral("Quit"), 265, 140, BorderIcons::close_box, arial_font(13, true)),
+QuitDialog::QuitDialog(TarvelloApp& app)
+    : DialogBase(QStringLiteral("Quit"), 265, 140, BorderIcons::close_box, arial_font(13, true)),
       app_(app) {
-    Bevel1 = new QFrame(this);
-    Bevel1->setGeometry(10, 8, 245, 69);
-    Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
-    Image1 = new QLabel(this);
-    Image1->setGeometry(36, 20, 33, 41);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/icons/warning.png")));
-    Image1->setScaledContents(true);
-    Image1->setAccessibleName(QStringLiteral("Warning"));
-    Label1 = make_label(this, QStringLiteral("Data not saved. "), 108, 20, 105, 16);
-    Label2 = make_label(this, QStringLiteral("Save data?"), 108, 44, 72, 16);
-    BitBtn1 = make_kind_button(this, ButtonKind::yes, QStringLiteral("&Yes"), 16, 92, 73, 33);
-    BitBtn2 = make_kind_button(this, ButtonKind::no, QStringLiteral("&No"), 96, 92, 73, 33);
-    BitBtn3 =
+    bevel = new QFrame(this);
+    bevel->setGeometry(10, 8, 245, 69);
+    bevel->setFrameStyle(QFrame::Box | QFrame::Sunken);
+    warning_image = new QLabel(this);
+    warning_image->setGeometry(36, 20, 33, 41);
+    warning_image->setPixmap(QPixmap(QStringLiteral(":/icons/warning.png")));
+    warning_image->setScaledContents(true);
+    warning_image->setAccessibleName(QStringLiteral("Warning"));
+    not_saved_label = make_label(this, QStringLiteral("Data not saved. "), 108, 20, 105, 16);
+    question_label = make_label(this, QStringLiteral("Save data?"), 108, 44, 72, 16);
+    yes_button = make_kind_button(this, ButtonKind::yes, QStringLiteral("&Yes"), 16, 92, 73, 33);
+    no_button = make_kind_button(this, ButtonKind::no, QStringLiteral("&No"), 96, 92, 73, 33);
+    cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 176, 92, 73, 33);
-    for (QPushButton* b : {BitBtn1, BitBtn2, BitBtn3}) {
+    for (QPushButton* b : {yes_button, no_button, cancel_button}) {
         b->setFont(arial_font(13, true));
     }
-    connect(BitBtn1, &QPushButton::clicked, this, &TForm6::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, &TForm6::BitBtn2Click);
-    connect(BitBtn3, &QPushButton::clicked, this, &TForm6::BitBtn3Click);
+    connect(yes_button, &QPushButton::clicked, this, &QuitDialog::yes_command);
+    connect(no_button, &QPushButton::clicked, this, &QuitDialog::no_command);
+    connect(cancel_button, &QPushButton::clicked, this, &QuitDialog::cancel_command);
 }
 
-void TForm6::FormShow() {
-    app_.Form1->setEnabled(false);
-    BitBtn1->setFocus();
+void QuitDialog::on_show() {
+    app_.main_window->setEnabled(false);
+    yes_button->setFocus();
 }
 
-void TForm6::FormHide() {
-    app_.Form1->setEnabled(true);
+void QuitDialog::on_hide() {
+    app_.main_window->setEnabled(true);
 }
 
-void TForm6::resume() {
-    switch (app_.pending_action) {
+void QuitDialog::resume() {
+    switch (app_.held_command) {
     case 1:
-        app_.Form1->laadfile();
+        app_.main_window->load_file();
         break;
     case 2:
-        show_anew(app_.Form3.get());
+        show_anew(app_.read_dialog.get());
         break;
     case 3:
-        app_.Form1->request_close();
+        app_.main_window->request_close();
         break;
     default:
         break;
     }
 }
 
-void TForm6::BitBtn1Click() {
+void QuitDialog::yes_command() {
     setVisible(false);
-    app_.Form1->setEnabled(true);
-    TForm1& form1 = *app_.Form1;
-    if (form1.run_file_dialog(form1.SaveDialog1)) {
+    app_.main_window->setEnabled(true);
+    MainWindow& form1 = *app_.main_window;
+    if (form1.run_file_dialog(form1.save_dialog)) {
         // The held command goes on only once the image is safe on disk: a
         // Load or Read after a failed save would replace the only copy.
-        if (!form1.savedata(form1.SaveDialog1.FileName)) {
+        if (!form1.save_file(form1.save_dialog.FileName)) {
             return;
         }
-    } else if (app_.pending_action == 3) {
+    } else if (app_.held_command == 3) {
         app_.image.close_allowed = false;
     } else {
-        app_.pending_action = 0;
+        app_.held_command = 0;
     }
     resume();
 }
 
-void TForm6::BitBtn2Click() {
+void QuitDialog::no_command() {
     setVisible(false);
-    app_.Form1->setEnabled(true);
-    if (app_.pending_action == 3) {
+    app_.main_window->setEnabled(true);
+    if (app_.held_command == 3) {
         app_.image.close_allowed = true;
     }
     resume();
 }
 
-void TForm6::BitBtn3Click() {
+void QuitDialog::cancel_command() {
     setVisible(false);
-    app_.Form1->setEnabled(true);
-    if (app_.pending_action == 3) {
+    app_.main_window->setEnabled(true);
+    if (app_.held_command == 3) {
         app_.image.close_allowed = false;
-        app_.Form1->request_close();
+        app_.main_window->request_close();
     }
 }
 

@@ -11,28 +11,28 @@ namespace tarvello {
 class TarvelloApp;
 
 // Asks whether to save unsaved edits before a held Exit, Load or Read
-// goes on. The caller sets the caption and pending_action first.
-class TForm6 : public FormWindow {
+// goes on. The caller sets the caption and held_command first.
+class QuitDialog : public DialogBase {
     Q_OBJECT
 public:
-    explicit TForm6(TarvelloApp& app);
+    explicit QuitDialog(TarvelloApp& app);
 
-    QFrame* Bevel1 = nullptr;
-    QLabel* Image1 = nullptr;
-    QLabel* Label1 = nullptr;
-    QLabel* Label2 = nullptr;
-    QPushButton* BitBtn1 = nullptr; // Yes
-    QPushButton* BitBtn2 = nullptr; // No
-    QPushButton* BitBtn3 = nullptr; // Cancel
+    QFrame* bevel = nullptr;
+    QLabel* warning_image = nullptr;
+    QLabel* not_saved_label = nullptr;
+    QLabel* question_label = nullptr;
+    QPushButton* yes_button = nullptr; // Yes
+    QPushButton* no_button = nullptr; // No
+    QPushButton* cancel_button = nullptr; // Cancel
 
-    void BitBtn1Click();
-    void BitBtn2Click();
-    void BitBtn3Click();
+    void yes_command();
+    void no_command();
+    void cancel_command();
 
 protected:
-    void FormShow() override;
-    void FormHide() override;
-    void cancel_pressed() override { BitBtn3Click(); }
+    void on_show() override;
+    void on_hide() override;
+    void cancel_pressed() override { cancel_command(); }
 
 private:
     void resume();

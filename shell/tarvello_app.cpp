@@ -91,21 +91,21 @@ TarvelloApp::TarvelloApp(Setup setup)
     // Creation order matters: the main window first (its creation handler
     // allocates the image, probes the board and starts the splash timer),
     // then the dialogs; the About box shows itself as the splash.
-    Form1 = std::make_unique<TForm1>(*this);
-    Form2 = std::make_unique<TForm2>(*this);
-    Form3 = std::make_unique<TForm3>(*this);
-    Form4 = std::make_unique<TForm4>(*this);
-    AboutBox = std::make_unique<TAboutBox>(*this);
-    Form6 = std::make_unique<TForm6>(*this);
-    BtnBottomDlg = std::make_unique<TBtnBottomDlg>(*this);
-    Form5 = std::make_unique<TForm5>(*this);
-    Form7 = std::make_unique<TForm7>(*this);
+    main_window = std::make_unique<MainWindow>(*this);
+    type_dialog = std::make_unique<TypeDialog>(*this);
+    read_dialog = std::make_unique<ReadDialog>(*this);
+    write_dialog = std::make_unique<WriteDialog>(*this);
+    about_box = std::make_unique<AboutBox>(*this);
+    quit_dialog = std::make_unique<QuitDialog>(*this);
+    message_dialog = std::make_unique<MessageDialog>(*this);
+    find_dialog = std::make_unique<FindDialog>(*this);
+    progress_window = std::make_unique<ProgressWindow>(*this);
 
 #ifndef QT_NO_SESSIONMANAGER
     // A session logout would end the program without its close handler:
     // with unsaved edits, ask as Exit does and keep the session from ending.
     if (auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-        QObject::connect(gui, &QGuiApplication::commitDataRequest, Form1.get(),
+        QObject::connect(gui, &QGuiApplication::commitDataRequest, main_window.get(),
                          [this](QSessionManager& manager) {
                              if (manager.allowsInteraction() && !session_may_end()) {
                                  manager.cancel();
@@ -122,41 +122,41 @@ bool TarvelloApp::session_may_end() {
     }
     // With a dialog up the main window is disabled and the quit dialog may
     // already hold a command; it is left as it is.
-    if (Form1->isEnabled()) {
-        Form1->bitbtn0Click();
+    if (main_window->isEnabled()) {
+        main_window->exit_command();
     }
     return false;
 }
 
 TarvelloApp::~TarvelloApp() {
     // The dialogs refer to the main window; let them go first.
-    Form7.reset();
-    Form5.reset();
-    BtnBottomDlg.reset();
-    Form6.reset();
-    AboutBox.reset();
-    Form4.reset();
-    Form3.reset();
-    Form2.reset();
-    Form1.reset();
+    progress_window.reset();
+    find_dialog.reset();
+    message_dialog.reset();
+    quit_dialog.reset();
+    about_box.reset();
+    write_dialog.reset();
+    read_dialog.reset();
+    type_dialog.reset();
+    main_window.reset();
 }
 
 void TarvelloApp::show() {
-    Form1->show();
-    if (AboutBox->isVisible()) {
-        AboutBox->raise();
-        AboutBox->activateWindow();
+    main_window->show();
+    if (about_box->isVisible()) {
+        about_box->raise();
+        about_box->activateWindow();
     }
 }
 
 void TarvelloApp::show_message(const QString& caption, const QString& text, std::uint8_t code) {
     // A message still on the screen is taken down under its own code first,
     // so its hide re-enables the dialog that raised it, not the next one's.
-    BtnBottomDlg->setVisible(false);
-    BtnBottomDlg->setWindowTitle(caption);
-    message_return = code;
-    BtnBottomDlg->set_text(text);
-    show_anew(BtnBottomDlg.get());
+    message_dialog->setVisible(false);
+    message_dialog->setWindowTitle(caption);
+    focus_return = code;
+    message_dialog->set_text(text);
+    show_anew(message_dialog.get());
 }
 
 } // namespace tarvello

@@ -13,15 +13,15 @@
 
 namespace tarvello {
 
-class TForm1;
-class TForm2;
-class TForm3;
-class TForm4;
-class TForm5;
-class TForm6;
-class TForm7;
-class TAboutBox;
-class TBtnBottomDlg;
+class MainWindow;
+class TypeDialog;
+class ReadDialog;
+class WriteDialog;
+class FindDialog;
+class QuitDialog;
+class ProgressWindow;
+class AboutBox;
+class MessageDialog;
 struct FileDialog;
 
 // The application object: the program-wide state and the nine windows, in
@@ -48,7 +48,7 @@ public:
     // Shows the main window (and keeps the splash in front of it).
     void show();
 
-    // Sets the message dialog's caption, message_return and text, then shows
+    // Sets the message dialog's caption, focus_return and text, then shows
     // it anew. Returns at once.
     void show_message(const QString& caption, const QString& text, std::uint8_t code);
 
@@ -65,26 +65,26 @@ public:
     ImageBuffer image; // data_buffer, data_size, data_loaded, data_saved, close_allowed
     OpenedPort opened_port;
     std::unique_ptr<Port> absent_port; // stands in when the port could not be opened
-    Programmer programmer;             // port_mode, eprom_type, unidirectional_mode, a14/a15 lines
+    Programmer programmer;             // board_mode, chip_type, unidirectional_mode, a14/a15 lines
     std::int32_t page_number = 0;
     std::int32_t page_base = 0;
-    std::uint8_t message_return = 0;
-    std::uint8_t pending_action = 0;
+    std::uint8_t focus_return = 0;
+    std::uint8_t held_command = 0;
     bool compare_mode = false;
     bool operation_running = false;
     std::function<bool(FileDialog&)> file_chooser;
     ImageBuffer::Allocator allocator;
 
     // --- the nine windows, in creation order ------------------------------
-    std::unique_ptr<TForm1> Form1;
-    std::unique_ptr<TForm2> Form2;
-    std::unique_ptr<TForm3> Form3;
-    std::unique_ptr<TForm4> Form4;
-    std::unique_ptr<TAboutBox> AboutBox;
-    std::unique_ptr<TForm6> Form6;
-    std::unique_ptr<TBtnBottomDlg> BtnBottomDlg;
-    std::unique_ptr<TForm5> Form5;
-    std::unique_ptr<TForm7> Form7;
+    std::unique_ptr<MainWindow> main_window;
+    std::unique_ptr<TypeDialog> type_dialog;
+    std::unique_ptr<ReadDialog> read_dialog;
+    std::unique_ptr<WriteDialog> write_dialog;
+    std::unique_ptr<AboutBox> about_box;
+    std::unique_ptr<QuitDialog> quit_dialog;
+    std::unique_ptr<MessageDialog> message_dialog;
+    std::unique_ptr<FindDialog> find_dialog;
+    std::unique_ptr<ProgressWindow> progress_window;
 
 private:
     static Port& port_of(OpenedPort& opened, std::unique_ptr<Port>& absent);

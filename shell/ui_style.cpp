@@ -102,7 +102,7 @@ void center_on_screen(QWidget* window) {
     window->move(area.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
-QPushButton* make_bitbtn(QWidget* parent, int x, int y, int w, int h, const QString& caption,
+QPushButton* make_icon_button(QWidget* parent, int x, int y, int w, int h, const QString& caption,
                          const QString& icon, const QString& hint) {
     auto* button = new QPushButton(caption, parent);
     button->setGeometry(x, y, w, h);
@@ -162,9 +162,9 @@ QLabel* make_label(QWidget* parent, const QString& text, int x, int y, int w, in
 
 namespace {
 
-Qt::WindowFlags flags_for(FormWindow::BorderIcons icons) {
+Qt::WindowFlags flags_for(DialogBase::BorderIcons icons) {
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
-    if (icons == FormWindow::BorderIcons::close_box) {
+    if (icons == DialogBase::BorderIcons::close_box) {
         flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     }
     return flags;
@@ -172,7 +172,7 @@ Qt::WindowFlags flags_for(FormWindow::BorderIcons icons) {
 
 } // namespace
 
-FormWindow::FormWindow(const QString& caption, int client_width, int client_height,
+DialogBase::DialogBase(const QString& caption, int client_width, int client_height,
                        BorderIcons icons, const QFont& font)
     : QDialog(nullptr, flags_for(icons)), icons_(icons) {
     setWindowTitle(caption);
@@ -183,23 +183,23 @@ FormWindow::FormWindow(const QString& caption, int client_width, int client_heig
     center_on_screen(this);
 }
 
-void FormWindow::showEvent(QShowEvent* event) {
+void DialogBase::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // A window manager restoring a minimised window is not a show by the
     // program; only the program's own shows run the handler.
     if (!event->spontaneous()) {
-        FormShow();
+        on_show();
     }
 }
 
-void FormWindow::hideEvent(QHideEvent* event) {
+void DialogBase::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
     if (!event->spontaneous()) {
-        FormHide();
+        on_hide();
     }
 }
 
-void FormWindow::closeEvent(QCloseEvent* event) {
+void DialogBase::closeEvent(QCloseEvent* event) {
     if (icons_ == BorderIcons::none) {
         // No close box: the buttons are the only way out.
         event->ignore();
@@ -210,7 +210,7 @@ void FormWindow::closeEvent(QCloseEvent* event) {
     setVisible(false);
 }
 
-void FormWindow::reject() {
+void DialogBase::reject() {
     // Escape presses the Cancel button; it never just closes the dialog.
     if (isEnabled()) {
         cancel_pressed();

@@ -49,7 +49,7 @@ enum class ButtonKind { ok, cancel, yes, no };
 // A picture button: `icon` is a resource name such as ":/icons/load.png".
 // The hint becomes the tooltip and, for a button without a caption, its
 // accessible name.
-QPushButton* make_bitbtn(QWidget* parent, int x, int y, int w, int h, const QString& caption,
+QPushButton* make_icon_button(QWidget* parent, int x, int y, int w, int h, const QString& caption,
                          const QString& icon, const QString& hint = {});
 QPushButton* make_kind_button(QWidget* parent, ButtonKind kind, const QString& caption, int x,
                               int y, int w, int h);
@@ -57,19 +57,19 @@ QPushButton* make_kind_button(QWidget* parent, ButtonKind kind, const QString& c
 QLabel* make_label(QWidget* parent, const QString& text, int x, int y, int w = -1, int h = -1);
 
 // Base of every dialog window: a top-level, modeless, fixed-size window
-// centred on the screen. FormShow/FormHide run on each show and hide done
+// centred on the screen. on_show/on_hide run on each show and hide done
 // by the program (not when the window manager minimises the window).
-class FormWindow : public QDialog {
+class DialogBase : public QDialog {
     Q_OBJECT
 public:
     enum class BorderIcons { none, close_box };
 
-    FormWindow(const QString& caption, int client_width, int client_height, BorderIcons icons,
+    DialogBase(const QString& caption, int client_width, int client_height, BorderIcons icons,
                const QFont& font);
 
 protected:
-    virtual void FormShow() {}
-    virtual void FormHide() {}
+    virtual void on_show() {}
+    virtual void on_hide() {}
     // Escape: the Cancel button, if the dialog has one.
     virtual void cancel_pressed() {}
 

@@ -26,10 +26,10 @@ struct Rig {
     SimulatedBoard board;
     Programmer programmer{board};
 
-    Rig(BoardMode mode, ChipType chip, std::int32_t eprom_type, std::uint32_t seed = 1)
+    Rig(BoardMode mode, ChipType chip, std::int32_t chip_type, std::uint32_t seed = 1)
         : board(mode, chip, seed) {
-        programmer.port_mode = programmer.detect_hardware();
-        programmer.eprom_type = eprom_type;
+        programmer.board_mode = programmer.detect_hardware();
+        programmer.chip_type = chip_type;
         programmer.reset_programmer();
     }
     Rig(BoardMode mode, ChipType chip) : Rig(mode, chip, static_cast<std::int32_t>(chip)) {}

@@ -63,11 +63,11 @@ TEST_F(ImageBufferTest, SetBufferdataStoresOnlyInsideTheImage) {
         SCOPED_TRACE(testing::Message() << "data_size " << c.data_size << " offset " << c.offset);
         std::fill(block.begin(), block.end(), 0xA5);
         buffer.data_size = c.data_size;
-        buffer.set_bufferdata(c.offset, 0x3C);
+        buffer.set_byte(c.offset, 0x3C);
         std::vector<std::uint8_t> expected(ImageBuffer::capacity, 0xA5);
         if (c.stored) {
             expected[static_cast<std::size_t>(c.offset)] = 0x3C;
-            EXPECT_EQ(buffer.get_bufferdata(c.offset), 0x3C);
+            EXPECT_EQ(buffer.byte_at(c.offset), 0x3C);
         }
         EXPECT_EQ(block, expected);
     }
@@ -128,10 +128,10 @@ TEST(ImageBuffer, DefaultAllocationGivesAWritable64KBlock) {
     buffer.allocate();
     ASSERT_NE(buffer.data_buffer, nullptr);
     buffer.data_size = 65536;
-    buffer.set_bufferdata(0, 1);
-    buffer.set_bufferdata(65535, 2);
-    EXPECT_EQ(buffer.get_bufferdata(0), 1);
-    EXPECT_EQ(buffer.get_bufferdata(65535), 2);
+    buffer.set_byte(0, 1);
+    buffer.set_byte(65535, 2);
+    EXPECT_EQ(buffer.byte_at(0), 1);
+    EXPECT_EQ(buffer.byte_at(65535), 2);
     buffer.release();
     EXPECT_EQ(buffer.release_count(), 1);
 }
@@ -141,7 +141,7 @@ TEST(ImageBuffer, FailedAllocationLeavesNoBlockAndNothingToFill) {
     buffer.allocate([](std::size_t) -> std::uint8_t* { return nullptr; });
     EXPECT_EQ(buffer.data_buffer, nullptr);
 
-    buffer.set_bufferdata(0, 0x55); // must not write through null
+    buffer.set_byte(0, 0x55); // must not write through null
     const std::uint8_t bytes[] = {1, 2, 3};
     EXPECT_FALSE(buffer.replace_image(bytes, 3));
     EXPECT_FALSE(buffer.data_loaded);

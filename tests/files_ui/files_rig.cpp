@@ -39,8 +39,8 @@ FilesRig::FilesRig(bool with_board) {
         return true;
     };
     start(std::move(setup));
-    app->Form1->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(app->Form1.get()));
+    app->main_window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(app->main_window.get()));
 }
 
 QString FilesRig::write_file(const QString& name, const std::vector<std::uint8_t>& bytes) const {
@@ -67,22 +67,22 @@ bool FilesRig::exists(const QString& path) {
 
 void FilesRig::load(const QString& file) {
     answer(file);
-    form().BitBtn1->click();
+    form().load_button->click();
 }
 
 void FilesRig::save(const QString& file) {
     answer(file);
-    form().bitbtn2->click();
+    form().save_button->click();
 }
 
 void FilesRig::read_chip() {
-    form().BitBtn4->click();
-    ASSERT_TRUE(app->Form3->isVisible());
-    app->Form3->BitBtn1->click();
+    form().read_button->click();
+    ASSERT_TRUE(app->read_dialog->isVisible());
+    app->read_dialog->ok_button->click();
 }
 
 void FilesRig::make_unsaved_edit() {
-    const QString old_text = form().StringGrid1->cell(0, 0);
+    const QString old_text = form().hex_grid->cell(0, 0);
     edit_hex(0, 0, old_text == QStringLiteral("5A") ? QStringLiteral("A5") : QStringLiteral("5A"));
     ASSERT_FALSE(app->image.data_saved);
 }
@@ -93,12 +93,12 @@ std::vector<std::uint8_t> FilesRig::image() const {
 }
 
 bool FilesRig::quit_dialog_up() const {
-    return app->Form6->isVisible();
+    return app->quit_dialog->isVisible();
 }
 
 bool FilesRig::program_ended() const {
     return app->image.release_count() == 1 && app->image.data_buffer == nullptr &&
-           !app->Form1->isVisible();
+           !app->main_window->isVisible();
 }
 
 void FilesRig::click_cell(StringGrid* grid, int col, int row) {
@@ -115,11 +115,11 @@ void FilesRig::double_click_cell(StringGrid* grid, int col, int row) {
 }
 
 void FilesRig::edit_hex(int col, int row, const QString& keys) {
-    edit_cell(form().StringGrid1, form().Edit1, "hex", col, row, keys);
+    edit_cell(form().hex_grid, form().hex_editor, "hex", col, row, keys);
 }
 
 void FilesRig::edit_ascii(int col, int row, const QString& keys) {
-    edit_cell(form().StringGrid2, form().Edit2, "character", col, row, keys);
+    edit_cell(form().ascii_grid, form().ascii_editor, "character", col, row, keys);
 }
 
 void FilesRig::edit_cell(StringGrid* grid, QLineEdit* field, const char* kind, int col, int row,

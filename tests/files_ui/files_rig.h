@@ -41,7 +41,7 @@ class FilesRig : public AppRig {
 public:
     explicit FilesRig(bool with_board = false);
 
-    TForm1& form() { return *app->Form1; }
+    MainWindow& form() { return *app->main_window; }
 
     // --- file dialogs ----------------------------------------------------------
     // The next dialog is confirmed with this path / cancelled.

@@ -47,26 +47,26 @@ TEST(PageKeys, TurnThePageThenTheGridMovesItsCell) {
             FilesRig rig;
             rig.load(rig.write_file("chip.dat", pattern(c.size)));
             rig.app->page_number = c.start_page;
-            rig.form().set_pagina();
+            rig.form().show_page();
             // Start from a cell other than (0, 0), so a redraw shows.
-            FilesRig::click_cell(rig.form().StringGrid1, 6, 6);
-            StringGrid* grid = hex ? rig.form().StringGrid1 : rig.form().StringGrid2;
+            FilesRig::click_cell(rig.form().hex_grid, 6, 6);
+            StringGrid* grid = hex ? rig.form().hex_grid : rig.form().ascii_grid;
             grid->setFocus();
             QTest::keyClick(grid, c.key);
             EXPECT_EQ(rig.app->page_number, c.page);
             EXPECT_EQ(rig.app->page_base, 256 * c.page);
             EXPECT_EQ(
-                rig.form().StringGrid1->cell(0, 0),
+                rig.form().hex_grid->cell(0, 0),
                 QString::asprintf("%02X", static_cast<unsigned>(pattern(c.size)[256 * c.page])));
             EXPECT_EQ(grid->col(), c.col);
             EXPECT_EQ(grid->row(), c.row);
             // The other grid follows.
-            StringGrid* other = hex ? rig.form().StringGrid2 : rig.form().StringGrid1;
+            StringGrid* other = hex ? rig.form().ascii_grid : rig.form().hex_grid;
             EXPECT_EQ(other->col(), c.col);
             EXPECT_EQ(other->row(), c.row);
             const bool last = 256 * (c.page + 1) >= static_cast<int>(c.size);
-            EXPECT_EQ(rig.form().BitBtn9->isEnabled(), !last);
-            EXPECT_EQ(rig.form().BitBtn8->isEnabled(), c.page > 0);
+            EXPECT_EQ(rig.form().next_page_button->isEnabled(), !last);
+            EXPECT_EQ(rig.form().previous_page_button->isEnabled(), c.page > 0);
         }
     }
 }
@@ -97,20 +97,20 @@ TEST(PagingButtons, EachButtonTurnsToItsPage) {
         const auto bytes = pattern(c.size);
         rig.load(rig.write_file("chip.dat", bytes));
         rig.app->page_number = c.start_page;
-        rig.form().set_pagina();
-        TForm1& f = rig.form();
-        QPushButton* const buttons[] = {f.BitBtn10, f.BitBtn8, f.BitBtn9, f.BitBtn11};
+        rig.form().show_page();
+        MainWindow& f = rig.form();
+        QPushButton* const buttons[] = {f.first_page_button, f.previous_page_button, f.next_page_button, f.last_page_button};
         QPushButton* button = buttons[static_cast<int>(c.button)];
         ASSERT_TRUE(button->isEnabled());
         button->click();
         EXPECT_EQ(rig.app->page_number, c.page);
-        EXPECT_EQ(f.StringGrid1->cell(0, 0),
+        EXPECT_EQ(f.hex_grid->cell(0, 0),
                   QString::asprintf("%02X", static_cast<unsigned>(bytes[256 * c.page])));
         const bool last = 256 * (c.page + 1) >= static_cast<int>(c.size);
-        EXPECT_EQ(f.BitBtn9->isEnabled(), !last);
-        EXPECT_EQ(f.BitBtn11->isEnabled(), !last);
-        EXPECT_EQ(f.BitBtn8->isEnabled(), c.page > 0);
-        EXPECT_EQ(f.BitBtn10->isEnabled(), c.page > 0);
+        EXPECT_EQ(f.next_page_button->isEnabled(), !last);
+        EXPECT_EQ(f.last_page_button->isEnabled(), !last);
+        EXPECT_EQ(f.previous_page_button->isEnabled(), c.page > 0);
+        EXPECT_EQ(f.first_page_button->isEnabled(), c.page > 0);
     }
 }
 
@@ -118,17 +118,17 @@ class FindTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rig.load(rig.write_file("chip.dat", pattern(8192)));
-        rig.form().BitBtn9->click();
-        rig.form().BitBtn9->click(); // page 2
+        rig.form().next_page_button->click();
+        rig.form().next_page_button->click(); // page 2
         open();
     }
     void open() {
-        rig.form().BitBtn12->click();
+        rig.form().find_button->click();
         FilesRig::settle();
         ASSERT_TRUE(dialog().isVisible());
     }
-    TForm5& dialog() { return *rig.app->Form5; }
-    QLineEdit* field() { return dialog().Edit1; }
+    FindDialog& dialog() { return *rig.app->find_dialog; }
+    QLineEdit* field() { return dialog().address_field; }
     void type(const QString& keys) {
         field()->selectAll();
         QTest::keyClick(field(), Qt::Key_Backspace);
@@ -153,16 +153,16 @@ TEST_F(FindTest, ShowsThePageOfTheAddress) {
         }
         // The field keeps the last text typed.
         type(QString::fromLatin1(c.text));
-        dialog().BitBtn1->click();
+        dialog().ok_button->click();
         FilesRig::settle();
         EXPECT_FALSE(dialog().isVisible());
         EXPECT_TRUE(rig.form().isEnabled());
         EXPECT_EQ(rig.app->page_number, c.page);
-        EXPECT_EQ(rig.form().StringGrid1->cell(0, 0),
+        EXPECT_EQ(rig.form().hex_grid->cell(0, 0),
                   QString::asprintf("%02X", static_cast<unsigned>(pattern(8192)[256 * c.page])));
         open();
         EXPECT_EQ(field()->text(), c.text);
-        dialog().BitBtn2->click();
+        dialog().cancel_button->click();
     }
 }
 
@@ -170,12 +170,12 @@ TEST_F(FindTest, InvalidAddressReturnsTheFocusToTheField) {
     for (const char* text : {"8192", "", "65535", "99999"}) {
         SCOPED_TRACE(std::string("\"") + text + "\"");
         type(QString::fromLatin1(text));
-        dialog().BitBtn1->click();
+        dialog().ok_button->click();
         FilesRig::settle();
         ASSERT_TRUE(rig.message_up());
         EXPECT_EQ(rig.message_caption(), "FIND");
         EXPECT_EQ(rig.message_text(), "Invalid address");
-        EXPECT_EQ(rig.app->message_return, 6);
+        EXPECT_EQ(rig.app->focus_return, 6);
         EXPECT_TRUE(dialog().isVisible());
         EXPECT_FALSE(dialog().isEnabled());
         EXPECT_EQ(rig.app->page_number, 2);
@@ -221,7 +221,7 @@ TEST(Find, OnlyOfferedWithMoreThanOnePage) {
         SCOPED_TRACE(size);
         FilesRig rig;
         rig.load(rig.write_file("chip.dat", pattern(size)));
-        EXPECT_EQ(rig.form().BitBtn12->isEnabled(), size > 256);
+        EXPECT_EQ(rig.form().find_button->isEnabled(), size > 256);
     }
 }
 

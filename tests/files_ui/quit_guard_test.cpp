@@ -102,13 +102,13 @@ const char* caption_of(Command command) {
 void start(FilesRig& rig, Command command) {
     switch (command) {
     case Command::exit:
-        rig.form().bitbtn0->click();
+        rig.form().exit_button->click();
         break;
     case Command::load:
-        rig.form().BitBtn1->click();
+        rig.form().load_button->click();
         break;
     case Command::read:
-        rig.form().BitBtn4->click();
+        rig.form().read_button->click();
         break;
     case Command::close_box:
         rig.form().close();
@@ -118,16 +118,16 @@ void start(FilesRig& rig, Command command) {
 }
 
 void answer_quit_dialog(FilesRig& rig, Answer answer) {
-    TForm6& dialog = *rig.app->Form6;
+    QuitDialog& dialog = *rig.app->quit_dialog;
     switch (answer) {
     case Answer::yes:
-        dialog.BitBtn1->click();
+        dialog.yes_button->click();
         break;
     case Answer::no:
-        dialog.BitBtn2->click();
+        dialog.no_button->click();
         break;
     case Answer::cancel:
-        dialog.BitBtn3->click();
+        dialog.cancel_button->click();
         break;
     case Answer::none:
         break;
@@ -168,7 +168,7 @@ TEST(QuitGuard, OutcomeOfEveryGuardedCommand) {
         start(rig, row.command);
         if (row.unsaved) {
             ASSERT_TRUE(rig.quit_dialog_up());
-            EXPECT_EQ(rig.app->Form6->windowTitle(), caption_of(row.command));
+            EXPECT_EQ(rig.app->quit_dialog->windowTitle(), caption_of(row.command));
             EXPECT_FALSE(rig.form().isEnabled());
             answer_quit_dialog(rig, row.answer);
             EXPECT_FALSE(rig.quit_dialog_up());
@@ -182,7 +182,7 @@ TEST(QuitGuard, OutcomeOfEveryGuardedCommand) {
         if (row.file_saved) {
             EXPECT_EQ(FilesRig::read_file(rig.path("saved.dat")), edited);
         }
-        EXPECT_EQ(rig.app->Form3->isVisible(), row.read_dialog_shown);
+        EXPECT_EQ(rig.app->read_dialog->isVisible(), row.read_dialog_shown);
 
         QStringList titles;
         for (const DialogCall& call : rig.calls) {
@@ -225,7 +225,7 @@ TEST(QuitGuard, NothingLoadedExitEndsAtOnce) {
     FilesRig rig;
     // data_saved false alone is not an unsaved edit while nothing is loaded.
     rig.app->image.data_saved = false;
-    rig.form().bitbtn0->click();
+    rig.form().exit_button->click();
     EXPECT_FALSE(rig.quit_dialog_up());
     EXPECT_TRUE(rig.program_ended());
 }
@@ -240,7 +240,7 @@ TEST(QuitGuard, AfterExitCancelTheCloseBoxStillAsksAndNoEnds) {
 
     start(rig, Command::close_box);
     ASSERT_TRUE(rig.quit_dialog_up());
-    EXPECT_EQ(rig.app->Form6->windowTitle(), "EXIT");
+    EXPECT_EQ(rig.app->quit_dialog->windowTitle(), "EXIT");
     answer_quit_dialog(rig, Answer::no);
     EXPECT_TRUE(rig.program_ended());
     EXPECT_EQ(rig.calls.size(), 1u); // only the first load's dialog
@@ -265,10 +265,10 @@ TEST(QuitGuard, NothingToLoseAfterACancelledExitThenEnds) {
             ASSERT_TRUE(rig.quit_dialog_up());
             answer_quit_dialog(rig, Answer::no);
             if (replace == Command::read) {
-                ASSERT_TRUE(rig.app->Form3->isVisible());
-                rig.app->Form3->BitBtn1->click();
+                ASSERT_TRUE(rig.app->read_dialog->isVisible());
+                rig.app->read_dialog->ok_button->click();
                 ASSERT_FALSE(rig.message_up()) << rig.message_text().toStdString();
-                EXPECT_EQ(rig.form().Label3->text(), "Data loaded");
+                EXPECT_EQ(rig.form().data_status_label->text(), "Data loaded");
             }
             ASSERT_TRUE(rig.app->image.data_saved);
 
@@ -288,12 +288,12 @@ TEST(QuitGuard, RightAfterALoadOrAReadNothingAsks) {
     EXPECT_FALSE(rig.quit_dialog_up());
     rig.read_chip();
     EXPECT_FALSE(rig.quit_dialog_up());
-    rig.form().BitBtn4->click();
+    rig.form().read_button->click();
     EXPECT_FALSE(rig.quit_dialog_up());
-    EXPECT_TRUE(rig.app->Form3->isVisible());
-    rig.app->Form3->BitBtn2->click();
+    EXPECT_TRUE(rig.app->read_dialog->isVisible());
+    rig.app->read_dialog->cancel_button->click();
     rig.answer(rig.path("chip.dat"));
-    rig.form().BitBtn1->click();
+    rig.form().load_button->click();
     EXPECT_FALSE(rig.quit_dialog_up());
     EXPECT_EQ(rig.image(), pattern(8192, 3));
 }
@@ -308,9 +308,9 @@ TEST(QuitGuard, ClosingTheQuitDialogOnlyHidesIt) {
         start(rig, Command::load);
         ASSERT_TRUE(rig.quit_dialog_up());
         if (by_escape) {
-            QTest::keyClick(rig.app->Form6.get(), Qt::Key_Escape);
+            QTest::keyClick(rig.app->quit_dialog.get(), Qt::Key_Escape);
         } else {
-            rig.app->Form6->close();
+            rig.app->quit_dialog->close();
         }
         FilesRig::settle();
         EXPECT_FALSE(rig.quit_dialog_up());
@@ -329,13 +329,13 @@ TEST(QuitGuard, MainCloseBoxUnderTheQuitDialogLeavesTheHeldCommand) {
         rig.make_unsaved_edit();
         start(rig, held);
         ASSERT_TRUE(rig.quit_dialog_up());
-        const std::uint8_t pending = rig.app->pending_action;
+        const std::uint8_t pending = rig.app->held_command;
         // The window manager still offers the greyed main window's close box.
         rig.form().close();
         FilesRig::settle();
         EXPECT_TRUE(rig.quit_dialog_up());
-        EXPECT_EQ(rig.app->pending_action, pending);
-        EXPECT_EQ(rig.app->Form6->windowTitle(), QString(caption_of(held)));
+        EXPECT_EQ(rig.app->held_command, pending);
+        EXPECT_EQ(rig.app->quit_dialog->windowTitle(), QString(caption_of(held)));
         EXPECT_FALSE(rig.program_ended());
     }
 }
@@ -350,14 +350,14 @@ TEST(QuitGuard, SessionLogoutAsksLikeExit) {
     rig.make_unsaved_edit();
     EXPECT_FALSE(rig.app->session_may_end());
     ASSERT_TRUE(rig.quit_dialog_up());
-    EXPECT_EQ(rig.app->Form6->windowTitle(), QStringLiteral("EXIT"));
-    EXPECT_EQ(rig.app->pending_action, 3);
+    EXPECT_EQ(rig.app->quit_dialog->windowTitle(), QStringLiteral("EXIT"));
+    EXPECT_EQ(rig.app->held_command, 3);
     EXPECT_FALSE(rig.program_ended());
 
     // Asked again while the question is up: it stays the same question.
-    rig.app->pending_action = 1;
+    rig.app->held_command = 1;
     EXPECT_FALSE(rig.app->session_may_end());
-    EXPECT_EQ(rig.app->pending_action, 1);
+    EXPECT_EQ(rig.app->held_command, 1);
 }
 
 } // namespace

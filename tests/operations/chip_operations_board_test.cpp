@@ -22,13 +22,13 @@ using testing::RecordingProgress;
 // The programmer as detection and the start-up reset leave it, over a
 // simulated board with a chip of the given type in its socket.
 struct BoardRig {
-    explicit BoardRig(ChipType chip, std::int32_t eprom_type,
+    explicit BoardRig(ChipType chip, std::int32_t chip_type,
                       BoardMode mode = BoardMode::bidirectional)
         : board(mode, chip) {
         const bool uni = mode == BoardMode::unidirectional;
         programmer.unidirectional_mode = uni;
-        programmer.port_mode = uni ? 1 : 2;
-        programmer.eprom_type = eprom_type;
+        programmer.board_mode = uni ? 1 : 2;
+        programmer.chip_type = chip_type;
         programmer.reset_programmer();
     }
     explicit BoardRig(ChipType chip = ChipType::eprom_27512,
@@ -53,7 +53,7 @@ TEST(ChipOperationsOnBoard, Blank27512IsEmptyAndReportsEveryHundredthAddress) {
 
 struct ProgrammedByteCase {
     ChipType chip;
-    std::int32_t eprom_type;
+    std::int32_t chip_type;
     std::int32_t address;
     EmptyTestOutcome expected;
 };
@@ -74,8 +74,8 @@ const ProgrammedByteCase programmed_byte_cases[] = {
 TEST(ChipOperationsOnBoard, OneProgrammedByteAgainstTheChipType) {
     for (const auto& c : programmed_byte_cases) {
         SCOPED_TRACE(SimulatedBoard::chip_name(c.chip) + " tested as type " +
-                     std::to_string(c.eprom_type) + ", byte at " + std::to_string(c.address));
-        BoardRig rig(c.chip, c.eprom_type);
+                     std::to_string(c.chip_type) + ", byte at " + std::to_string(c.address));
+        BoardRig rig(c.chip, c.chip_type);
         rig.board.set_chip_byte(c.address, 0x00);
         EXPECT_EQ(empty_test(rig.programmer, rig.progress), c.expected);
     }

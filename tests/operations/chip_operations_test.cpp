@@ -21,7 +21,7 @@ using testing::RecordingProgress;
 using testing::ScriptedPort;
 
 struct Rig {
-    explicit Rig(std::int32_t eprom_type = 1) { make_bidirectional(programmer, eprom_type); }
+    explicit Rig(std::int32_t chip_type = 1) { make_bidirectional(programmer, chip_type); }
     ScriptedPort port;
     Programmer programmer{port};
     RecordingProgress progress;
@@ -88,7 +88,7 @@ TEST(EmptyTest, StopsAtTheFirstBadAddress) {
 
 TEST(EmptyTest, RangeFollowsTheChipType) {
     for (const std::int32_t type : {1, 2, 4, 8}) {
-        SCOPED_TRACE("eprom_type " + std::to_string(type));
+        SCOPED_TRACE("chip_type " + std::to_string(type));
         Rig rig(type);
         EXPECT_EQ(empty_test(rig.programmer, rig.progress), EmptyTestOutcome::empty);
         const std::int32_t size = type * 8192;

@@ -25,7 +25,7 @@ struct ReadCase {
     const char* what;
     std::int32_t start;
     std::int32_t count;
-    std::int32_t eprom_type;
+    std::int32_t chip_type;
     std::optional<FieldError> expected;
 };
 
@@ -52,7 +52,7 @@ const ReadCase read_cases[] = {
 TEST(DialogChecks, ReadDialog) {
     for (const auto& c : read_cases) {
         SCOPED_TRACE(c.what);
-        const auto got = check_read_fields(c.start, c.count, c.eprom_type);
+        const auto got = check_read_fields(c.start, c.count, c.chip_type);
         EXPECT_EQ(got, c.expected) << describe(got);
     }
 }
@@ -62,7 +62,7 @@ struct WriteCase {
     std::int32_t chip_start;
     std::int32_t count;
     std::int32_t data_start;
-    std::int32_t eprom_type;
+    std::int32_t chip_type;
     std::int32_t data_size;
     std::optional<FieldError> expected;
 };
@@ -96,7 +96,7 @@ TEST(DialogChecks, WriteAndCompareDialog) {
     for (const auto& c : write_cases) {
         SCOPED_TRACE(c.what);
         const auto got =
-            check_write_fields(c.chip_start, c.count, c.data_start, c.eprom_type, c.data_size);
+            check_write_fields(c.chip_start, c.count, c.data_start, c.chip_type, c.data_size);
         EXPECT_EQ(got, c.expected) << describe(got);
     }
 }
@@ -105,7 +105,7 @@ TEST(DialogChecks, WriteAndCompareDialog) {
 // have and the 2764 does not.
 TEST(DialogChecks, AddressLimitFollowsTheChipType) {
     for (const std::int32_t type : {1, 2, 4, 8}) {
-        SCOPED_TRACE("eprom_type " + std::to_string(type));
+        SCOPED_TRACE("chip_type " + std::to_string(type));
         const std::int32_t size = type * 8192;
         EXPECT_EQ(check_read_fields(size - 1, 1, type), ok);
         EXPECT_EQ(check_read_fields(size, 1, type), bad_read_start);

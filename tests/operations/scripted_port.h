@@ -42,10 +42,10 @@ private:
 };
 
 // A programmer over `port` as detection leaves it for a bidirectional board.
-inline void make_bidirectional(Programmer& programmer, std::int32_t eprom_type) {
+inline void make_bidirectional(Programmer& programmer, std::int32_t chip_type) {
     programmer.unidirectional_mode = false;
-    programmer.port_mode = 2;
-    programmer.eprom_type = eprom_type;
+    programmer.board_mode = 2;
+    programmer.chip_type = chip_type;
 }
 
 } // namespace tarvello::testing

@@ -18,7 +18,7 @@ namespace {
 
 TEST(EmptyTest, Blank27512PassesAndReportsEveryHundredthAddress) {
     UiRig rig;
-    rig.app->Form1->BitBtn3Click();
+    rig.app->main_window->empty_test_command();
 
     EXPECT_EQ(rig.message_caption(), QStringLiteral("EMPTY TEST"));
     EXPECT_EQ(rig.message_text(), QStringLiteral("Eprom is empty!"));
@@ -26,14 +26,14 @@ TEST(EmptyTest, Blank27512PassesAndReportsEveryHundredthAddress) {
     ASSERT_FALSE(rig.watch->label4_paints.isEmpty());
     EXPECT_EQ(rig.watch->label4_paints.front(), QStringLiteral("65536"));
     EXPECT_EQ(rig.watch->reported(), every(100, 0, 65500));
-    EXPECT_EQ(rig.app->Form7->Label4->text(), QStringLiteral("65500"));
-    EXPECT_EQ(rig.app->Form7->windowTitle(), QStringLiteral("READ EPROM"));
-    EXPECT_EQ(rig.app->Form7->Label2->text(), QStringLiteral("reading"));
+    EXPECT_EQ(rig.app->progress_window->address_label->text(), QStringLiteral("65500"));
+    EXPECT_EQ(rig.app->progress_window->windowTitle(), QStringLiteral("READ EPROM"));
+    EXPECT_EQ(rig.app->progress_window->operation_label->text(), QStringLiteral("reading"));
     // Each report repaints only the address label, not the fixed texts.
     EXPECT_LE(rig.watch->label3_paints, 3);
     expect_clean_ending(rig);
     // The empty test has no dialog: the main window stays usable.
-    EXPECT_TRUE(rig.app->Form1->isEnabled());
+    EXPECT_TRUE(rig.app->main_window->isEnabled());
     EXPECT_FALSE(rig.app->image.data_loaded);
 }
 
@@ -41,7 +41,7 @@ TEST(EmptyTest, OutcomeFollowsTheChosenTypeAndTheChip) {
     struct Case {
         const char* name;
         ChipType chip;
-        std::int32_t eprom_type;
+        std::int32_t chip_type;
         std::int32_t programmed; // -1: none
         std::int32_t unstable;   // -1: none
         const char* message;
@@ -60,14 +60,14 @@ TEST(EmptyTest, OutcomeFollowsTheChosenTypeAndTheChip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UiRig rig(c.chip);
-        rig.choose_type(c.eprom_type);
+        rig.choose_type(c.chip_type);
         if (c.programmed >= 0) {
             rig.board->set_chip_byte(c.programmed, 0x7F);
         }
         if (c.unstable >= 0) {
             rig.board->set_unstable_cell(c.unstable);
         }
-        rig.app->Form1->BitBtn3Click();
+        rig.app->main_window->empty_test_command();
         EXPECT_EQ(rig.message_caption(), QStringLiteral("EMPTY TEST"));
         EXPECT_EQ(rig.message_text(), QString::fromLatin1(c.message));
         ASSERT_FALSE(rig.watch->reported().empty());
@@ -84,15 +84,15 @@ TEST(EmptyTest, NoCommandRunsWhileTheLoopLetsTheWindowsRepaint) {
     int nested_tests = 0;
     rig.watch->at_report = [&] {
         // What a queued click would reach if it were delivered mid-loop.
-        rig.app->Form1->BitBtn4Click();
-        rig.app->Form1->BitBtn3Click();
+        rig.app->main_window->read_command();
+        rig.app->main_window->empty_test_command();
         ++nested_tests;
         if (nested_tests == 1) {
             run_empty_test(*rig.app);
         }
     };
-    rig.app->Form1->BitBtn3Click();
-    EXPECT_FALSE(rig.app->Form3->isVisible());
+    rig.app->main_window->empty_test_command();
+    EXPECT_FALSE(rig.app->read_dialog->isVisible());
     EXPECT_EQ(rig.watch->reported(), every(100, 0, 16300));
     EXPECT_EQ(rig.message_text(), QStringLiteral("Eprom is empty!"));
     EXPECT_EQ(rig.watch->messages, 1);
@@ -101,7 +101,7 @@ TEST(EmptyTest, NoCommandRunsWhileTheLoopLetsTheWindowsRepaint) {
 TEST(EmptyTest, PortFailureIsReportedInsteadOfAVerdict) {
     UiRig rig;
     rig.port->fail_after(5000);
-    rig.app->Form1->BitBtn3Click();
+    rig.app->main_window->empty_test_command();
     EXPECT_EQ(rig.message_caption(), QStringLiteral("EMPTY TEST"));
     EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Port error: ")))
         << rig.message_text().toStdString();
@@ -118,7 +118,7 @@ TEST(ProgressWindow, HourglassBeforeTheWindowOnlyForWriteAndCompare) {
         bool hourglass_first;
     };
     const Case cases[] = {
-        {"empty test", [](UiRig& rig) { rig.app->Form1->BitBtn3Click(); }, false},
+        {"empty test", [](UiRig& rig) { rig.app->main_window->empty_test_command(); }, false},
         {"read", [](UiRig& rig) { rig.read(QStringLiteral("0"), QStringLiteral("300")); }, false},
         {"write",
          [](UiRig& rig) {

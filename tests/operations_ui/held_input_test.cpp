@@ -18,11 +18,11 @@ namespace {
 
 TEST(HeldInput, ClicksDuringALoopAreDroppedWhenItEnds) {
     UiRig rig(ChipType::eprom_2764);
-    TForm1& form = *rig.app->Form1;
+    MainWindow& form = *rig.app->main_window;
     QWindow* window = form.windowHandle();
     ASSERT_NE(window, nullptr);
     // An impatient user clicks Read while the empty test runs.
-    const QPoint inside = form.BitBtn4->mapTo(&form, form.BitBtn4->rect().center());
+    const QPoint inside = form.read_button->mapTo(&form, form.read_button->rect().center());
     bool clicked = false;
     rig.watch->at_report = [&] {
         if (clicked) {
@@ -36,13 +36,13 @@ TEST(HeldInput, ClicksDuringALoopAreDroppedWhenItEnds) {
         QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
             window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
     };
-    form.BitBtn3Click();
+    form.empty_test_command();
     ASSERT_TRUE(clicked);
     EXPECT_EQ(rig.message_text(), QStringLiteral("Eprom is empty!"));
     // Whatever is still queued is delivered now.
     QCoreApplication::processEvents();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(rig.app->Form3->isVisible());
+    EXPECT_FALSE(rig.app->read_dialog->isVisible());
 
     // The same click after the loop is an ordinary click and opens the dialog.
     rig.press_message_ok();
@@ -54,7 +54,7 @@ TEST(HeldInput, ClicksDuringALoopAreDroppedWhenItEnds) {
         window, local, QPointF(form.mapToGlobal(inside)), Qt::NoButton, Qt::LeftButton,
         QEvent::MouseButtonRelease);
     QCoreApplication::processEvents();
-    EXPECT_TRUE(rig.app->Form3->isVisible());
+    EXPECT_TRUE(rig.app->read_dialog->isVisible());
 }
 
 } // namespace

@@ -28,29 +28,29 @@ TEST(ReadDialog, ReadsTheRangeToOffsetZeroAndShowsItAsLoaded) {
     }
     rig.read(QStringLiteral("4096"), QStringLiteral("256"));
 
-    TForm1& main = *rig.app->Form1;
-    EXPECT_FALSE(rig.app->Form3->isVisible());
+    MainWindow& main = *rig.app->main_window;
+    EXPECT_FALSE(rig.app->read_dialog->isVisible());
     EXPECT_TRUE(main.isEnabled());
     EXPECT_TRUE(std::equal(chip.begin(), chip.end(), rig.app->image.data_buffer));
     EXPECT_EQ(rig.app->image.data_size, 256);
     EXPECT_TRUE(rig.app->image.data_loaded);
     EXPECT_TRUE(rig.app->image.data_saved);
-    EXPECT_EQ(main.Label3->text(), QStringLiteral("Data loaded"));
-    EXPECT_EQ(main.Label3->palette().color(QPalette::Window), colour_green);
-    EXPECT_EQ(main.Label3->palette().color(QPalette::WindowText), colour_lime);
-    EXPECT_EQ(main.Label10->text(), QStringLiteral("256"));
-    for (QPushButton* b : {main.bitbtn2, main.BitBtn5, main.BitBtn6}) {
+    EXPECT_EQ(main.data_status_label->text(), QStringLiteral("Data loaded"));
+    EXPECT_EQ(main.data_status_label->palette().color(QPalette::Window), colour_green);
+    EXPECT_EQ(main.data_status_label->palette().color(QPalette::WindowText), colour_lime);
+    EXPECT_EQ(main.data_size_label->text(), QStringLiteral("256"));
+    for (QPushButton* b : {main.save_button, main.write_button, main.compare_button}) {
         EXPECT_TRUE(b->isEnabled()) << b->toolTip().toStdString();
     }
-    for (QAction* a : {main.SaveData1, main.Compare1, main.ProgramData1}) {
+    for (QAction* a : {main.save_action, main.compare_action, main.write_action}) {
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     }
-    EXPECT_TRUE(main.StringGrid1->isEnabled());
-    EXPECT_TRUE(main.StringGrid2->isEnabled());
+    EXPECT_TRUE(main.hex_grid->isEnabled());
+    EXPECT_TRUE(main.ascii_grid->isEnabled());
     EXPECT_EQ(rig.app->page_number, 0);
     // The step is tested on the chip address, not on the bytes done.
     EXPECT_EQ(rig.watch->reported(), (std::vector<std::int32_t>{4100, 4200, 4300}));
-    EXPECT_FALSE(rig.app->Form7->isVisible());
+    EXPECT_FALSE(rig.app->progress_window->isVisible());
     EXPECT_FALSE(screen_cursor_busy());
     EXPECT_FALSE(rig.app->operation_running);
     // A read reports nothing when it succeeds.
@@ -63,11 +63,11 @@ TEST(ReadDialog, DefaultsReadTheWholeChip) {
     for (std::int32_t i = 0; i < 65536; ++i) {
         rig.board->set_chip_byte(i, chip[static_cast<std::size_t>(i)]);
     }
-    rig.app->Form1->BitBtn4Click();
-    QTest::keyClick(rig.app->Form3.get(), Qt::Key_Return);
+    rig.app->main_window->read_command();
+    QTest::keyClick(rig.app->read_dialog.get(), Qt::Key_Return);
     EXPECT_EQ(rig.app->image.data_size, 65536);
     EXPECT_TRUE(std::equal(chip.begin(), chip.end(), rig.app->image.data_buffer));
-    EXPECT_EQ(rig.app->Form1->Label10->text(), QStringLiteral("65536"));
+    EXPECT_EQ(rig.app->main_window->data_size_label->text(), QStringLiteral("65536"));
 }
 
 TEST(ReadDialog, ProgressReportsOnlyOnMultiplesOfTheStep) {
@@ -78,7 +78,7 @@ TEST(ReadDialog, ProgressReportsOnlyOnMultiplesOfTheStep) {
     // 5 .. 54 holds no multiple of 100: the label keeps its last text.
     rig.read(QStringLiteral("5"), QStringLiteral("50"));
     EXPECT_TRUE(rig.watch->reported().empty());
-    EXPECT_EQ(rig.app->Form7->Label4->text(), QStringLiteral("200"));
+    EXPECT_EQ(rig.app->progress_window->address_label->text(), QStringLiteral("200"));
     EXPECT_EQ(rig.app->image.data_size, 50);
 }
 
@@ -108,7 +108,7 @@ TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
         const auto before = pattern(100);
         rig.load_image(before);
         rig.read(QString::fromLatin1(c.start), QString::fromLatin1(c.count));
-        TForm3& dialog = *rig.app->Form3;
+        ReadDialog& dialog = *rig.app->read_dialog;
         if (c.message == nullptr) {
             EXPECT_FALSE(dialog.isVisible());
             EXPECT_FALSE(rig.message_up());
@@ -118,11 +118,11 @@ TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
         ASSERT_TRUE(rig.message_up());
         EXPECT_EQ(rig.message_caption(), QStringLiteral("READ EPROM"));
         EXPECT_EQ(rig.message_text(), QString::fromLatin1(c.message));
-        EXPECT_EQ(rig.app->message_return, c.count_at_fault ? 2 : 1);
+        EXPECT_EQ(rig.app->focus_return, c.count_at_fault ? 2 : 1);
         // The dialog stays open but takes no input while the message is up.
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dialog.isEnabled());
-        EXPECT_FALSE(rig.app->Form1->isEnabled());
+        EXPECT_FALSE(rig.app->main_window->isEnabled());
         QTest::keyClick(&dialog, Qt::Key_Escape);
         EXPECT_TRUE(dialog.isVisible());
         // Nothing was read.
@@ -134,11 +134,11 @@ TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
         rig.press_message_ok();
         EXPECT_FALSE(rig.message_up());
         EXPECT_TRUE(dialog.isEnabled());
-        EXPECT_EQ(dialog.focusWidget(), c.count_at_fault ? dialog.Edit2 : dialog.Edit1);
+        EXPECT_EQ(dialog.focusWidget(), c.count_at_fault ? dialog.count_field : dialog.start_field);
         // Corrected, the same dialog reads.
-        type_into(dialog.Edit1, QStringLiteral("0"));
-        type_into(dialog.Edit2, QStringLiteral("16"));
-        dialog.BitBtn1->click();
+        type_into(dialog.start_field, QStringLiteral("0"));
+        type_into(dialog.count_field, QStringLiteral("16"));
+        dialog.ok_button->click();
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(rig.app->image.data_size, 16);
     }
@@ -147,17 +147,17 @@ TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
 TEST(ReadDialog, CancelAndEscapeReadNothing) {
     UiRig rig;
     for (const bool by_escape : {false, true}) {
-        rig.app->Form1->BitBtn4Click();
-        EXPECT_FALSE(rig.app->Form1->isEnabled());
-        EXPECT_FALSE(rig.app->Form3->close()); // no close box
-        EXPECT_TRUE(rig.app->Form3->isVisible());
+        rig.app->main_window->read_command();
+        EXPECT_FALSE(rig.app->main_window->isEnabled());
+        EXPECT_FALSE(rig.app->read_dialog->close()); // no close box
+        EXPECT_TRUE(rig.app->read_dialog->isVisible());
         if (by_escape) {
-            QTest::keyClick(rig.app->Form3.get(), Qt::Key_Escape);
+            QTest::keyClick(rig.app->read_dialog.get(), Qt::Key_Escape);
         } else {
-            rig.app->Form3->BitBtn2->click();
+            rig.app->read_dialog->cancel_button->click();
         }
-        EXPECT_FALSE(rig.app->Form3->isVisible());
-        EXPECT_TRUE(rig.app->Form1->isEnabled());
+        EXPECT_FALSE(rig.app->read_dialog->isVisible());
+        EXPECT_TRUE(rig.app->main_window->isEnabled());
         EXPECT_FALSE(rig.app->image.data_loaded);
     }
 }
@@ -166,12 +166,12 @@ TEST(ReadDialog, WithoutAnImageBlockNothingIsReadButTheBoardGoesIdle) {
     UiRig rig(ChipType::eprom_27512, /*allocation_fails=*/true);
     ASSERT_EQ(rig.app->image.data_buffer, nullptr);
     rig.read(QStringLiteral("0"), QStringLiteral("100"));
-    EXPECT_FALSE(rig.app->Form3->isVisible());
-    EXPECT_TRUE(rig.app->Form1->isEnabled());
+    EXPECT_FALSE(rig.app->read_dialog->isVisible());
+    EXPECT_TRUE(rig.app->main_window->isEnabled());
     EXPECT_FALSE(rig.app->image.data_loaded);
     EXPECT_EQ(rig.app->image.data_size, 8192);
-    EXPECT_NE(rig.app->Form1->Label3->text(), QStringLiteral("Data loaded"));
-    EXPECT_FALSE(rig.app->Form1->BitBtn5->isEnabled());
+    EXPECT_NE(rig.app->main_window->data_status_label->text(), QStringLiteral("Data loaded"));
+    EXPECT_FALSE(rig.app->main_window->write_button->isEnabled());
     EXPECT_TRUE(rig.watch->label4_paints.isEmpty());
     EXPECT_FALSE(rig.message_up());
     EXPECT_FALSE(screen_cursor_busy());
@@ -186,10 +186,10 @@ TEST(ReadDialog, PortFailureKeepsTheImage) {
     ASSERT_TRUE(rig.message_up());
     EXPECT_EQ(rig.message_caption(), QStringLiteral("READ EPROM"));
     EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Port error: ")));
-    EXPECT_EQ(rig.app->message_return, 0);
+    EXPECT_EQ(rig.app->focus_return, 0);
     EXPECT_EQ(rig.app->image.data_size, 300);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), rig.app->image.data_buffer));
-    EXPECT_NE(rig.app->Form1->Label3->text(), QStringLiteral("Data loaded"));
+    EXPECT_NE(rig.app->main_window->data_status_label->text(), QStringLiteral("Data loaded"));
     EXPECT_FALSE(rig.watch->progress_visible_at_message);
     EXPECT_FALSE(rig.watch->cursor_busy_at_message);
 }
@@ -204,8 +204,8 @@ TEST(NumberFields, EveryFieldKeepsOnlyDigitsUpToFive) {
     };
     UiRig rig;
     rig.load_image(pattern(10));
-    rig.app->Form1->BitBtn4Click();
-    QLineEdit* read_fields[] = {rig.app->Form3->Edit1, rig.app->Form3->Edit2};
+    rig.app->main_window->read_command();
+    QLineEdit* read_fields[] = {rig.app->read_dialog->start_field, rig.app->read_dialog->count_field};
     for (QLineEdit* field : read_fields) {
         EXPECT_EQ(field->maxLength(), 5);
         for (const Case& c : cases) {
@@ -214,10 +214,10 @@ TEST(NumberFields, EveryFieldKeepsOnlyDigitsUpToFive) {
             EXPECT_EQ(field->text(), QString::fromLatin1(c.kept));
         }
     }
-    rig.app->Form3->BitBtn2->click();
-    rig.app->Form1->BitBtn5Click();
-    QLineEdit* write_fields[] = {rig.app->Form4->Edit1, rig.app->Form4->Edit2,
-                                 rig.app->Form4->Edit3};
+    rig.app->read_dialog->cancel_button->click();
+    rig.app->main_window->write_command();
+    QLineEdit* write_fields[] = {rig.app->write_dialog->start_field, rig.app->write_dialog->count_field,
+                                 rig.app->write_dialog->offset_field};
     for (QLineEdit* field : write_fields) {
         EXPECT_EQ(field->maxLength(), 5);
         for (const Case& c : cases) {
@@ -227,8 +227,8 @@ TEST(NumberFields, EveryFieldKeepsOnlyDigitsUpToFive) {
         }
     }
     // A pasted text goes through the same filter.
-    rig.app->Form4->Edit1->setText(QStringLiteral("4x0-9"));
-    EXPECT_EQ(rig.app->Form4->Edit1->text(), QStringLiteral("409"));
+    rig.app->write_dialog->start_field->setText(QStringLiteral("4x0-9"));
+    EXPECT_EQ(rig.app->write_dialog->start_field->text(), QStringLiteral("409"));
 }
 
 } // namespace

@@ -18,9 +18,9 @@
 namespace tarvello::testing {
 namespace {
 
-QRadioButton* button_of(TForm2& dialog, int index) {
-    QRadioButton* buttons[] = {dialog.RadioButton1, dialog.RadioButton2, dialog.RadioButton3,
-                               dialog.RadioButton4};
+QRadioButton* button_of(TypeDialog& dialog, int index) {
+    QRadioButton* buttons[] = {dialog.type_2764_button, dialog.type_27128_button, dialog.type_27256_button,
+                               dialog.type_27512_button};
     return buttons[index];
 }
 
@@ -28,66 +28,66 @@ TEST(TypeDialog, OkAdoptsTheCheckedTypeAndFreesTheMainWindow) {
     struct Case {
         int button;
         const char* label;
-        std::int32_t eprom_type;
+        std::int32_t chip_type;
     };
     const Case cases[] = {
         {3, "27512", 8}, {1, "27128", 2}, {2, "27256", 4}, {0, "2764", 1}, {0, "2764", 1}};
     UiRig rig(ChipType::eprom_2764);
-    TForm2& dialog = *rig.app->Form2;
+    TypeDialog& dialog = *rig.app->type_dialog;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        rig.app->Form1->BitBtn7Click();
+        rig.app->main_window->type_command();
         ASSERT_TRUE(dialog.isVisible());
-        EXPECT_FALSE(rig.app->Form1->isEnabled());
+        EXPECT_FALSE(rig.app->main_window->isEnabled());
         button_of(dialog, c.button)->setChecked(true);
         QTest::keyClick(&dialog, Qt::Key_Return);
         EXPECT_FALSE(dialog.isVisible());
-        EXPECT_TRUE(rig.app->Form1->isEnabled());
-        EXPECT_EQ(rig.app->Form1->Label1->text(), QString::fromLatin1(c.label));
-        EXPECT_EQ(rig.app->programmer.eprom_type, c.eprom_type);
+        EXPECT_TRUE(rig.app->main_window->isEnabled());
+        EXPECT_EQ(rig.app->main_window->chip_type_label->text(), QString::fromLatin1(c.label));
+        EXPECT_EQ(rig.app->programmer.chip_type, c.chip_type);
     }
 }
 
 TEST(TypeDialog, CancelAndEscapeKeepTheTypeAndRestoreItsButton) {
     UiRig rig;
     rig.choose_type(4);
-    TForm2& dialog = *rig.app->Form2;
+    TypeDialog& dialog = *rig.app->type_dialog;
     for (const bool by_escape : {false, true}) {
         SCOPED_TRACE(by_escape ? "Escape" : "Cancel");
-        rig.app->Form1->BitBtn7Click();
-        EXPECT_TRUE(dialog.RadioButton3->isChecked());
-        dialog.RadioButton1->setChecked(true);
+        rig.app->main_window->type_command();
+        EXPECT_TRUE(dialog.type_27256_button->isChecked());
+        dialog.type_2764_button->setChecked(true);
         if (by_escape) {
             QTest::keyClick(&dialog, Qt::Key_Escape);
         } else {
-            dialog.BitBtn2->click();
+            dialog.cancel_button->click();
         }
         EXPECT_FALSE(dialog.isVisible());
-        EXPECT_TRUE(rig.app->Form1->isEnabled());
-        EXPECT_EQ(rig.app->programmer.eprom_type, 4);
-        EXPECT_EQ(rig.app->Form1->Label1->text(), QStringLiteral("27256"));
-        EXPECT_TRUE(dialog.RadioButton3->isChecked());
-        EXPECT_FALSE(dialog.RadioButton1->isChecked());
+        EXPECT_TRUE(rig.app->main_window->isEnabled());
+        EXPECT_EQ(rig.app->programmer.chip_type, 4);
+        EXPECT_EQ(rig.app->main_window->chip_type_label->text(), QStringLiteral("27256"));
+        EXPECT_TRUE(dialog.type_27256_button->isChecked());
+        EXPECT_FALSE(dialog.type_2764_button->isChecked());
     }
 }
 
 TEST(TypeDialog, HasNoCloseBoxAndIgnoresCloseRequests) {
     UiRig rig;
-    rig.app->Form1->BitBtn7Click();
-    EXPECT_FALSE(rig.app->Form2->close());
-    EXPECT_TRUE(rig.app->Form2->isVisible());
-    EXPECT_FALSE(rig.app->Form2->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    rig.app->main_window->type_command();
+    EXPECT_FALSE(rig.app->type_dialog->close());
+    EXPECT_TRUE(rig.app->type_dialog->isVisible());
+    EXPECT_FALSE(rig.app->type_dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
 }
 
 TEST(TypeDialog, The27512ReachesTheReadDialogDefault) {
     UiRig rig(ChipType::eprom_2764);
-    rig.app->Form1->BitBtn4Click();
-    EXPECT_EQ(rig.app->Form3->Edit2->text(), QStringLiteral("8192"));
-    rig.app->Form3->BitBtn2->click();
+    rig.app->main_window->read_command();
+    EXPECT_EQ(rig.app->read_dialog->count_field->text(), QStringLiteral("8192"));
+    rig.app->read_dialog->cancel_button->click();
     rig.choose_type(8);
-    rig.app->Form1->BitBtn4Click();
-    EXPECT_EQ(rig.app->Form3->Edit1->text(), QStringLiteral("0"));
-    EXPECT_EQ(rig.app->Form3->Edit2->text(), QStringLiteral("65536"));
+    rig.app->main_window->read_command();
+    EXPECT_EQ(rig.app->read_dialog->start_field->text(), QStringLiteral("0"));
+    EXPECT_EQ(rig.app->read_dialog->count_field->text(), QStringLiteral("65536"));
 }
 
 // The controls Tab visits, from `first` on, until it comes round again.
@@ -104,32 +104,32 @@ std::vector<QWidget*> tab_chain(QWidget* first) {
 TEST(DialogLayout, FocusStartsAtTheFirstControlOfTheTabOrder) {
     UiRig rig;
     rig.load_image(pattern(16));
-    rig.app->Form1->BitBtn7Click();
-    EXPECT_EQ(rig.app->Form2->focusWidget(), rig.app->Form2->RadioButton4);
-    rig.app->Form2->BitBtn2->click();
-    rig.app->Form1->BitBtn4Click();
-    EXPECT_EQ(rig.app->Form3->focusWidget(), rig.app->Form3->BitBtn1);
-    rig.app->Form3->BitBtn2->click();
-    rig.app->Form1->BitBtn5Click();
-    EXPECT_EQ(rig.app->Form4->focusWidget(), rig.app->Form4->BitBtn1);
-    rig.app->Form4->BitBtn2->click();
+    rig.app->main_window->type_command();
+    EXPECT_EQ(rig.app->type_dialog->focusWidget(), rig.app->type_dialog->type_27512_button);
+    rig.app->type_dialog->cancel_button->click();
+    rig.app->main_window->read_command();
+    EXPECT_EQ(rig.app->read_dialog->focusWidget(), rig.app->read_dialog->ok_button);
+    rig.app->read_dialog->cancel_button->click();
+    rig.app->main_window->write_command();
+    EXPECT_EQ(rig.app->write_dialog->focusWidget(), rig.app->write_dialog->ok_button);
+    rig.app->write_dialog->cancel_button->click();
 }
 
 TEST(DialogLayout, TabOrderOfTheParameterDialogs) {
     UiRig rig;
-    TForm2& type = *rig.app->Form2;
+    TypeDialog& type = *rig.app->type_dialog;
     // Tab enters the group at its checked button only, then OK, Cancel.
-    rig.app->Form1->BitBtn7Click();
-    EXPECT_EQ(tab_chain(type.RadioButton4),
-              (std::vector<QWidget*>{type.RadioButton4, type.BitBtn1, type.BitBtn2}));
-    type.BitBtn2->click();
-    TForm3& read = *rig.app->Form3;
-    EXPECT_EQ(tab_chain(read.BitBtn1),
-              (std::vector<QWidget*>{read.BitBtn1, read.BitBtn2, read.Edit1, read.Edit2}));
-    TForm4& write = *rig.app->Form4;
-    EXPECT_EQ(tab_chain(write.BitBtn1),
-              (std::vector<QWidget*>{write.BitBtn1, write.BitBtn2, write.Edit1, write.Edit2,
-                                     write.Edit3}));
+    rig.app->main_window->type_command();
+    EXPECT_EQ(tab_chain(type.type_27512_button),
+              (std::vector<QWidget*>{type.type_27512_button, type.ok_button, type.cancel_button}));
+    type.cancel_button->click();
+    ReadDialog& read = *rig.app->read_dialog;
+    EXPECT_EQ(tab_chain(read.ok_button),
+              (std::vector<QWidget*>{read.ok_button, read.cancel_button, read.start_field, read.count_field}));
+    WriteDialog& write = *rig.app->write_dialog;
+    EXPECT_EQ(tab_chain(write.ok_button),
+              (std::vector<QWidget*>{write.ok_button, write.cancel_button, write.start_field, write.count_field,
+                                     write.offset_field}));
 }
 
 } // namespace

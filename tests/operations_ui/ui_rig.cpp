@@ -20,14 +20,14 @@
 namespace tarvello::testing {
 
 OperationWatch::OperationWatch(TarvelloApp& app) : app_(app) {
-    app.Form7->Label4->installEventFilter(this);
-    app.Form7->Label3->installEventFilter(this);
-    app.BtnBottomDlg->installEventFilter(this);
+    app.progress_window->address_label->installEventFilter(this);
+    app.progress_window->address_caption->installEventFilter(this);
+    app.message_dialog->installEventFilter(this);
 }
 
 bool OperationWatch::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Paint && watched == app_.Form7->Label4) {
-        const QString text = app_.Form7->Label4->text();
+    if (event->type() == QEvent::Paint && watched == app_.progress_window->address_label) {
+        const QString text = app_.progress_window->address_label->text();
         if (label4_paints.isEmpty()) {
             hourglass_at_first_paint = screen_cursor_busy();
         }
@@ -45,11 +45,11 @@ bool OperationWatch::eventFilter(QObject* watched, QEvent* event) {
         if (at_report) {
             at_report();
         }
-    } else if (event->type() == QEvent::Paint && watched == app_.Form7->Label3) {
+    } else if (event->type() == QEvent::Paint && watched == app_.progress_window->address_caption) {
         ++label3_paints;
-    } else if (event->type() == QEvent::Show && watched == app_.BtnBottomDlg.get()) {
+    } else if (event->type() == QEvent::Show && watched == app_.message_dialog.get()) {
         ++messages;
-        progress_visible_at_message = progress_visible_at_message || app_.Form7->isVisible();
+        progress_visible_at_message = progress_visible_at_message || app_.progress_window->isVisible();
         cursor_busy_at_message = cursor_busy_at_message || screen_cursor_busy();
         running_at_message = running_at_message || app_.operation_running;
     }
@@ -97,40 +97,40 @@ UiRig::~UiRig() {
     watch.reset();
 }
 
-void UiRig::choose_type(std::int32_t eprom_type) {
-    app->Form1->BitBtn7Click();
-    TForm2& dialog = *app->Form2;
-    QRadioButton* button = eprom_type == 1   ? dialog.RadioButton1
-                           : eprom_type == 2 ? dialog.RadioButton2
-                           : eprom_type == 4 ? dialog.RadioButton3
-                                             : dialog.RadioButton4;
+void UiRig::choose_type(std::int32_t chip_type) {
+    app->main_window->type_command();
+    TypeDialog& dialog = *app->type_dialog;
+    QRadioButton* button = chip_type == 1   ? dialog.type_2764_button
+                           : chip_type == 2 ? dialog.type_27128_button
+                           : chip_type == 4 ? dialog.type_27256_button
+                                             : dialog.type_27512_button;
     button->setChecked(true);
-    dialog.BitBtn1->click();
+    dialog.ok_button->click();
 }
 
 void UiRig::load_image(const std::vector<std::uint8_t>& bytes) {
     app->image.replace_image(bytes.data(), static_cast<std::int32_t>(bytes.size()));
-    app->Form1->enable_after_image(true);
+    app->main_window->enable_after_image(true);
 }
 
 void UiRig::read(const QString& start, const QString& count) {
-    app->Form1->BitBtn4Click();
-    type_into(app->Form3->Edit1, start);
-    type_into(app->Form3->Edit2, count);
-    app->Form3->BitBtn1->click();
+    app->main_window->read_command();
+    type_into(app->read_dialog->start_field, start);
+    type_into(app->read_dialog->count_field, count);
+    app->read_dialog->ok_button->click();
 }
 
 void UiRig::write_or_compare(bool compare, const QString& chip_start, const QString& count,
                              const QString& data_start) {
     if (compare) {
-        app->Form1->BitBtn6Click();
+        app->main_window->compare_command();
     } else {
-        app->Form1->BitBtn5Click();
+        app->main_window->write_command();
     }
-    type_into(app->Form4->Edit1, chip_start);
-    type_into(app->Form4->Edit2, count);
-    type_into(app->Form4->Edit3, data_start);
-    app->Form4->BitBtn1->click();
+    type_into(app->write_dialog->start_field, chip_start);
+    type_into(app->write_dialog->count_field, count);
+    type_into(app->write_dialog->offset_field, data_start);
+    app->write_dialog->ok_button->click();
 }
 
 void expect_clean_ending(const UiRig& rig) {
@@ -140,12 +140,12 @@ void expect_clean_ending(const UiRig& rig) {
     EXPECT_FALSE(rig.watch->running_at_message);
     EXPECT_FALSE(rig.watch->painted_outside_operation);
     EXPECT_FALSE(rig.watch->cursor_idle_at_paint);
-    EXPECT_FALSE(rig.app->Form7->isVisible());
-    EXPECT_FALSE(rig.app->Form4->isVisible());
-    EXPECT_TRUE(rig.app->Form1->isEnabled());
+    EXPECT_FALSE(rig.app->progress_window->isVisible());
+    EXPECT_FALSE(rig.app->write_dialog->isVisible());
+    EXPECT_TRUE(rig.app->main_window->isEnabled());
     EXPECT_FALSE(screen_cursor_busy());
     EXPECT_FALSE(rig.app->operation_running);
-    EXPECT_EQ(rig.app->message_return, 0);
+    EXPECT_EQ(rig.app->focus_return, 0);
 }
 
 } // namespace tarvello::testing

@@ -20,7 +20,7 @@ namespace {
 
 TEST(WriteDialog, ProposesTheSmallerOfImageAndChip) {
     struct Case {
-        std::int32_t eprom_type;
+        std::int32_t chip_type;
         std::size_t data_size;
         const char* count;
     };
@@ -28,25 +28,25 @@ TEST(WriteDialog, ProposesTheSmallerOfImageAndChip) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         UiRig rig;
-        rig.choose_type(c.eprom_type);
+        rig.choose_type(c.chip_type);
         rig.load_image(pattern(c.data_size));
         for (const bool compare : {false, true}) {
             if (compare) {
-                rig.app->Form1->BitBtn6Click();
+                rig.app->main_window->compare_command();
             } else {
-                rig.app->Form1->BitBtn5Click();
+                rig.app->main_window->write_command();
             }
-            TForm4& dialog = *rig.app->Form4;
+            WriteDialog& dialog = *rig.app->write_dialog;
             EXPECT_EQ(dialog.windowTitle(),
                       compare ? QStringLiteral("COMPARE") : QStringLiteral("WRITE"));
-            EXPECT_EQ(dialog.Edit1->text(), QStringLiteral("0"));
-            EXPECT_EQ(dialog.Edit2->text(), QString::fromLatin1(c.count));
-            EXPECT_EQ(dialog.Edit3->text(), QStringLiteral("0"));
-            EXPECT_FALSE(rig.app->Form1->isEnabled());
+            EXPECT_EQ(dialog.start_field->text(), QStringLiteral("0"));
+            EXPECT_EQ(dialog.count_field->text(), QString::fromLatin1(c.count));
+            EXPECT_EQ(dialog.offset_field->text(), QStringLiteral("0"));
+            EXPECT_FALSE(rig.app->main_window->isEnabled());
             EXPECT_FALSE(dialog.close()); // no close box
             QTest::keyClick(&dialog, Qt::Key_Escape);
             EXPECT_FALSE(dialog.isVisible());
-            EXPECT_TRUE(rig.app->Form1->isEnabled());
+            EXPECT_TRUE(rig.app->main_window->isEnabled());
         }
     }
 }
@@ -90,7 +90,7 @@ TEST(WriteDialog, ChecksChipStartThenDataStartThenCount) {
             }
             rig.write_or_compare(compare, QString::fromLatin1(c.chip_start),
                                  QString::fromLatin1(c.count), QString::fromLatin1(c.data_start));
-            TForm4& dialog = *rig.app->Form4;
+            WriteDialog& dialog = *rig.app->write_dialog;
             ASSERT_TRUE(rig.message_up());
             EXPECT_EQ(rig.message_caption(),
                       compare ? QStringLiteral("COMPARE") : QStringLiteral("WRITE"));
@@ -101,16 +101,16 @@ TEST(WriteDialog, ChecksChipStartThenDataStartThenCount) {
                 continue;
             }
             EXPECT_EQ(rig.message_text(), QString::fromLatin1(c.message));
-            EXPECT_EQ(rig.app->message_return, c.code);
+            EXPECT_EQ(rig.app->focus_return, c.code);
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_FALSE(dialog.isEnabled());
             EXPECT_TRUE(rig.watch->label4_paints.isEmpty());
             EXPECT_EQ(rig.board->pulse_requests(), 0u);
             rig.press_message_ok();
             EXPECT_TRUE(dialog.isEnabled());
-            QLineEdit* at_fault = c.code == 3   ? dialog.Edit1
-                                  : c.code == 4 ? dialog.Edit2
-                                                : dialog.Edit3;
+            QLineEdit* at_fault = c.code == 3   ? dialog.start_field
+                                  : c.code == 4 ? dialog.count_field
+                                                : dialog.offset_field;
             EXPECT_EQ(dialog.focusWidget(), at_fault);
         }
     }
@@ -130,8 +130,8 @@ TEST(WriteDialog, WriteThenCompareFindsEqualUntilTheImageChanges) {
     }
     EXPECT_EQ(rig.board->chip_byte(999), 0xFF);
     EXPECT_EQ(rig.board->chip_byte(2024), 0xFF);
-    EXPECT_EQ(rig.app->Form7->windowTitle(), QStringLiteral("WRITE"));
-    EXPECT_EQ(rig.app->Form7->Label2->text(), QStringLiteral("writing"));
+    EXPECT_EQ(rig.app->progress_window->windowTitle(), QStringLiteral("WRITE"));
+    EXPECT_EQ(rig.app->progress_window->operation_label->text(), QStringLiteral("writing"));
     EXPECT_EQ(rig.watch->reported().front(), 1000);
     EXPECT_EQ(rig.watch->reported().back(), 2020);
     EXPECT_EQ(rig.watch->reported().size(), 103u);
@@ -144,15 +144,15 @@ TEST(WriteDialog, WriteThenCompareFindsEqualUntilTheImageChanges) {
     rig.write_or_compare(true, QStringLiteral("1000"), QStringLiteral("1024"),
                          QStringLiteral("512"));
     EXPECT_EQ(rig.message_text(), QStringLiteral("DATA is equal!"));
-    EXPECT_EQ(rig.app->Form7->windowTitle(), QStringLiteral("COMPARE"));
-    EXPECT_EQ(rig.app->Form7->Label2->text(), QStringLiteral("comparing"));
+    EXPECT_EQ(rig.app->progress_window->windowTitle(), QStringLiteral("COMPARE"));
+    EXPECT_EQ(rig.app->progress_window->operation_label->text(), QStringLiteral("comparing"));
     EXPECT_EQ(rig.watch->reported(), (std::vector<std::int32_t>{1000, 1100, 1200, 1300, 1400, 1500,
                                                                 1600, 1700, 1800, 1900, 2000}));
     expect_clean_ending(rig);
 
     rig.press_message_ok();
     rig.watch->clear();
-    rig.app->image.set_bufferdata(1300, static_cast<std::uint8_t>(image[1300] ^ 0x01));
+    rig.app->image.set_byte(1300, static_cast<std::uint8_t>(image[1300] ^ 0x01));
     rig.write_or_compare(true, QStringLiteral("1000"), QStringLiteral("1024"),
                          QStringLiteral("512"));
     EXPECT_EQ(rig.message_text(), QStringLiteral("DATA is not equal!"));
@@ -221,9 +221,9 @@ TEST(WriteDialog, WithoutAnImageBlockNothingRunsAndNothingIsSaid) {
     UiRig rig(ChipType::eprom_27512, /*allocation_fails=*/true);
     for (const bool compare : {false, true}) {
         rig.app->compare_mode = compare;
-        show_anew(rig.app->Form4.get());
-        rig.app->Form4->BitBtn1->click();
-        EXPECT_FALSE(rig.app->Form4->isVisible());
+        show_anew(rig.app->write_dialog.get());
+        rig.app->write_dialog->ok_button->click();
+        EXPECT_FALSE(rig.app->write_dialog->isVisible());
         EXPECT_FALSE(rig.message_up());
         EXPECT_TRUE(rig.watch->label4_paints.isEmpty());
         EXPECT_EQ(rig.board->pulse_requests(), 0u);

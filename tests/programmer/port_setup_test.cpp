@@ -70,8 +70,8 @@ TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
         ASSERT_NE(opened.port, nullptr) << opened.error;
         EXPECT_NE(opened.description.find("2764 in the socket"), std::string::npos);
         Programmer p(*opened.port);
-        p.port_mode = p.detect_hardware();
-        p.eprom_type = 1;
+        p.board_mode = p.detect_hardware();
+        p.chip_type = 1;
         p.reset_programmer();
         p.set_address(0x123);
         ASSERT_TRUE(p.program_byte(0x5A));
@@ -86,8 +86,8 @@ TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
     OpenedPort again = open_backend(o);
     ASSERT_NE(again.port, nullptr) << again.error;
     Programmer p(*again.port);
-    p.port_mode = p.detect_hardware();
-    p.eprom_type = 1;
+    p.board_mode = p.detect_hardware();
+    p.chip_type = 1;
     p.reset_programmer();
     p.set_address(0x123);
     EXPECT_EQ(p.read_byte(), 0x5A);

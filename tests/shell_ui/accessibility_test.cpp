@@ -18,13 +18,13 @@ namespace {
 
 TEST(Accessibility, PictureButtonsAreNamedByTheirHints) {
     auto app = started_past_splash();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     const std::pair<QPushButton*, const char*> buttons[] = {
-        {f.bitbtn0, "Exit"},          {f.BitBtn1, "Load Data"},      {f.bitbtn2, "Save Data"},
-        {f.BitBtn3, "Empty Test"},    {f.BitBtn4, "Read Eprom"},     {f.BitBtn5, "Write Eprom"},
-        {f.BitBtn6, "Compare Eprom"}, {f.BitBtn7, "Type Selection"}, {f.BitBtn10, nullptr},
-        {f.BitBtn8, nullptr},         {f.BitBtn9, nullptr},          {f.BitBtn11, nullptr},
-        {f.BitBtn12, nullptr},
+        {f.exit_button, "Exit"},          {f.load_button, "Load Data"},      {f.save_button, "Save Data"},
+        {f.empty_test_button, "Empty Test"},    {f.read_button, "Read Eprom"},     {f.write_button, "Write Eprom"},
+        {f.compare_button, "Compare Eprom"}, {f.type_button, "Type Selection"}, {f.first_page_button, nullptr},
+        {f.previous_page_button, nullptr},         {f.next_page_button, nullptr},          {f.last_page_button, nullptr},
+        {f.find_button, nullptr},
     };
     for (const auto& [button, hint] : buttons) {
         EXPECT_TRUE(button->text().isEmpty());
@@ -38,17 +38,17 @@ TEST(Accessibility, PictureButtonsAreNamedByTheirHints) {
         EXPECT_EQ(a->text(QAccessible::Name), button->toolTip());
     }
     // bitbtn0 has its own picture for the disabled state.
-    const QIcon exit = f.bitbtn0->icon();
+    const QIcon exit = f.exit_button->icon();
     EXPECT_NE(exit.pixmap(28, QIcon::Normal).toImage(), exit.pixmap(28, QIcon::Disabled).toImage());
 }
 
 TEST(Accessibility, GridsAreTablesWithCellTexts) {
     auto app = started_past_splash();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     fill_and_draw(*app, 300, 0,
                   [](std::int32_t a) { return a == 17 ? std::uint8_t{0x41} : pattern_byte(a); });
     const std::tuple<StringGrid*, int, int> grids[] = {
-        {f.StringGrid1, 16, 16}, {f.StringGrid2, 16, 16}, {f.StringGrid3, 18, 2}};
+        {f.hex_grid, 16, 16}, {f.ascii_grid, 16, 16}, {f.address_grid, 18, 2}};
     for (const auto& [grid, rows, cols] : grids) {
         QAccessibleInterface* a = QAccessible::queryAccessibleInterface(grid);
         ASSERT_NE(a, nullptr);
@@ -66,15 +66,15 @@ TEST(Accessibility, GridsAreTablesWithCellTexts) {
         return cell == nullptr ? QStringLiteral("<none>") : cell->text(QAccessible::Name);
     };
     // Row 1, column 1 holds offset 17.
-    EXPECT_EQ(cell_text(f.StringGrid1, 1, 1), QStringLiteral("41"));
-    EXPECT_EQ(cell_text(f.StringGrid2, 1, 1), QStringLiteral("A"));
-    EXPECT_EQ(cell_text(f.StringGrid3, 2, 0), QStringLiteral("00016"));
-    EXPECT_EQ(cell_text(f.StringGrid3, 2, 1), QStringLiteral("$0010"));
-    EXPECT_EQ(cell_text(f.StringGrid1, 16, 0), QStringLiteral("<none>"));
+    EXPECT_EQ(cell_text(f.hex_grid, 1, 1), QStringLiteral("41"));
+    EXPECT_EQ(cell_text(f.ascii_grid, 1, 1), QStringLiteral("A"));
+    EXPECT_EQ(cell_text(f.address_grid, 2, 0), QStringLiteral("00016"));
+    EXPECT_EQ(cell_text(f.address_grid, 2, 1), QStringLiteral("$0010"));
+    EXPECT_EQ(cell_text(f.hex_grid, 16, 0), QStringLiteral("<none>"));
     // The current cell is the one selected.
-    f.StringGrid1->setSelection(1, 1);
+    f.hex_grid->setSelection(1, 1);
     const QList<QAccessibleInterface*> selected =
-        QAccessible::queryAccessibleInterface(f.StringGrid1)->tableInterface()->selectedCells();
+        QAccessible::queryAccessibleInterface(f.hex_grid)->tableInterface()->selectedCells();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.first()->text(QAccessible::Name), QStringLiteral("41"));
 }
@@ -82,12 +82,12 @@ TEST(Accessibility, GridsAreTablesWithCellTexts) {
 TEST(Accessibility, MessageDialogReadsItsCaptionAndText) {
     auto app = started_past_splash();
     app->show_message(QStringLiteral("COMPARE"), QStringLiteral("Compare error"), 0);
-    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(app->BtnBottomDlg.get());
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(app->message_dialog.get());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("COMPARE"));
-    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(app->BtnBottomDlg->Label1);
+    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(app->message_dialog->text_label);
     EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Compare error"));
-    QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(app->BtnBottomDlg->OKBtn);
+    QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(app->message_dialog->ok_button);
     EXPECT_EQ(ok->text(QAccessible::Name), QStringLiteral("OK"));
 }
 

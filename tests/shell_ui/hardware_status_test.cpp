@@ -29,7 +29,7 @@ struct ProbeCase {
     bool control_readable;
     const char* status;
     bool red;
-    std::int32_t port_mode;
+    std::int32_t board_mode;
     const char* reason_part; // expected in the tooltip; empty for none
 };
 
@@ -67,7 +67,7 @@ std::unique_ptr<TarvelloApp> start_with(const ProbeCase& c) {
     }
     setup.file_chooser = [](FileDialog&) { return false; };
     auto app = std::make_unique<TarvelloApp>(std::move(setup));
-    app->Form1->Timer1Timer();
+    app->main_window->end_splash();
     return app;
 }
 
@@ -79,28 +79,28 @@ TEST(HardwareStatus, ProbeOutcomeSetsLabelModeAndCommands) {
     for (const ProbeCase& c : probe_cases) {
         SCOPED_TRACE(c.name);
         auto app = start_with(c);
-        TForm1& f = *app->Form1;
-        EXPECT_EQ(f.Label8->text().toStdString(), c.status);
-        EXPECT_EQ(label_is_red(f.Label8), c.red);
-        EXPECT_EQ(app->programmer.port_mode, c.port_mode);
-        const std::string tip = f.Label8->toolTip().toStdString();
+        MainWindow& f = *app->main_window;
+        EXPECT_EQ(f.hardware_status_label->text().toStdString(), c.status);
+        EXPECT_EQ(label_is_red(f.hardware_status_label), c.red);
+        EXPECT_EQ(app->programmer.board_mode, c.board_mode);
+        const std::string tip = f.hardware_status_label->toolTip().toStdString();
         if (*c.reason_part != '\0') {
             EXPECT_NE(tip.find(c.reason_part), std::string::npos) << tip;
         }
-        const bool chip_commands = c.port_mode != 0;
-        for (QPushButton* b : {f.BitBtn3, f.BitBtn4, f.BitBtn7}) {
+        const bool chip_commands = c.board_mode != 0;
+        for (QPushButton* b : {f.empty_test_button, f.read_button, f.type_button}) {
             EXPECT_EQ(b->isEnabled(), chip_commands) << b->toolTip().toStdString();
         }
-        for (QAction* a : {f.EmptyTest1, f.LoadData1, f.Type1}) {
+        for (QAction* a : {f.empty_test_action, f.read_action, f.type_action}) {
             EXPECT_EQ(a->isEnabled(), chip_commands) << a->text().toStdString();
         }
         // Write and Compare wait for an image in every case.
-        EXPECT_FALSE(f.BitBtn5->isEnabled());
-        EXPECT_FALSE(f.BitBtn6->isEnabled());
+        EXPECT_FALSE(f.write_button->isEnabled());
+        EXPECT_FALSE(f.compare_button->isEnabled());
         // Load, Exit and Info never depend on the board.
-        EXPECT_TRUE(f.BitBtn1->isEnabled());
-        EXPECT_TRUE(f.bitbtn0->isEnabled());
-        EXPECT_TRUE(f.N1->isEnabled());
+        EXPECT_TRUE(f.load_button->isEnabled());
+        EXPECT_TRUE(f.exit_button->isEnabled());
+        EXPECT_TRUE(f.about_action->isEnabled());
     }
 }
 
@@ -108,12 +108,12 @@ TEST(HardwareStatus, DisabledChipCommandsDoNothingFromCode) {
     // The menu and buttons are greyed, but a handler reached some other way
     // (a shortcut, a test) must not start a chip operation without a board.
     auto app = start_with(probe_cases[3]);
-    app->Form1->BitBtn4Click();
-    app->Form1->BitBtn7Click();
-    app->Form1->BitBtn3Click();
-    EXPECT_FALSE(app->Form3->isVisible());
-    EXPECT_FALSE(app->Form2->isVisible());
-    EXPECT_FALSE(app->BtnBottomDlg->isVisible());
+    app->main_window->read_command();
+    app->main_window->type_command();
+    app->main_window->empty_test_command();
+    EXPECT_FALSE(app->read_dialog->isVisible());
+    EXPECT_FALSE(app->type_dialog->isVisible());
+    EXPECT_FALSE(app->message_dialog->isVisible());
 }
 
 TEST(HardwareStatus, SimulatedBoardIsNamedInTheTooltip) {
@@ -122,9 +122,9 @@ TEST(HardwareStatus, SimulatedBoardIsNamedInTheTooltip) {
     setup.port.simulated = true;
     setup.port.description = "Simulated board (bidirectional), 27512 in the socket";
     auto app = std::make_unique<TarvelloApp>(std::move(setup));
-    app->Form1->Timer1Timer();
-    EXPECT_EQ(app->Form1->windowTitle(), QStringLiteral("Tarvello"));
-    EXPECT_TRUE(app->Form1->Label8->toolTip().contains(QStringLiteral("Simulated board")));
+    app->main_window->end_splash();
+    EXPECT_EQ(app->main_window->windowTitle(), QStringLiteral("Tarvello"));
+    EXPECT_TRUE(app->main_window->hardware_status_label->toolTip().contains(QStringLiteral("Simulated board")));
 }
 
 } // namespace

@@ -55,59 +55,59 @@ class MessageCodes : public ::testing::TestWithParam<CodeCase> {};
 TEST_P(MessageCodes, LocksTheRaisingDialogAndReturnsTheFocus) {
     const CodeCase& c = GetParam();
     auto app = started_past_splash();
-    TBtnBottomDlg& message = *app->BtnBottomDlg;
-    QWidget* dialogs[] = {app->Form3.get(), app->Form4.get(), app->Form5.get()};
+    MessageDialog& message = *app->message_dialog;
+    QWidget* dialogs[] = {app->read_dialog.get(), app->write_dialog.get(), app->find_dialog.get()};
     QWidget* raiser = c.dialog(*app);
     if (raiser != nullptr) {
         raiser->show();
         raiser->activateWindow();
         ASSERT_TRUE(raiser->isEnabled());
     }
-    const bool main_enabled = app->Form1->isEnabled();
+    const bool main_enabled = app->main_window->isEnabled();
 
     app->show_message(QStringLiteral("READ EPROM"), QStringLiteral("start address eprom invalid"),
                       c.code);
     EXPECT_TRUE(message.isVisible());
     EXPECT_TRUE(message.isEnabled());
     EXPECT_EQ(message.windowTitle(), QStringLiteral("READ EPROM"));
-    EXPECT_EQ(message.Label1->text(), QStringLiteral("start address eprom invalid"));
-    EXPECT_EQ(app->message_return, c.code);
-    EXPECT_EQ(message.focusWidget(), message.OKBtn);
+    EXPECT_EQ(message.text_label->text(), QStringLiteral("start address eprom invalid"));
+    EXPECT_EQ(app->focus_return, c.code);
+    EXPECT_EQ(message.focusWidget(), message.ok_button);
     for (QWidget* d : dialogs) {
         EXPECT_EQ(d->isEnabled(), d != raiser) << d->metaObject()->className();
     }
     // The message never touches the main window.
-    EXPECT_EQ(app->Form1->isEnabled(), main_enabled);
+    EXPECT_EQ(app->main_window->isEnabled(), main_enabled);
 
-    message.OKBtn->click();
+    message.ok_button->click();
     EXPECT_FALSE(message.isVisible());
     for (QWidget* d : dialogs) {
         EXPECT_TRUE(d->isEnabled()) << d->metaObject()->className();
     }
-    EXPECT_EQ(app->Form1->isEnabled(), main_enabled);
+    EXPECT_EQ(app->main_window->isEnabled(), main_enabled);
     if (QLineEdit* field = c.field(*app)) {
         EXPECT_EQ(field->window()->focusWidget(), field);
         EXPECT_TRUE(focus_reaches(field));
     }
     // The code stays until the next caller sets it.
-    EXPECT_EQ(app->message_return, c.code);
+    EXPECT_EQ(app->focus_return, c.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AllCodes, MessageCodes,
     ::testing::Values(CodeCase{0, none, no_field},
-                      CodeCase{1, [](TarvelloApp& a) -> QWidget* { return a.Form3.get(); },
-                               [](TarvelloApp& a) { return a.Form3->Edit1; }},
-                      CodeCase{2, [](TarvelloApp& a) -> QWidget* { return a.Form3.get(); },
-                               [](TarvelloApp& a) { return a.Form3->Edit2; }},
-                      CodeCase{3, [](TarvelloApp& a) -> QWidget* { return a.Form4.get(); },
-                               [](TarvelloApp& a) { return a.Form4->Edit1; }},
-                      CodeCase{4, [](TarvelloApp& a) -> QWidget* { return a.Form4.get(); },
-                               [](TarvelloApp& a) { return a.Form4->Edit2; }},
-                      CodeCase{5, [](TarvelloApp& a) -> QWidget* { return a.Form4.get(); },
-                               [](TarvelloApp& a) { return a.Form4->Edit3; }},
-                      CodeCase{6, [](TarvelloApp& a) -> QWidget* { return a.Form5.get(); },
-                               [](TarvelloApp& a) { return a.Form5->Edit1; }},
+                      CodeCase{1, [](TarvelloApp& a) -> QWidget* { return a.read_dialog.get(); },
+                               [](TarvelloApp& a) { return a.read_dialog->start_field; }},
+                      CodeCase{2, [](TarvelloApp& a) -> QWidget* { return a.read_dialog.get(); },
+                               [](TarvelloApp& a) { return a.read_dialog->count_field; }},
+                      CodeCase{3, [](TarvelloApp& a) -> QWidget* { return a.write_dialog.get(); },
+                               [](TarvelloApp& a) { return a.write_dialog->start_field; }},
+                      CodeCase{4, [](TarvelloApp& a) -> QWidget* { return a.write_dialog.get(); },
+                               [](TarvelloApp& a) { return a.write_dialog->count_field; }},
+                      CodeCase{5, [](TarvelloApp& a) -> QWidget* { return a.write_dialog.get(); },
+                               [](TarvelloApp& a) { return a.write_dialog->offset_field; }},
+                      CodeCase{6, [](TarvelloApp& a) -> QWidget* { return a.find_dialog.get(); },
+                               [](TarvelloApp& a) { return a.find_dialog->address_field; }},
                       CodeCase{7, none, no_field}, CodeCase{255, none, no_field}),
     [](const ::testing::TestParamInfo<CodeCase>& info) {
         return "code_" + std::to_string(info.param.code);
@@ -115,38 +115,38 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MessageDialog, SecondMessageReplacesTheFirstAndOneOkClosesIt) {
     auto app = started_past_splash();
-    TBtnBottomDlg& message = *app->BtnBottomDlg;
+    MessageDialog& message = *app->message_dialog;
     app->show_message(QStringLiteral("EMPTY TEST"), QStringLiteral("Eprom is empty!"), 0);
     // The main window stays usable under a code-0 message, so another
     // command raises a second one.
-    ASSERT_TRUE(app->Form1->isEnabled());
-    app->Form3->show();
+    ASSERT_TRUE(app->main_window->isEnabled());
+    app->read_dialog->show();
     app->show_message(QStringLiteral("READ EPROM"), QStringLiteral("number of bytes invalid"), 2);
     EXPECT_TRUE(message.isVisible());
     EXPECT_EQ(message.windowTitle(), QStringLiteral("READ EPROM"));
-    EXPECT_EQ(message.Label1->text(), QStringLiteral("number of bytes invalid"));
-    EXPECT_FALSE(app->Form3->isEnabled());
+    EXPECT_EQ(message.text_label->text(), QStringLiteral("number of bytes invalid"));
+    EXPECT_FALSE(app->read_dialog->isEnabled());
 
-    message.OKBtn->click();
+    message.ok_button->click();
     EXPECT_FALSE(message.isVisible());
-    EXPECT_TRUE(app->Form3->isEnabled());
-    EXPECT_TRUE(focus_reaches(app->Form3->Edit2));
+    EXPECT_TRUE(app->read_dialog->isEnabled());
+    EXPECT_TRUE(focus_reaches(app->read_dialog->count_field));
 }
 
 TEST(MessageDialog, ReplacedMessageFreesTheDialogItLocked) {
     auto app = started_past_splash();
-    app->Form5->show();
+    app->find_dialog->show();
     app->show_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"), 6);
-    ASSERT_FALSE(app->Form5->isEnabled());
+    ASSERT_FALSE(app->find_dialog->isEnabled());
     // A result message taking its place must not leave the find dialog locked.
     app->show_message(QStringLiteral("LOAD FILE"), QStringLiteral("Load error"), 0);
-    EXPECT_TRUE(app->Form5->isEnabled());
-    EXPECT_EQ(app->BtnBottomDlg->windowTitle(), QStringLiteral("LOAD FILE"));
+    EXPECT_TRUE(app->find_dialog->isEnabled());
+    EXPECT_EQ(app->message_dialog->windowTitle(), QStringLiteral("LOAD FILE"));
 }
 
 TEST(MessageDialog, OnlyOkClosesIt) {
     auto app = started_past_splash();
-    TBtnBottomDlg& message = *app->BtnBottomDlg;
+    MessageDialog& message = *app->message_dialog;
     EXPECT_FALSE(message.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(message.windowFlags().testFlag(Qt::WindowSystemMenuHint));
     app->show_message(QStringLiteral("WRITE"), QStringLiteral("Write error"), 0);
@@ -162,28 +162,28 @@ TEST(MessageDialog, OnlyOkClosesIt) {
 
 TEST(MessageDialog, LayoutAndALongTextThatWidensOnlyItsOwnShow) {
     auto app = started_past_splash();
-    TBtnBottomDlg& message = *app->BtnBottomDlg;
+    MessageDialog& message = *app->message_dialog;
     EXPECT_EQ(message.windowTitle(), QStringLiteral("Dialog"));
     EXPECT_FALSE(message.isVisible());
     const auto expect_design_layout = [&](const char* when) {
         EXPECT_EQ(message.size(), QSize(253, 124)) << when;
-        EXPECT_EQ(message.Bevel1->geometry(), QRect(6, 10, 239, 65)) << when;
-        EXPECT_EQ(message.Image1->geometry(), QRect(18, 25, 31, 37)) << when;
-        EXPECT_EQ(message.Label1->pos(), QPoint(54, 34)) << when;
-        EXPECT_EQ(message.OKBtn->geometry(), QRect(95, 84, 55, 32)) << when;
+        EXPECT_EQ(message.bevel->geometry(), QRect(6, 10, 239, 65)) << when;
+        EXPECT_EQ(message.warning_image->geometry(), QRect(18, 25, 31, 37)) << when;
+        EXPECT_EQ(message.text_label->pos(), QPoint(54, 34)) << when;
+        EXPECT_EQ(message.ok_button->geometry(), QRect(95, 84, 55, 32)) << when;
     };
     expect_design_layout("at start");
-    EXPECT_EQ(message.OKBtn->text(), QStringLiteral("&OK"));
-    EXPECT_FALSE(message.Image1->pixmap().isNull());
+    EXPECT_EQ(message.ok_button->text(), QStringLiteral("&OK"));
+    EXPECT_FALSE(message.warning_image->pixmap().isNull());
 
     // A file error names its cause; the text must stay inside the window.
     app->show_message(QStringLiteral("LOAD FILE"),
                       QStringLiteral("Load error: /home/user/images/some/long/path/eprom.dat: "
                                      "Permission denied"),
                       0);
-    EXPECT_LE(message.Label1->geometry().right(), message.width());
-    EXPECT_LE(message.OKBtn->geometry().right(), message.width());
-    message.OKBtn->click();
+    EXPECT_LE(message.text_label->geometry().right(), message.width());
+    EXPECT_LE(message.ok_button->geometry().right(), message.width());
+    message.ok_button->click();
     // The next short message comes up at the design size again.
     app->show_message(QStringLiteral("SAVE FILE"), QStringLiteral("Save error"), 0);
     expect_design_layout("after a long message");

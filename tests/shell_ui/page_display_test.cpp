@@ -34,47 +34,47 @@ class PageDisplay : public ::testing::TestWithParam<PageCase> {};
 TEST_P(PageDisplay, CellsAddressesButtonsAndSelection) {
     const PageCase& c = GetParam();
     auto app = started_past_splash();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     // Leftovers from an earlier page and a selection elsewhere.
     fill_and_draw(*app, 65536, 3, pattern_byte);
-    f.StringGrid1->setSelection(7, 9);
-    f.StringGrid2->setSelection(7, 9);
+    f.hex_grid->setSelection(7, 9);
+    f.ascii_grid->setSelection(7, 9);
 
     fill_and_draw(*app, c.size, c.page, pattern_byte);
     EXPECT_EQ(app->page_base, c.page * 256);
-    EXPECT_EQ(f.BitBtn12->isEnabled(), c.find);
-    EXPECT_EQ(f.BitBtn9->isEnabled(), c.next_last);
-    EXPECT_EQ(f.BitBtn11->isEnabled(), c.next_last);
-    EXPECT_EQ(f.BitBtn8->isEnabled(), c.prev_first);
-    EXPECT_EQ(f.BitBtn10->isEnabled(), c.prev_first);
+    EXPECT_EQ(f.find_button->isEnabled(), c.find);
+    EXPECT_EQ(f.next_page_button->isEnabled(), c.next_last);
+    EXPECT_EQ(f.last_page_button->isEnabled(), c.next_last);
+    EXPECT_EQ(f.previous_page_button->isEnabled(), c.prev_first);
+    EXPECT_EQ(f.first_page_button->isEnabled(), c.prev_first);
 
     const std::int32_t base = c.page * 256;
     for (int r = 0; r < 16; ++r) {
         const std::int32_t row_address = base + 16 * r;
         if (row_address < c.size) {
-            EXPECT_EQ(f.StringGrid3->cell(0, r + 1), QString::asprintf("%05d", row_address));
-            EXPECT_EQ(f.StringGrid3->cell(1, r + 1), QString::asprintf("$%04X", row_address));
+            EXPECT_EQ(f.address_grid->cell(0, r + 1), QString::asprintf("%05d", row_address));
+            EXPECT_EQ(f.address_grid->cell(1, r + 1), QString::asprintf("$%04X", row_address));
         } else {
-            EXPECT_EQ(f.StringGrid3->cell(0, r + 1), QStringLiteral(" ")) << "row " << r;
-            EXPECT_EQ(f.StringGrid3->cell(1, r + 1), QStringLiteral(" ")) << "row " << r;
+            EXPECT_EQ(f.address_grid->cell(0, r + 1), QStringLiteral(" ")) << "row " << r;
+            EXPECT_EQ(f.address_grid->cell(1, r + 1), QStringLiteral(" ")) << "row " << r;
         }
         for (int col = 0; col < 16; ++col) {
             const std::int32_t a = row_address + col;
             if (a < c.size) {
                 const std::uint8_t v = pattern_byte(a);
-                ASSERT_EQ(f.StringGrid1->cell(col, r), hex2(v)) << "offset " << a;
-                ASSERT_EQ(f.StringGrid2->cell(col, r), QString(QChar(char16_t(v))))
+                ASSERT_EQ(f.hex_grid->cell(col, r), hex2(v)) << "offset " << a;
+                ASSERT_EQ(f.ascii_grid->cell(col, r), QString(QChar(char16_t(v))))
                     << "offset " << a;
             } else {
-                ASSERT_EQ(f.StringGrid1->cell(col, r), QStringLiteral(" ")) << "offset " << a;
-                ASSERT_EQ(f.StringGrid2->cell(col, r), QString()) << "offset " << a;
+                ASSERT_EQ(f.hex_grid->cell(col, r), QStringLiteral(" ")) << "offset " << a;
+                ASSERT_EQ(f.ascii_grid->cell(col, r), QString()) << "offset " << a;
             }
         }
     }
     // The address column's rows 0 and 17 are never written.
-    EXPECT_EQ(f.StringGrid3->cell(0, 0), QString());
-    EXPECT_EQ(f.StringGrid3->cell(1, 17), QString());
-    for (StringGrid* g : {f.StringGrid1, f.StringGrid2}) {
+    EXPECT_EQ(f.address_grid->cell(0, 0), QString());
+    EXPECT_EQ(f.address_grid->cell(1, 17), QString());
+    for (StringGrid* g : {f.hex_grid, f.ascii_grid}) {
         EXPECT_EQ(g->col(), 0);
         EXPECT_EQ(g->row(), 0);
     }
@@ -95,27 +95,27 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PageDisplayForms, SpotValuesOfTheEdgeCases) {
     auto app = started_past_splash();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     fill_and_draw(*app, 300, 1, pattern_byte);
     const char* rows[][2] = {{"00256", "$0100"}, {"00272", "$0110"}, {"00288", "$0120"}};
     for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(f.StringGrid3->cell(0, r + 1), QString::fromLatin1(rows[r][0]));
-        EXPECT_EQ(f.StringGrid3->cell(1, r + 1), QString::fromLatin1(rows[r][1]));
+        EXPECT_EQ(f.address_grid->cell(0, r + 1), QString::fromLatin1(rows[r][0]));
+        EXPECT_EQ(f.address_grid->cell(1, r + 1), QString::fromLatin1(rows[r][1]));
     }
     // Third data row: 288..299 hold data, 300..303 are blank.
-    EXPECT_NE(f.StringGrid1->cell(11, 2), QStringLiteral(" "));
-    EXPECT_EQ(f.StringGrid1->cell(12, 2), QStringLiteral(" "));
-    EXPECT_EQ(f.StringGrid2->cell(12, 2), QString());
+    EXPECT_NE(f.hex_grid->cell(11, 2), QStringLiteral(" "));
+    EXPECT_EQ(f.hex_grid->cell(12, 2), QStringLiteral(" "));
+    EXPECT_EQ(f.ascii_grid->cell(12, 2), QString());
 
     fill_and_draw(*app, 65536, 255, pattern_byte);
-    EXPECT_EQ(f.StringGrid3->cell(0, 16), QStringLiteral("65520"));
-    EXPECT_EQ(f.StringGrid3->cell(1, 16), QStringLiteral("$FFF0"));
-    EXPECT_EQ(f.StringGrid1->cell(15, 15), hex2(pattern_byte(65535)));
+    EXPECT_EQ(f.address_grid->cell(0, 16), QStringLiteral("65520"));
+    EXPECT_EQ(f.address_grid->cell(1, 16), QStringLiteral("$FFF0"));
+    EXPECT_EQ(f.hex_grid->cell(15, 15), hex2(pattern_byte(65535)));
 }
 
 TEST(PageDisplayForms, DecimalAddressForms) {
     auto app = started_past_splash();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     // Each address is shown on its own page, in row address % 256 / 16 + 1.
     const std::tuple<std::int32_t, const char*> forms[] = {
         {0, "00000"},    {16, "00016"},    {240, "00240"},
@@ -124,59 +124,59 @@ TEST(PageDisplayForms, DecimalAddressForms) {
     fill_and_draw(*app, 65536, 0, pattern_byte);
     for (const auto& [address, text] : forms) {
         app->page_number = address / 256;
-        f.set_pagina();
-        EXPECT_EQ(f.StringGrid3->cell(0, (address % 256) / 16 + 1), QString::fromLatin1(text));
+        f.show_page();
+        EXPECT_EQ(f.address_grid->cell(0, (address % 256) / 16 + 1), QString::fromLatin1(text));
     }
 }
 
 TEST(PageDisplayForms, BytesInBothGrids) {
     auto app = started_past_splash();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     const std::uint8_t bytes[] = {0x00, 0x41, 0x0A, 0x7F, 0x80, 0xAD, 0xE9, 0xFF};
     fill_and_draw(*app, 256, 0, [&](std::int32_t a) {
         return a < static_cast<std::int32_t>(sizeof bytes) ? bytes[a] : std::uint8_t{0x20};
     });
     const char* hex[] = {"00", "41", "0A", "7F", "80", "AD", "E9", "FF"};
     for (int i = 0; i < 8; ++i) {
-        EXPECT_EQ(f.StringGrid1->cell(i, 0), QString::fromLatin1(hex[i]));
+        EXPECT_EQ(f.hex_grid->cell(i, 0), QString::fromLatin1(hex[i]));
         // The cell holds the byte itself as one character (code 0 too), not
         // an empty text and not a UTF-8 sequence.
-        const QString ascii = f.StringGrid2->cell(i, 0);
+        const QString ascii = f.ascii_grid->cell(i, 0);
         ASSERT_EQ(ascii.size(), 1) << "byte " << int(bytes[i]);
         EXPECT_EQ(ascii.at(0).unicode(), bytes[i]);
     }
-    EXPECT_EQ(f.StringGrid2->cell(1, 0), QStringLiteral("A"));
+    EXPECT_EQ(f.ascii_grid->cell(1, 0), QStringLiteral("A"));
     // Every byte paints as something visible.
     for (int i = 0; i < 8; ++i) {
-        EXPECT_FALSE(f.StringGrid2->displayText(i, 0).trimmed().isEmpty()) << int(bytes[i]);
+        EXPECT_FALSE(f.ascii_grid->displayText(i, 0).trimmed().isEmpty()) << int(bytes[i]);
     }
 }
 
 TEST(PageDisplayForms, DrawWithNothingLoadedChangesNoCell) {
     auto app = started_past_splash();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     ASSERT_FALSE(app->image.data_loaded);
-    for (QPushButton* b : {f.BitBtn8, f.BitBtn9, f.BitBtn10, f.BitBtn11, f.BitBtn12}) {
+    for (QPushButton* b : {f.previous_page_button, f.next_page_button, f.first_page_button, f.last_page_button, f.find_button}) {
         b->setEnabled(true);
     }
-    f.StringGrid1->setCell(3, 4, QStringLiteral("AB"));
-    f.StringGrid2->setCell(3, 4, QStringLiteral("x"));
-    f.StringGrid3->setCell(0, 1, QStringLiteral("00000"));
-    f.StringGrid1->setSelection(3, 4);
-    f.StringGrid2->setSelection(3, 4);
+    f.hex_grid->setCell(3, 4, QStringLiteral("AB"));
+    f.ascii_grid->setCell(3, 4, QStringLiteral("x"));
+    f.address_grid->setCell(0, 1, QStringLiteral("00000"));
+    f.hex_grid->setSelection(3, 4);
+    f.ascii_grid->setSelection(3, 4);
     app->page_base = 77;
     app->page_number = 2;
 
-    f.set_pagina();
-    EXPECT_EQ(f.StringGrid1->cell(3, 4), QStringLiteral("AB"));
-    EXPECT_EQ(f.StringGrid2->cell(3, 4), QStringLiteral("x"));
-    EXPECT_EQ(f.StringGrid3->cell(0, 1), QStringLiteral("00000"));
-    EXPECT_EQ(f.StringGrid1->cell(0, 0), QString());
+    f.show_page();
+    EXPECT_EQ(f.hex_grid->cell(3, 4), QStringLiteral("AB"));
+    EXPECT_EQ(f.ascii_grid->cell(3, 4), QStringLiteral("x"));
+    EXPECT_EQ(f.address_grid->cell(0, 1), QStringLiteral("00000"));
+    EXPECT_EQ(f.hex_grid->cell(0, 0), QString());
     EXPECT_EQ(app->page_base, 77);
-    for (QPushButton* b : {f.BitBtn8, f.BitBtn9, f.BitBtn10, f.BitBtn11, f.BitBtn12}) {
+    for (QPushButton* b : {f.previous_page_button, f.next_page_button, f.first_page_button, f.last_page_button, f.find_button}) {
         EXPECT_FALSE(b->isEnabled());
     }
-    for (StringGrid* g : {f.StringGrid1, f.StringGrid2}) {
+    for (StringGrid* g : {f.hex_grid, f.ascii_grid}) {
         EXPECT_EQ(g->col(), 0);
         EXPECT_EQ(g->row(), 0);
     }
@@ -200,14 +200,14 @@ protected:
 
 TEST(PageDisplayForms, HourglassDuringTheDrawAndRestoredAfter) {
     auto app = started_past_splash();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     fill_and_draw(*app, 8192, 0, pattern_byte);
-    ASSERT_TRUE(f.BitBtn9->isEnabled());
+    ASSERT_TRUE(f.next_page_button->isEnabled());
     CursorAtButtonChange watch;
-    f.BitBtn9->installEventFilter(&watch);
+    f.next_page_button->installEventFilter(&watch);
     app->page_number = 31;
-    f.set_pagina();
-    f.BitBtn9->removeEventFilter(&watch);
+    f.show_page();
+    f.next_page_button->removeEventFilter(&watch);
     ASSERT_TRUE(watch.seen);
     EXPECT_TRUE(watch.busy);
     EXPECT_FALSE(screen_cursor_busy());

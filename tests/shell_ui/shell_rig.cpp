@@ -27,7 +27,7 @@ std::unique_ptr<TarvelloApp> start_app(RigOptions options) {
 
 std::unique_ptr<TarvelloApp> started_past_splash(RigOptions options) {
     auto app = start_app(options);
-    app->Form1->Timer1Timer();
+    app->main_window->end_splash();
     return app;
 }
 
@@ -39,7 +39,7 @@ void fill_and_draw(TarvelloApp& app, std::int32_t size, std::int32_t page,
     app.image.data_size = size;
     app.image.data_loaded = true;
     app.page_number = page;
-    app.Form1->set_pagina();
+    app.main_window->show_page();
 }
 
 std::uint8_t pattern_byte(std::int32_t offset) {

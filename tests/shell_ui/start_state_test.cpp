@@ -42,41 +42,41 @@ bool own_enabled(const QWidget* w) {
 
 TEST(StartState, MainWindowTextsColoursAndEnabledStates) {
     auto app = start_app();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Tarvello"));
-    EXPECT_EQ(f.Label1->text(), QStringLiteral("2764"));
-    EXPECT_EQ(f.Label2->text(), QStringLiteral("Current Type:"));
-    EXPECT_EQ(f.Label3->text(), QStringLiteral("NO DATA LOADED"));
-    EXPECT_TRUE(f.Label3->autoFillBackground());
+    EXPECT_EQ(f.chip_type_label->text(), QStringLiteral("2764"));
+    EXPECT_EQ(f.chip_type_caption->text(), QStringLiteral("Current Type:"));
+    EXPECT_EQ(f.data_status_label->text(), QStringLiteral("NO DATA LOADED"));
+    EXPECT_TRUE(f.data_status_label->autoFillBackground());
     // The status stays lime on red even while the splash disables the window.
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
-        EXPECT_EQ(f.Label3->palette().color(group, QPalette::Window), QColor(255, 0, 0));
-        EXPECT_EQ(f.Label3->palette().color(group, QPalette::WindowText), QColor(0, 255, 0));
+        EXPECT_EQ(f.data_status_label->palette().color(group, QPalette::Window), QColor(255, 0, 0));
+        EXPECT_EQ(f.data_status_label->palette().color(group, QPalette::WindowText), QColor(0, 255, 0));
     }
-    EXPECT_EQ(f.Label10->text(), QStringLiteral("0"));
-    EXPECT_EQ(f.Label9->text(), QStringLiteral("Data size:"));
-    EXPECT_EQ(f.Label8->text(), QStringLiteral("Bidirectional mode"));
+    EXPECT_EQ(f.data_size_label->text(), QStringLiteral("0"));
+    EXPECT_EQ(f.data_size_caption->text(), QStringLiteral("Data size:"));
+    EXPECT_EQ(f.hardware_status_label->text(), QStringLiteral("Bidirectional mode"));
 
-    EXPECT_FALSE(own_enabled(f.StringGrid1));
-    EXPECT_FALSE(own_enabled(f.StringGrid2));
-    EXPECT_FALSE(own_enabled(f.StringGrid3));
-    for (QPushButton* b : {f.BitBtn8, f.BitBtn9, f.BitBtn10, f.BitBtn11, f.BitBtn12}) {
+    EXPECT_FALSE(own_enabled(f.hex_grid));
+    EXPECT_FALSE(own_enabled(f.ascii_grid));
+    EXPECT_FALSE(own_enabled(f.address_grid));
+    for (QPushButton* b : {f.previous_page_button, f.next_page_button, f.first_page_button, f.last_page_button, f.find_button}) {
         EXPECT_FALSE(own_enabled(b)) << b->toolTip().toStdString();
     }
-    for (QPushButton* b : {f.bitbtn2, f.BitBtn5, f.BitBtn6}) {
+    for (QPushButton* b : {f.save_button, f.write_button, f.compare_button}) {
         EXPECT_FALSE(own_enabled(b)) << b->toolTip().toStdString();
     }
-    for (QAction* a : {f.SaveData1, f.ProgramData1, f.Compare1}) {
+    for (QAction* a : {f.save_action, f.write_action, f.compare_action}) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     }
-    for (QPushButton* b : {f.bitbtn0, f.BitBtn1, f.BitBtn3, f.BitBtn4, f.BitBtn7}) {
+    for (QPushButton* b : {f.exit_button, f.load_button, f.empty_test_button, f.read_button, f.type_button}) {
         EXPECT_TRUE(own_enabled(b)) << b->toolTip().toStdString();
     }
-    for (QAction* a : {f.LaadData1, f.Exit1, f.EmptyTest1, f.LoadData1, f.Type1, f.N1}) {
+    for (QAction* a : {f.load_action, f.exit_action, f.empty_test_action, f.read_action, f.type_action, f.about_action}) {
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     }
-    EXPECT_FALSE(f.Edit1->isVisible());
-    EXPECT_FALSE(f.Edit2->isVisible());
+    EXPECT_FALSE(f.hex_editor->isVisible());
+    EXPECT_FALSE(f.ascii_editor->isVisible());
 
     // Program-wide state after creation.
     EXPECT_NE(app->image.data_buffer, nullptr);
@@ -84,21 +84,21 @@ TEST(StartState, MainWindowTextsColoursAndEnabledStates) {
     EXPECT_TRUE(app->image.data_saved);
     EXPECT_FALSE(app->image.data_loaded);
     EXPECT_EQ(app->image.data_size, 8192);
-    EXPECT_EQ(app->programmer.eprom_type, 1);
+    EXPECT_EQ(app->programmer.chip_type, 1);
     EXPECT_EQ(app->page_number, 0);
-    EXPECT_EQ(app->programmer.port_mode, 2);
-    EXPECT_EQ(f.Timer1->interval(), 1500);
+    EXPECT_EQ(app->programmer.board_mode, 2);
+    EXPECT_EQ(f.splash_timer->interval(), 1500);
 }
 
 TEST(StartState, MenuCaptions) {
     auto app = start_app();
-    TForm1& f = *app->Form1;
-    EXPECT_EQ(f.File1->title(), QStringLiteral("&Data"));
-    EXPECT_EQ(f.Eprom1->title(), QStringLiteral("&Eprom"));
+    MainWindow& f = *app->main_window;
+    EXPECT_EQ(f.data_menu->title(), QStringLiteral("&Data"));
+    EXPECT_EQ(f.eprom_menu->title(), QStringLiteral("&Eprom"));
     const std::pair<QAction*, const char*> items[] = {
-        {f.LaadData1, "&Load"},        {f.SaveData1, "&Save"}, {f.Exit1, "&Exit"},
-        {f.EmptyTest1, "&Empty test"}, {f.LoadData1, "&Read"}, {f.ProgramData1, "&Write"},
-        {f.Compare1, "&Compare"},      {f.Type1, "&Type"},     {f.N1, "&Info"},
+        {f.load_action, "&Load"},        {f.save_action, "&Save"}, {f.exit_action, "&Exit"},
+        {f.empty_test_action, "&Empty test"}, {f.read_action, "&Read"}, {f.write_action, "&Write"},
+        {f.compare_action, "&Compare"},      {f.type_action, "&Type"},     {f.about_action, "&Info"},
     };
     for (const auto& [action, caption] : items) {
         EXPECT_EQ(action->text(), QString::fromLatin1(caption));
@@ -107,29 +107,29 @@ TEST(StartState, MenuCaptions) {
 
 TEST(StartState, NoBoardDisablesTheChipCommandsOnly) {
     auto app = start_app({.board = false});
-    TForm1& f = *app->Form1;
-    EXPECT_EQ(f.Label8->text(), QStringLiteral("NO HARDWARE!"));
-    EXPECT_EQ(f.Label8->palette().color(QPalette::Window), QColor(255, 0, 0));
-    EXPECT_EQ(app->programmer.port_mode, 0);
-    for (QPushButton* b : {f.BitBtn3, f.BitBtn4, f.BitBtn7}) {
+    MainWindow& f = *app->main_window;
+    EXPECT_EQ(f.hardware_status_label->text(), QStringLiteral("NO HARDWARE!"));
+    EXPECT_EQ(f.hardware_status_label->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(app->programmer.board_mode, 0);
+    for (QPushButton* b : {f.empty_test_button, f.read_button, f.type_button}) {
         EXPECT_FALSE(own_enabled(b)) << b->toolTip().toStdString();
     }
-    for (QAction* a : {f.EmptyTest1, f.LoadData1, f.Type1}) {
+    for (QAction* a : {f.empty_test_action, f.read_action, f.type_action}) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     }
-    EXPECT_TRUE(own_enabled(f.bitbtn0));
-    EXPECT_TRUE(own_enabled(f.BitBtn1));
-    EXPECT_TRUE(f.N1->isEnabled());
+    EXPECT_TRUE(own_enabled(f.exit_button));
+    EXPECT_TRUE(own_enabled(f.load_button));
+    EXPECT_TRUE(f.about_action->isEnabled());
     // The reason is there for the user who hovers over the status.
-    EXPECT_TRUE(f.Label8->toolTip().contains(QStringLiteral("/dev/parport0")));
+    EXPECT_TRUE(f.hardware_status_label->toolTip().contains(QStringLiteral("/dev/parport0")));
 }
 
 TEST(StartState, NineWindowsOnlyMainAndSplashVisible) {
     auto app = start_app();
     const std::pair<QWidget*, bool> windows[] = {
-        {app->Form1.get(), true},         {app->Form2.get(), false},   {app->Form3.get(), false},
-        {app->Form4.get(), false},        {app->AboutBox.get(), true}, {app->Form6.get(), false},
-        {app->BtnBottomDlg.get(), false}, {app->Form5.get(), false},   {app->Form7.get(), false},
+        {app->main_window.get(), true},         {app->type_dialog.get(), false},   {app->read_dialog.get(), false},
+        {app->write_dialog.get(), false},        {app->about_box.get(), true}, {app->quit_dialog.get(), false},
+        {app->message_dialog.get(), false}, {app->find_dialog.get(), false},   {app->progress_window.get(), false},
     };
     for (const auto& [window, visible] : windows) {
         ASSERT_NE(window, nullptr);
@@ -137,7 +137,7 @@ TEST(StartState, NineWindowsOnlyMainAndSplashVisible) {
         EXPECT_EQ(window->isVisible(), visible) << window->metaObject()->className();
         // Dialogs are modeless top-level windows: disabling the main window
         // never disables them.
-        if (window != app->Form1.get()) {
+        if (window != app->main_window.get()) {
             EXPECT_EQ(window->parentWidget(), nullptr);
             EXPECT_FALSE(window->isModal());
         }
@@ -148,27 +148,27 @@ TEST(StartState, NineWindowsOnlyMainAndSplashVisible) {
 // fixes only the position (a label that sizes itself).
 TEST(StartState, ControlsAtTheirPlaces) {
     auto app = start_app();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     const std::pair<QWidget*, QRect> table[] = {
-        {f.bitbtn0, {0, 0, 37, 41}},          {f.BitBtn1, {36, 0, 49, 41}},
-        {f.bitbtn2, {84, 0, 49, 41}},         {f.BitBtn3, {132, 0, 67, 41}},
-        {f.BitBtn4, {198, 0, 67, 41}},        {f.BitBtn5, {264, 0, 67, 41}},
-        {f.BitBtn6, {330, 0, 67, 41}},        {f.BitBtn7, {396, 0, 67, 41}},
-        {f.Panel1, {462, 0, 171, 41}},        {f.Label2, {16, 2, 89, 19}},
-        {f.Label1, {110, 2, 43, 17}},         {f.Label3, {0, 20, 169, 20}},
-        {f.Panel4, {0, 40, 111, 43}},         {f.Panel5, {110, 40, 351, 43}},
-        {f.Panel3, {460, 40, 173, 43}},       {f.StringGrid3, {0, 66, 111, 281}},
-        {f.StringGrid1, {110, 82, 351, 265}}, {f.StringGrid2, {460, 82, 173, 265}},
-        {f.Edit1, {110, 82, 25, 21}},         {f.Edit2, {460, 82, 17, 21}},
-        {f.Panel2, {0, 346, 271, 37}},        {f.Bevel1, {4, 4, 259, 27}},
-        {f.Label8, {44, 10, 166, 16}},        {f.BitBtn10, {268, 346, 41, 37}},
-        {f.BitBtn8, {308, 346, 39, 37}},      {f.BitBtn9, {346, 346, 39, 37}},
-        {f.BitBtn11, {384, 346, 39, 37}},     {f.BitBtn12, {422, 346, 39, 37}},
-        {f.Panel6, {460, 346, 173, 37}},      {f.Bevel2, {4, 4, 161, 27}},
-        {f.Label10, {94, 10, 41, 16}},        {f.Label4, {24, 6, -1, -1}},
-        {f.Label5, {14, 24, -1, -1}},         {f.Label6, {68, 24, -1, -1}},
-        {f.Label7, {150, 6, -1, -1}},         {f.Label14, {68, 6, -1, -1}},
-        {f.Label9, {16, 10, -1, -1}},
+        {f.exit_button, {0, 0, 37, 41}},          {f.load_button, {36, 0, 49, 41}},
+        {f.save_button, {84, 0, 49, 41}},         {f.empty_test_button, {132, 0, 67, 41}},
+        {f.read_button, {198, 0, 67, 41}},        {f.write_button, {264, 0, 67, 41}},
+        {f.compare_button, {330, 0, 67, 41}},        {f.type_button, {396, 0, 67, 41}},
+        {f.type_panel, {462, 0, 171, 41}},        {f.chip_type_caption, {16, 2, 89, 19}},
+        {f.chip_type_label, {110, 2, 43, 17}},         {f.data_status_label, {0, 20, 169, 20}},
+        {f.address_header, {0, 40, 111, 43}},         {f.data_header, {110, 40, 351, 43}},
+        {f.ascii_header, {460, 40, 173, 43}},       {f.address_grid, {0, 66, 111, 281}},
+        {f.hex_grid, {110, 82, 351, 265}}, {f.ascii_grid, {460, 82, 173, 265}},
+        {f.hex_editor, {110, 82, 25, 21}},         {f.ascii_editor, {460, 82, 17, 21}},
+        {f.hardware_panel, {0, 346, 271, 37}},        {f.hardware_bevel, {4, 4, 259, 27}},
+        {f.hardware_status_label, {44, 10, 166, 16}},        {f.first_page_button, {268, 346, 41, 37}},
+        {f.previous_page_button, {308, 346, 39, 37}},      {f.next_page_button, {346, 346, 39, 37}},
+        {f.last_page_button, {384, 346, 39, 37}},     {f.find_button, {422, 346, 39, 37}},
+        {f.data_size_panel, {460, 346, 173, 37}},      {f.data_size_bevel, {4, 4, 161, 27}},
+        {f.data_size_label, {94, 10, 41, 16}},        {f.address_title, {24, 6, -1, -1}},
+        {f.dec_title, {14, 24, -1, -1}},         {f.hex_title, {68, 24, -1, -1}},
+        {f.data_title, {150, 6, -1, -1}},         {f.ascii_title, {68, 6, -1, -1}},
+        {f.data_size_caption, {16, 10, -1, -1}},
     };
     for (const auto& [widget, rect] : table) {
         const QString name = QString::fromLatin1(widget->metaObject()->className()) +
@@ -182,22 +182,22 @@ TEST(StartState, ControlsAtTheirPlaces) {
     }
     // The toolbar and the grids sit directly on the client area; the status
     // labels in their panels.
-    EXPECT_EQ(f.StringGrid1->parentWidget(), f.centralWidget());
-    EXPECT_EQ(f.BitBtn12->parentWidget(), f.centralWidget());
-    EXPECT_EQ(f.Label3->parentWidget(), f.Panel1);
-    EXPECT_EQ(f.Label10->parentWidget(), f.Panel6);
-    EXPECT_EQ(f.Label8->parentWidget(), f.Panel2);
+    EXPECT_EQ(f.hex_grid->parentWidget(), f.centralWidget());
+    EXPECT_EQ(f.find_button->parentWidget(), f.centralWidget());
+    EXPECT_EQ(f.data_status_label->parentWidget(), f.type_panel);
+    EXPECT_EQ(f.data_size_label->parentWidget(), f.data_size_panel);
+    EXPECT_EQ(f.hardware_status_label->parentWidget(), f.hardware_panel);
     // The header panels lie over the grids' first rows.
     const QObjectList& order = f.centralWidget()->children();
-    EXPECT_GT(order.indexOf(f.Panel4), order.indexOf(f.StringGrid3));
-    EXPECT_GT(order.indexOf(f.Panel5), order.indexOf(f.StringGrid1));
+    EXPECT_GT(order.indexOf(f.address_header), order.indexOf(f.address_grid));
+    EXPECT_GT(order.indexOf(f.data_header), order.indexOf(f.hex_grid));
 }
 
 TEST(StartState, GridGeometryAndFonts) {
     auto app = start_app();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     const std::tuple<StringGrid*, int, int, int> grids[] = {
-        {f.StringGrid3, 2, 18, 54}, {f.StringGrid1, 16, 16, 21}, {f.StringGrid2, 16, 16, 10}};
+        {f.address_grid, 2, 18, 54}, {f.hex_grid, 16, 16, 21}, {f.ascii_grid, 16, 16, 10}};
     for (const auto& [grid, cols, rows, width] : grids) {
         EXPECT_EQ(grid->colCount(), cols);
         EXPECT_EQ(grid->rowCount(), rows);
@@ -210,33 +210,33 @@ TEST(StartState, GridGeometryAndFonts) {
         EXPECT_TRUE(info.bold());
         EXPECT_EQ(info.pixelSize(), 13);
     }
-    EXPECT_EQ(f.StringGrid1->toolTip(), QStringLiteral("SELECT+ENTER to Edit DATA"));
-    EXPECT_EQ(f.StringGrid2->toolTip(), QStringLiteral("SELECT+ENTER to Edit ASCII"));
-    const QFontInfo status(f.Label3->font());
+    EXPECT_EQ(f.hex_grid->toolTip(), QStringLiteral("SELECT+ENTER to Edit DATA"));
+    EXPECT_EQ(f.ascii_grid->toolTip(), QStringLiteral("SELECT+ENTER to Edit ASCII"));
+    const QFontInfo status(f.data_status_label->font());
     EXPECT_TRUE(status.bold());
     EXPECT_EQ(status.pixelSize(), 15);
-    EXPECT_EQ(f.Edit1->maxLength(), 2);
-    EXPECT_EQ(f.Edit2->maxLength(), 1);
+    EXPECT_EQ(f.hex_editor->maxLength(), 2);
+    EXPECT_EQ(f.ascii_editor->maxLength(), 1);
 }
 
 // Fixed-size labels must show the longest text they are given in full,
 // with the substitute fonts of this machine.
 TEST(StartState, LongestTextsFitTheirFixedLabels) {
     auto app = start_app();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     const std::pair<QLabel*, const char*> texts[] = {
-        {f.Label1, "27512"},
-        {f.Label2, "Current Type:"},
-        {f.Label3, "NO DATA LOADED"},
-        {f.Label3, "DATA NOT SAVED"},
-        {f.Label8, "WRONG HARDWARE!"},
-        {f.Label8, "Unidirectional mode"},
-        {f.Label10, "65536"},
-        {app->AboutBox->Label2, nullptr},
-        {app->AboutBox->Label1, nullptr},
-        {app->AboutBox->Notice, nullptr},
+        {f.chip_type_label, "27512"},
+        {f.chip_type_caption, "Current Type:"},
+        {f.data_status_label, "NO DATA LOADED"},
+        {f.data_status_label, "DATA NOT SAVED"},
+        {f.hardware_status_label, "WRONG HARDWARE!"},
+        {f.hardware_status_label, "Unidirectional mode"},
+        {f.data_size_label, "65536"},
+        {app->about_box->credit_name_label, nullptr},
+        {app->about_box->credit_label, nullptr},
+        {app->about_box->notice_label, nullptr},
     };
-    app->Form1->N1Click(); // fills the About box's texts
+    app->main_window->about_command(); // fills the About box's texts
     for (const auto& [label, text] : texts) {
         const QString shown = text != nullptr ? QString::fromLatin1(text) : label->text();
         const int needed = QFontMetrics(label->font()).horizontalAdvance(shown);
@@ -246,7 +246,7 @@ TEST(StartState, LongestTextsFitTheirFixedLabels) {
 
 TEST(StartState, ResizeKeepsTheClientArea) {
     auto app = started_past_splash();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     const QSize client(632, 382);
     EXPECT_EQ(f.centralWidget()->size(), client);
     for (const QSize attempt : {QSize(900, 700), QSize(300, 200), QSize(640, 445), QSize(1, 1)}) {
@@ -264,16 +264,16 @@ TEST(StartState, ResizeKeepsTheClientArea) {
 
 TEST(StartState, AllocationFailureStartsUpWithoutABlock) {
     auto app = start_app({.allocation_fails = true});
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     EXPECT_EQ(app->image.data_buffer, nullptr);
     // Start-up went on as usual.
     EXPECT_EQ(app->image.data_size, 8192);
     EXPECT_FALSE(app->image.data_loaded);
-    EXPECT_EQ(f.Label3->text(), QStringLiteral("NO DATA LOADED"));
-    EXPECT_EQ(f.Label10->text(), QStringLiteral("0"));
-    EXPECT_TRUE(app->AboutBox->isVisible());
-    EXPECT_FALSE(app->BtnBottomDlg->isVisible());
-    EXPECT_TRUE(f.Timer1->isActive());
+    EXPECT_EQ(f.data_status_label->text(), QStringLiteral("NO DATA LOADED"));
+    EXPECT_EQ(f.data_size_label->text(), QStringLiteral("0"));
+    EXPECT_TRUE(app->about_box->isVisible());
+    EXPECT_FALSE(app->message_dialog->isVisible());
+    EXPECT_TRUE(f.splash_timer->isActive());
 
     // A file load has nowhere to put the bytes: nothing is transferred and
     // the image stays unloaded, so the grids and Save stay off.
@@ -285,31 +285,31 @@ TEST(StartState, AllocationFailureStartsUpWithoutABlock) {
         std::fputs("ABCDEFGH", out);
         std::fclose(out);
     }
-    f.Timer1Timer();
+    f.end_splash();
     app->file_chooser = [&](FileDialog& dialog) {
         dialog.FileName = QString::fromStdString(file.string());
         return true;
     };
-    f.BitBtn1Click();
+    f.load_command();
     EXPECT_FALSE(app->image.data_loaded);
-    EXPECT_FALSE(f.StringGrid1->isEnabled());
-    EXPECT_FALSE(f.bitbtn2->isEnabled());
-    EXPECT_EQ(f.Label10->text(), QStringLiteral("0"));
+    EXPECT_FALSE(f.hex_grid->isEnabled());
+    EXPECT_FALSE(f.save_button->isEnabled());
+    EXPECT_EQ(f.data_size_label->text(), QStringLiteral("0"));
     std::filesystem::remove(file);
 
     // Closing with no block releases nothing.
-    EXPECT_TRUE(f.FormClose());
+    EXPECT_TRUE(f.grant_close());
     EXPECT_EQ(app->image.release_count(), 0);
 }
 
 TEST(StartState, FormCloseKeepsOrReleasesTheBlock) {
     auto app = started_past_splash();
-    TForm1& f = *app->Form1;
+    MainWindow& f = *app->main_window;
     std::uint8_t* const block = app->image.data_buffer;
     ASSERT_NE(block, nullptr);
 
     app->image.close_allowed = false;
-    EXPECT_FALSE(f.FormClose());
+    EXPECT_FALSE(f.grant_close());
     EXPECT_EQ(app->image.data_buffer, block);
     EXPECT_EQ(app->image.release_count(), 0);
     // Through the window's own close request: refused silently.
@@ -317,8 +317,8 @@ TEST(StartState, FormCloseKeepsOrReleasesTheBlock) {
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(app->image.data_buffer, block);
     EXPECT_EQ(app->image.release_count(), 0);
-    EXPECT_FALSE(app->BtnBottomDlg->isVisible());
-    EXPECT_FALSE(app->Form6->isVisible());
+    EXPECT_FALSE(app->message_dialog->isVisible());
+    EXPECT_FALSE(app->quit_dialog->isVisible());
 
     app->image.close_allowed = true;
     f.request_close();
@@ -327,23 +327,23 @@ TEST(StartState, FormCloseKeepsOrReleasesTheBlock) {
     EXPECT_EQ(app->image.release_count(), 1);
     // A further close request frees nothing again.
     f.request_close();
-    f.FormClose();
+    f.grant_close();
     EXPECT_EQ(app->image.release_count(), 1);
 }
 
 TEST(StartState, ProgressWindowBuiltHidden) {
     auto app = start_app();
-    TForm7& p = *app->Form7;
+    ProgressWindow& p = *app->progress_window;
     EXPECT_EQ(p.windowTitle(), QStringLiteral("Programming"));
     EXPECT_EQ(p.size(), QSize(195, 107));
     EXPECT_FALSE(p.isVisible());
     EXPECT_FALSE(p.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(p.windowFlags().testFlag(Qt::WindowSystemMenuHint));
-    EXPECT_EQ(p.Label1->text(), QStringLiteral("now"));
-    EXPECT_EQ(p.Label5->text(), QStringLiteral("Please wait"));
-    EXPECT_EQ(p.Label3->text(), QStringLiteral("Current address:"));
-    EXPECT_EQ(p.Label4->text(), QStringLiteral("65536"));
-    EXPECT_EQ(p.Label4->geometry(), QRect(122, 72, 35, 16));
+    EXPECT_EQ(p.now_label->text(), QStringLiteral("now"));
+    EXPECT_EQ(p.wait_label->text(), QStringLiteral("Please wait"));
+    EXPECT_EQ(p.address_caption->text(), QStringLiteral("Current address:"));
+    EXPECT_EQ(p.address_label->text(), QStringLiteral("65536"));
+    EXPECT_EQ(p.address_label->geometry(), QRect(122, 72, 35, 16));
 }
 
 } // namespace

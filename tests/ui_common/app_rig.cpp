@@ -16,23 +16,23 @@ AppRig::~AppRig() {
 void AppRig::start(TarvelloApp::Setup setup) {
     app = std::make_unique<TarvelloApp>(std::move(setup));
     app->show();
-    app->Form1->Timer1Timer();
+    app->main_window->end_splash();
 }
 
 bool AppRig::message_up() const {
-    return app->BtnBottomDlg->isVisible();
+    return app->message_dialog->isVisible();
 }
 
 QString AppRig::message_caption() const {
-    return app->BtnBottomDlg->windowTitle();
+    return app->message_dialog->windowTitle();
 }
 
 QString AppRig::message_text() const {
-    return app->BtnBottomDlg->Label1->text();
+    return app->message_dialog->text_label->text();
 }
 
 void AppRig::press_message_ok() {
-    app->BtnBottomDlg->OKBtn->click();
+    app->message_dialog->ok_button->click();
 }
 
 } // namespace tarvello::testing
