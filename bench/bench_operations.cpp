@@ -39,8 +39,8 @@ private:
 
 void bidirectional_27512(Programmer& programmer) {
     programmer.unidirectional_mode = false;
-    programmer.board_mode = 2;
-    programmer.chip_type = 8;
+    programmer.board_mode = BoardMode::bidirectional;
+    programmer.chip_type = ChipType::eprom_27512;
 }
 
 // A 27512 on the zero-cost port, with an image of blank bytes.

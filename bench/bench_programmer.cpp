@@ -13,6 +13,8 @@
 
 namespace {
 
+using tarvello::BoardMode;
+using tarvello::ChipType;
 using tarvello::Programmer;
 
 using tarvello::bench::CountingPort;
@@ -23,8 +25,8 @@ template <typename Loop> void run(benchmark::State& state, bool uni, Loop loop) 
     CountingPort port;
     Programmer p(port);
     p.unidirectional_mode = uni;
-    p.board_mode = uni ? 1 : 2;
-    p.chip_type = 8;
+    p.board_mode = uni ? BoardMode::unidirectional : BoardMode::bidirectional;
+    p.chip_type = ChipType::eprom_27512;
     std::chrono::nanoseconds spent{0};
     std::uint64_t bytes = 0;
     for (auto _ : state) {

@@ -51,32 +51,6 @@ SimulatedBoard::SimulatedBoard(BoardMode mode, ChipType chip, std::uint32_t seed
     cell_pulses_.assign(size, 0);
 }
 
-std::optional<ChipType> SimulatedBoard::chip_type_from_name(std::string_view name) {
-    if (name == "2764")
-        return ChipType::eprom_2764;
-    if (name == "27128")
-        return ChipType::eprom_27128;
-    if (name == "27256")
-        return ChipType::eprom_27256;
-    if (name == "27512")
-        return ChipType::eprom_27512;
-    return std::nullopt;
-}
-
-std::string SimulatedBoard::chip_name(ChipType chip) {
-    switch (chip) {
-    case ChipType::eprom_2764:
-        return "2764";
-    case ChipType::eprom_27128:
-        return "27128";
-    case ChipType::eprom_27256:
-        return "27256";
-    case ChipType::eprom_27512:
-        return "27512";
-    }
-    return "?";
-}
-
 // --- port side ---------------------------------------------------------------
 
 void SimulatedBoard::write_data(std::uint8_t value) {
@@ -442,7 +416,7 @@ std::string SimulatedBoard::load_image(const std::string& path) {
     }
     if (got > cells_.size())
         return path + ": larger than the " + std::to_string(cells_.size()) + " bytes of a " +
-               chip_name(chip_) + "; the chip was left as it was";
+               std::string(chip_name(chip_)) + "; the chip was left as it was";
     erase();
     std::copy_n(bytes.begin(), got, cells_.begin());
     return {};

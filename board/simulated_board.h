@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programmer/board_mode.h"
+#include "programmer/chip_type.h"
 #include "programmer/port.h"
 
 #include <cstdint>
@@ -9,20 +11,6 @@
 #include <vector>
 
 namespace tarvello {
-
-// How the board is wired to the port: with the 4-bit registers loaded over
-// the control lines (for ports that can only drive their data lines), or with
-// the latches and the data lines read back in input mode.
-enum class BoardMode { unidirectional, bidirectional };
-
-// The chip in the socket. The values are the chip size in units of 8192
-// bytes, the same numbers the program uses for its chip type.
-enum class ChipType : std::int32_t {
-    eprom_2764 = 1,
-    eprom_27128 = 2,
-    eprom_27256 = 4,
-    eprom_27512 = 8,
-};
 
 // Faults of the board or the port that can be switched on to see how the
 // program copes with them.
@@ -65,11 +53,6 @@ class SimulatedBoard : public Port {
 public:
     explicit SimulatedBoard(BoardMode mode = BoardMode::bidirectional,
                             ChipType chip = ChipType::eprom_27512, std::uint32_t seed = 1);
-
-    // "2764", "27128", "27256" or "27512"; nothing for anything else.
-    static std::optional<ChipType> chip_type_from_name(std::string_view name);
-    // The part number, e.g. "27512".
-    static std::string chip_name(ChipType chip);
 
     // --- Port ------------------------------------------------------------------
     void write_data(std::uint8_t value) override;

@@ -12,7 +12,7 @@ namespace {
 constexpr std::int64_t max_chip_size = 65536;
 
 std::int32_t chip_size(const Programmer& programmer) {
-    const std::int64_t size = static_cast<std::int64_t>(programmer.chip_type) * 8192;
+    const std::int64_t size = chip_size(programmer.chip_type);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(size, 0, max_chip_size));
 }
 

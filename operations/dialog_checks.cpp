@@ -6,8 +6,8 @@ namespace {
 
 // The checks work in 64 bits so that no bound (size - start, data_size - 1)
 // can overflow, whatever the fields and the chip type hold.
-constexpr std::int64_t chip_size(std::int32_t chip_type) {
-    return static_cast<std::int64_t>(chip_type) * 8192;
+constexpr std::int64_t size_of(ChipType chip_type) {
+    return chip_size(chip_type);
 }
 
 constexpr bool in_range(std::int64_t value, std::int64_t low, std::int64_t high) {
@@ -17,8 +17,8 @@ constexpr bool in_range(std::int64_t value, std::int64_t low, std::int64_t high)
 } // namespace
 
 std::optional<FieldError> check_read_fields(std::int32_t start, std::int32_t count,
-                                            std::int32_t chip_type) {
-    const std::int64_t size = chip_size(chip_type);
+                                            ChipType chip_type) {
+    const std::int64_t size = size_of(chip_type);
     if (!in_range(start, 0, size - 1)) {
         return FieldError{"Invalid Start address", read_start_field};
     }
@@ -29,9 +29,9 @@ std::optional<FieldError> check_read_fields(std::int32_t start, std::int32_t cou
 }
 
 std::optional<FieldError> check_write_fields(std::int32_t chip_start, std::int32_t count,
-                                             std::int32_t data_start, std::int32_t chip_type,
+                                             std::int32_t data_start, ChipType chip_type,
                                              std::int32_t data_size) {
-    const std::int64_t size = chip_size(chip_type);
+    const std::int64_t size = size_of(chip_type);
     if (!in_range(chip_start, 0, size - 1)) {
         return FieldError{"Start address EPROM invalid", chip_start_field};
     }

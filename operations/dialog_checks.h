@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programmer/chip_type.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,16 +28,16 @@ inline constexpr std::uint8_t data_start_field = 5; // write/compare Edit3
 // Read dialog: start must be a chip address (0 .. chip size - 1) and count
 // must be 1 .. the bytes left on the chip from start. The start is checked
 // first and the count only when the start is good. Chip size is
-// chip_type * 8192. Returns nothing when both are good.
+// chip_size(chip_type). Returns nothing when both are good.
 std::optional<FieldError> check_read_fields(std::int32_t start, std::int32_t count,
-                                            std::int32_t chip_type);
+                                            ChipType chip_type);
 
 // Write and compare dialog, checked in this order, first failure only:
 // chip start (0 .. chip size - 1), data start (0 .. data_size - 1), and
 // count (at least 1, and neither past the end of the chip nor past the end
 // of the image data).
 std::optional<FieldError> check_write_fields(std::int32_t chip_start, std::int32_t count,
-                                             std::int32_t data_start, std::int32_t chip_type,
+                                             std::int32_t data_start, ChipType chip_type,
                                              std::int32_t data_size);
 
 } // namespace tarvello

@@ -39,7 +39,7 @@ ReadDialog::ReadDialog(TarvelloApp& app)
 
 void ReadDialog::on_show() {
     start_field->setText(QStringLiteral("0"));
-    count_field->setText(QString::number(app_.programmer.chip_type * 8192));
+    count_field->setText(QString::number(chip_size(app_.programmer.chip_type)));
     // The first control of the tab order has the focus when the dialog opens.
     ok_button->setFocus();
     app_.main_window->setEnabled(false);

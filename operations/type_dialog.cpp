@@ -12,18 +12,10 @@ namespace tarvello {
 
 namespace {
 
-struct ChipChoice {
-    const char* name;
-    std::int32_t chip_type; // chip size in units of 8192 bytes
-};
-
-// In the order of type_2764_button .. type_27512_button.
-constexpr std::array<ChipChoice, 4> chip_choices{{
-    {"2764", 1},
-    {"27128", 2},
-    {"27256", 4},
-    {"27512", 8},
-}};
+QString chip_label_text(ChipType type) {
+    const std::string_view name = chip_name(type);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 } // namespace
 
@@ -81,8 +73,8 @@ void TypeDialog::ok_command() {
     const auto radios = buttons();
     for (std::size_t i = 0; i < radios.size(); ++i) {
         if (radios[i]->isChecked()) {
-            app_.main_window->chip_type_label->setText(QString::fromLatin1(chip_choices[i].name));
-            app_.programmer.chip_type = chip_choices[i].chip_type;
+            app_.main_window->chip_type_label->setText(chip_label_text(all_chip_types[i]));
+            app_.programmer.chip_type = all_chip_types[i];
         }
     }
 }
@@ -90,7 +82,7 @@ void TypeDialog::ok_command() {
 void TypeDialog::cancel_command() {
     const auto radios = buttons();
     for (std::size_t i = 0; i < radios.size(); ++i) {
-        if (chip_choices[i].chip_type == app_.programmer.chip_type) {
+        if (all_chip_types[i] == app_.programmer.chip_type) {
             radios[i]->setChecked(true);
         }
     }

@@ -51,7 +51,7 @@ WriteDialog::WriteDialog(TarvelloApp& app)
 
 void WriteDialog::on_show() {
     setWindowTitle(mode_caption(app_.compare_mode));
-    const std::int32_t size = app_.programmer.chip_type * 8192;
+    const std::int32_t size = chip_size(app_.programmer.chip_type);
     start_field->setText(QStringLiteral("0"));
     count_field->setText(QString::number(std::min(size, app_.image.data_size)));
     offset_field->setText(QStringLiteral("0"));

@@ -129,28 +129,28 @@ std::uint8_t Programmer::probe_bidirectional() {
     return r;
 }
 
-std::uint8_t Programmer::detect_hardware() {
-    std::uint8_t result = 0;
+BoardMode Programmer::detect_hardware() {
+    BoardMode result = BoardMode::none;
     unidirectional_mode = true;
     if (probe_unidirectional()) {
-        return 1;
+        return BoardMode::unidirectional;
     }
     unidirectional_mode = false;
 
     select_latch(7);
     write_latch(0);
     if (read_status(status_echo_bi) != 0) {
-        return 0;
+        return BoardMode::none;
     }
     select_latch(7);
     write_latch(4);
     const std::uint8_t s = read_status(status_echo_bi);
     const std::uint8_t r = probe_bidirectional();
     if (r == 0xFF && s == status_echo_bi) {
-        result = 2;
+        result = BoardMode::bidirectional;
     }
     if (r == 0x00 && s == status_echo_bi) {
-        result = 3;
+        result = BoardMode::wrong_hardware;
     }
     return result;
 }
@@ -219,26 +219,24 @@ void Programmer::set_address(std::int32_t address) {
     // and Vpp on the small chips (held high), A14 and A15 where the chip has
     // them. Both are written on every call.
     switch (chip_type) {
-    case 1:
-    case 2:
+    case ChipType::eprom_2764:
+    case ChipType::eprom_27128:
         a14_line = true;
         a15_line = true;
         raise_a14_line();
         raise_a15_line();
         break;
-    case 4:
+    case ChipType::eprom_27256:
         a15_line = true;
         raise_a15_line(); // latch 5 still takes the A14 level the last call left
         a14_line = a14_of(address);
         drive_a14_line();
         break;
-    case 8:
+    case ChipType::eprom_27512:
         a14_line = a14_of(address);
         a15_line = a15_of(address);
         drive_a14_line();
         drive_a15_line();
-        break;
-    default:
         break;
     }
 
@@ -257,7 +255,7 @@ void Programmer::set_address(std::int32_t address) {
 }
 
 void Programmer::reset_programmer() {
-    if (board_mode != 1 && board_mode != 2) {
+    if (!board_usable(board_mode)) {
         return;
     }
     if (unidirectional_mode) {
@@ -275,17 +273,15 @@ void Programmer::reset_programmer() {
     write_latch(3);
     select_latch(5);
     switch (chip_type) {
-    case 1:
-    case 2:
+    case ChipType::eprom_2764:
+    case ChipType::eprom_27128:
         write_latch(3);
         break;
-    case 4:
+    case ChipType::eprom_27256:
         write_latch(1);
         break;
-    case 8:
+    case ChipType::eprom_27512:
         write_latch(0);
-        break;
-    default:
         break;
     }
     select_latch(6);
@@ -330,10 +326,10 @@ std::uint8_t Programmer::read_byte() {
 
 bool Programmer::programming_pulse() {
     if (unidirectional_mode) {
-        load_register(3, chip_type == 8 ? 14 : 13);
+        load_register(3, chip_type == ChipType::eprom_27512 ? 14 : 13);
     } else {
         select_latch(6);
-        write_latch(chip_type == 8 ? 6 : 5);
+        write_latch(chip_type == ChipType::eprom_27512 ? 6 : 5);
     }
 
     // The board times the pulse itself and raises the acknowledge line when
@@ -373,11 +369,11 @@ bool Programmer::write_byte(std::uint8_t value) {
         write_latch(1);
     }
     // On the 2764 and 27128 the A14 line is /PGM: low only for the pulse.
-    if (chip_type < 4) {
+    if (pgm_on_a14_line()) {
         lower_a14_line();
     }
     const bool acknowledged = programming_pulse();
-    if (chip_type < 4) {
+    if (pgm_on_a14_line()) {
         raise_a14_line();
     }
     if (unidirectional_mode) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "programmer/board_mode.h"
+#include "programmer/chip_type.h"
 #include "programmer/port.h"
 
 #include <chrono>
@@ -22,10 +24,10 @@ public:
     bool unidirectional_mode = false;
     bool a14_line = false;
     bool a15_line = false;
-    // 0 none (also after a wrong board), 1 unidirectional, 2 bidirectional.
-    std::int32_t board_mode = 0;
-    // Chip size in units of 8192 bytes: 1, 2, 4 or 8.
-    std::int32_t chip_type = 1;
+    // The board found at start; none also after a wrong board.
+    BoardMode board_mode = BoardMode::none;
+    // The chip type the user selected.
+    ChipType chip_type = ChipType::eprom_2764;
 
     // How long program_byte waits for the board's acknowledge before it
     // gives up on a pulse, and the clock it measures that with (tests swap it).
@@ -48,8 +50,7 @@ public:
     // --- detection ----------------------------------------------------------
     bool probe_unidirectional();
     std::uint8_t probe_bidirectional();
-    // 0 no board, 1 unidirectional, 2 bidirectional, 3 wrong hardware.
-    std::uint8_t detect_hardware();
+    BoardMode detect_hardware();
 
     // --- addressing ---------------------------------------------------------
     void raise_a14_line();
@@ -69,6 +70,10 @@ public:
     bool program_byte(std::uint8_t value);
 
 private:
+    // On the 2764 and 27128 socket pin 27 (the A14 line) is /PGM.
+    bool pgm_on_a14_line() const {
+        return chip_type == ChipType::eprom_2764 || chip_type == ChipType::eprom_27128;
+    }
     // Raise or lower the line to the level its flag holds.
     void drive_a14_line();
     void drive_a15_line();

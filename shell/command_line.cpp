@@ -133,7 +133,7 @@ CommandLine parse_command_line(const QStringList& arguments) {
             return fail(QStringLiteral("--sim-chip needs --simulate"));
         }
         const QString chip = parser.value(chip_option);
-        if (SimulatedBoard::chip_type_from_name(chip.toStdString()).has_value()) {
+        if (chip_type_from_name(chip.toStdString()).has_value()) {
             backend.sim_chip = chip.toInt();
         } else {
             return fail(

@@ -348,7 +348,7 @@ void MainWindow::create() {
     app_.image.data_loaded = false;
     app_.image.data_size = 8192;
     data_size_label->setText(QStringLiteral("0"));
-    app_.programmer.chip_type = 1;
+    app_.programmer.chip_type = ChipType::eprom_2764;
     app_.page_number = 0;
     show_page();
     probe_board();
@@ -366,21 +366,21 @@ void MainWindow::probe_board() {
     bool red = true;
     if (!opened.port) {
         // A port that cannot be opened is not probed at all.
-        programmer.board_mode = 0;
+        programmer.board_mode = BoardMode::none;
         hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
         tip << QString::fromStdString(opened.error);
     } else {
-        const std::uint8_t result = programmer.detect_hardware();
+        const BoardMode result = programmer.detect_hardware();
         programmer.board_mode = result;
         switch (result) {
-        case 1:
+        case BoardMode::unidirectional:
             hardware_status_label->setText(QStringLiteral("Unidirectional mode"));
             red = false;
             if (!opened.control_readable) {
                 // The unidirectional board returns chip data on the control
                 // lines; a port that cannot read their levels would give
                 // wrong bytes, so the board is not used.
-                programmer.board_mode = 0;
+                programmer.board_mode = BoardMode::none;
                 red = true;
                 tip << QStringLiteral("The board answers in unidirectional mode, but this port "
                                       "cannot read back its control lines, so chip data cannot "
@@ -388,17 +388,17 @@ void MainWindow::probe_board() {
                            QString::fromStdString(opened.control_unreadable_reason);
             }
             break;
-        case 2:
+        case BoardMode::bidirectional:
             hardware_status_label->setText(QStringLiteral("Bidirectional mode"));
             red = false;
             break;
-        case 3:
+        case BoardMode::wrong_hardware:
             hardware_status_label->setText(QStringLiteral("WRONG HARDWARE!"));
-            programmer.board_mode = 0;
+            programmer.board_mode = BoardMode::none;
             tip << QStringLiteral("A board answers, but this port cannot read its data lines "
                                   "(is the port set to bidirectional/EPP/ECP mode in the BIOS?)");
             break;
-        default:
+        case BoardMode::none:
             hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
             tip << QStringLiteral("No board answers on this port.");
             break;
@@ -411,7 +411,7 @@ void MainWindow::probe_board() {
     hardware_panel->setToolTip(reason);
     hardware_status_label->setToolTip(reason);
     hardware_status_label->setAccessibleDescription(reason);
-    if (programmer.board_mode == 0) {
+    if (!board_usable(programmer.board_mode)) {
         for (QPushButton* b : {empty_test_button, read_button, type_button}) {
             b->setEnabled(false);
         }
@@ -615,8 +615,7 @@ void MainWindow::load_file() {
     show_data_status(QStringLiteral("DATA LOADED"), colour_green);
     app_.page_number = 0;
     show_page();
-    const std::int32_t mode = app_.programmer.board_mode;
-    enable_after_image(mode == 1 || mode == 2);
+    enable_after_image(board_usable(app_.programmer.board_mode));
 }
 
 bool MainWindow::save_file(const QString& file_name) {
@@ -686,14 +685,14 @@ void MainWindow::save_command() {
 }
 
 void MainWindow::empty_test_command() {
-    if (app_.busy() || app_.programmer.board_mode == 0) {
+    if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
         return;
     }
     run_empty_test(app_);
 }
 
 void MainWindow::read_command() {
-    if (app_.busy() || app_.programmer.board_mode == 0) {
+    if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
         return;
     }
     app_.held_command = 0;
@@ -720,7 +719,7 @@ void MainWindow::compare_command() {
 }
 
 void MainWindow::type_command() {
-    if (app_.busy() || app_.programmer.board_mode == 0) {
+    if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
         return;
     }
     show_anew(app_.type_dialog.get());

@@ -24,7 +24,7 @@ std::string hex_address(std::uint32_t value) {
 // cannot be loaded is an error: running on would write a blank chip back over
 // the user's file at the end.
 std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, OpenedPort& out) {
-    const auto chip = SimulatedBoard::chip_type_from_name(std::to_string(options.sim_chip));
+    const auto chip = chip_type_from_name(std::to_string(options.sim_chip));
     if (!chip) {
         out.error = "simulated chip " + std::to_string(options.sim_chip) +
                     ": must be 2764, 27128, 27256 or 27512";
@@ -59,7 +59,7 @@ std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, Op
     out.simulated = true;
     out.description = std::string("Simulated board (") +
                       (options.sim_unidirectional ? "unidirectional" : "bidirectional") + "), " +
-                      SimulatedBoard::chip_name(*chip) + " in the socket" + image_note;
+                      std::string(chip_name(*chip)) + " in the socket" + image_note;
     return board;
 }
 

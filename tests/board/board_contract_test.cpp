@@ -28,8 +28,8 @@ struct Rig {
 
     Rig(BoardMode mode, ChipType chip, std::int32_t chip_type, std::uint32_t seed = 1)
         : board(mode, chip, seed) {
-        programmer.board_mode = programmer.detect_hardware();
-        programmer.chip_type = chip_type;
+        programmer.board_mode = static_cast<BoardMode>(programmer.detect_hardware());
+        programmer.chip_type = static_cast<ChipType>(chip_type);
         programmer.reset_programmer();
     }
     Rig(BoardMode mode, ChipType chip) : Rig(mode, chip, static_cast<std::int32_t>(chip)) {}
@@ -74,7 +74,7 @@ TEST(BoardContract, DetectionTellsTheBoardsApart) {
         SimulatedBoard board(c.mode);
         board.faults = c.faults;
         Programmer programmer(board);
-        EXPECT_EQ(programmer.detect_hardware(), c.code);
+        EXPECT_EQ(static_cast<int>(programmer.detect_hardware()), c.code);
         EXPECT_EQ(programmer.unidirectional_mode, c.code == 1);
     }
 }
@@ -86,7 +86,7 @@ TEST(BoardContract, ProgrammedBytesReadBackInEveryModeAndType) {
         for (const ChipType chip : {ChipType::eprom_2764, ChipType::eprom_27128,
                                     ChipType::eprom_27256, ChipType::eprom_27512}) {
             SCOPED_TRACE(testing::Message()
-                         << mode_name(mode) << " " << SimulatedBoard::chip_name(chip));
+                         << mode_name(mode) << " " << std::string(chip_name(chip)));
             Rig rig(mode, chip);
             for (const std::int32_t a : addresses) {
                 if (a >= rig.board.chip_size())

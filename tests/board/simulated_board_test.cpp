@@ -236,7 +236,7 @@ TEST(Socket, AddressLinesFollowTheChipType) {
         {ChipType::eprom_2764, 3, 0x3FFF, 0x1FFF}, // pin 26 not connected
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << SimulatedBoard::chip_name(c.chip) << " lines " << c.lines
+        SCOPED_TRACE(testing::Message() << std::string(chip_name(c.chip)) << " lines " << c.lines
                                         << " address " << c.board_address);
         SimulatedBoard board(BoardMode::bidirectional, c.chip);
         fill_pattern(board);

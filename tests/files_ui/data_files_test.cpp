@@ -123,7 +123,7 @@ TEST(DataFiles, EmptyFileLoadsAsAnImageOfNoBytes) {
 
 TEST(DataFiles, LoadWithABoardEnablesWriteAndCompare) {
     FilesRig rig(true);
-    ASSERT_EQ(rig.app->programmer.board_mode, 2);
+    ASSERT_EQ(rig.app->programmer.board_mode, BoardMode::bidirectional);
     EXPECT_FALSE(rig.form().write_button->isEnabled());
     rig.load(rig.write_file("chip.dat", pattern(8192)));
     EXPECT_TRUE(rig.form().write_button->isEnabled());

@@ -27,8 +27,8 @@ struct BoardRig {
         : board(mode, chip) {
         const bool uni = mode == BoardMode::unidirectional;
         programmer.unidirectional_mode = uni;
-        programmer.board_mode = uni ? 1 : 2;
-        programmer.chip_type = chip_type;
+        programmer.board_mode = static_cast<BoardMode>(uni ? 1 : 2);
+        programmer.chip_type = static_cast<ChipType>(chip_type);
         programmer.reset_programmer();
     }
     explicit BoardRig(ChipType chip = ChipType::eprom_27512,
@@ -73,7 +73,7 @@ const ProgrammedByteCase programmed_byte_cases[] = {
 
 TEST(ChipOperationsOnBoard, OneProgrammedByteAgainstTheChipType) {
     for (const auto& c : programmed_byte_cases) {
-        SCOPED_TRACE(SimulatedBoard::chip_name(c.chip) + " tested as type " +
+        SCOPED_TRACE(std::string(chip_name(c.chip)) + " tested as type " +
                      std::to_string(c.chip_type) + ", byte at " + std::to_string(c.address));
         BoardRig rig(c.chip, c.chip_type);
         rig.board.set_chip_byte(c.address, 0x00);
@@ -120,7 +120,7 @@ TEST(ChipOperationsOnBoard, WriteThenCompareThenChangeOneByte) {
         {ChipType::eprom_27512, BoardMode::unidirectional, 0xBF80, 0x100},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(SimulatedBoard::chip_name(c.chip) + " " + name(c.mode) + " from " +
+        SCOPED_TRACE(std::string(chip_name(c.chip)) + " " + name(c.mode) + " from " +
                      std::to_string(c.chip_start));
         BoardRig rig(c.chip, c.mode);
         const std::int32_t data_start = 17;

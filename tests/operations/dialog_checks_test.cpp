@@ -52,7 +52,7 @@ const ReadCase read_cases[] = {
 TEST(DialogChecks, ReadDialog) {
     for (const auto& c : read_cases) {
         SCOPED_TRACE(c.what);
-        const auto got = check_read_fields(c.start, c.count, c.chip_type);
+        const auto got = check_read_fields(c.start, c.count, static_cast<ChipType>(c.chip_type));
         EXPECT_EQ(got, c.expected) << describe(got);
     }
 }
@@ -96,7 +96,7 @@ TEST(DialogChecks, WriteAndCompareDialog) {
     for (const auto& c : write_cases) {
         SCOPED_TRACE(c.what);
         const auto got =
-            check_write_fields(c.chip_start, c.count, c.data_start, c.chip_type, c.data_size);
+            check_write_fields(c.chip_start, c.count, c.data_start, static_cast<ChipType>(c.chip_type), c.data_size);
         EXPECT_EQ(got, c.expected) << describe(got);
     }
 }
@@ -104,9 +104,9 @@ TEST(DialogChecks, WriteAndCompareDialog) {
 // 8191 is the last address of a 2764; 8192 is the first the larger types
 // have and the 2764 does not.
 TEST(DialogChecks, AddressLimitFollowsTheChipType) {
-    for (const std::int32_t type : {1, 2, 4, 8}) {
-        SCOPED_TRACE("chip_type " + std::to_string(type));
-        const std::int32_t size = type * 8192;
+    for (const ChipType type : all_chip_types) {
+        SCOPED_TRACE("chip_type " + std::string(chip_name(type)));
+        const std::int32_t size = chip_size(type);
         EXPECT_EQ(check_read_fields(size - 1, 1, type), ok);
         EXPECT_EQ(check_read_fields(size, 1, type), bad_read_start);
         EXPECT_EQ(check_read_fields(0, size, type), ok);

@@ -44,7 +44,7 @@ TEST(TypeDialog, OkAdoptsTheCheckedTypeAndFreesTheMainWindow) {
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_TRUE(rig.app->main_window->isEnabled());
         EXPECT_EQ(rig.app->main_window->chip_type_label->text(), QString::fromLatin1(c.label));
-        EXPECT_EQ(rig.app->programmer.chip_type, c.chip_type);
+        EXPECT_EQ(rig.app->programmer.chip_type, static_cast<ChipType>(c.chip_type));
     }
 }
 
@@ -64,7 +64,7 @@ TEST(TypeDialog, CancelAndEscapeKeepTheTypeAndRestoreItsButton) {
         }
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_TRUE(rig.app->main_window->isEnabled());
-        EXPECT_EQ(rig.app->programmer.chip_type, 4);
+        EXPECT_EQ(rig.app->programmer.chip_type, ChipType::eprom_27256);
         EXPECT_EQ(rig.app->main_window->chip_type_label->text(), QStringLiteral("27256"));
         EXPECT_TRUE(dialog.type_27256_button->isChecked());
         EXPECT_FALSE(dialog.type_2764_button->isChecked());

@@ -45,7 +45,7 @@ TEST_P(SetAddressLines, Unidirectional) {
     RecordingPort port;
     Programmer p(port);
     p.unidirectional_mode = true;
-    p.chip_type = c.type;
+    p.chip_type = static_cast<ChipType>(c.type);
     for (auto a : c.addresses) {
         p.set_address(a);
     }
@@ -64,7 +64,7 @@ TEST_P(SetAddressLines, Bidirectional) {
     const auto& c = GetParam();
     RecordingPort port;
     Programmer p(port);
-    p.chip_type = c.type;
+    p.chip_type = static_cast<ChipType>(c.type);
     for (auto a : c.addresses) {
         p.set_address(a);
     }
@@ -100,7 +100,7 @@ TEST(SetAddress, UnidirectionalLoadsTheFourAddressRegistersLowNibbleFirst) {
     RecordingPort port;
     Programmer p(port);
     p.unidirectional_mode = true;
-    p.chip_type = 8;
+    p.chip_type = ChipType::eprom_27512;
     p.set_address(0xBFFF);
     const auto ops = register_ops(port.log);
     ASSERT_EQ(ops.size(), 6u);
@@ -115,7 +115,7 @@ TEST(SetAddress, BidirectionalPutsLowThenHighByteOnTheDataLinesBeforeEachClock) 
     for (const std::int32_t type : {1, 3, 8}) {
         RecordingPort port;
         Programmer p(port);
-        p.chip_type = type;
+        p.chip_type = static_cast<ChipType>(type);
         p.set_address(0xBFFF);
         std::vector<std::string> data;
         for (const auto& l : port.log) {
@@ -142,7 +142,7 @@ TEST(ResetProgrammer, DoesNothingWithoutABoard) {
     for (const bool uni : {false, true}) {
         RecordingPort port;
         Programmer p(port);
-        p.board_mode = 0;
+        p.board_mode = BoardMode::none;
         p.unidirectional_mode = uni;
         p.reset_programmer();
         EXPECT_TRUE(port.log.empty());
@@ -152,9 +152,9 @@ TEST(ResetProgrammer, DoesNothingWithoutABoard) {
 TEST(ResetProgrammer, UnidirectionalLoadsAllEightRegistersAndLeavesTheFlags) {
     RecordingPort port;
     Programmer p(port);
-    p.board_mode = 1;
+    p.board_mode = BoardMode::unidirectional;
     p.unidirectional_mode = true;
-    p.chip_type = 8;
+    p.chip_type = ChipType::eprom_27512;
     p.reset_programmer();
     EXPECT_EQ(register_ops(port.log), (std::vector<RegisterOp>{{0, load, 15},
                                                                {1, load, 15},
@@ -182,8 +182,8 @@ TEST_P(BidirectionalReset, IdlesTheBoardThenAddressesZero) {
     const auto& c = GetParam();
     RecordingPort port;
     Programmer p(port);
-    p.board_mode = 2;
-    p.chip_type = c.type;
+    p.board_mode = BoardMode::bidirectional;
+    p.chip_type = static_cast<ChipType>(c.type);
     p.reset_programmer();
 
     // Latch 4 idle, latch 6 idle, then latch 7 via write_latch(8): 0x03, 0x1B.
@@ -211,8 +211,8 @@ INSTANTIATE_TEST_SUITE_P(Types, BidirectionalReset,
 TEST(ResetProgrammer, BidirectionalUnknownTypeSelectsLatchFiveWithoutWritingIt) {
     RecordingPort port;
     Programmer p(port);
-    p.board_mode = 2;
-    p.chip_type = 3;
+    p.board_mode = BoardMode::bidirectional;
+    p.chip_type = static_cast<ChipType>(3);
     p.reset_programmer();
     const auto head = test::accesses("C 03, C 07, C 0F, C 08, C 00, C 03, C 06, C 0E, C 03, C 05");
     ASSERT_GE(port.log.size(), head.size());

@@ -69,7 +69,7 @@ TEST_P(ProgramByte, PulsesAndResult) {
     script_read_backs(port, uni, c.read_backs);
     Programmer p(port);
     p.unidirectional_mode = uni;
-    p.chip_type = 8;
+    p.chip_type = ChipType::eprom_27512;
     EXPECT_EQ(p.program_byte(static_cast<std::uint8_t>(c.value)), c.result);
     // The board acknowledges at the first status read, so one read per pulse.
     EXPECT_EQ(port.count("R S"), c.pulses);
@@ -142,7 +142,7 @@ TEST_P(WriteByteByType, Unidirectional) {
     script_read_backs(port, true, {0x5A});
     Programmer p(port);
     p.unidirectional_mode = true;
-    p.chip_type = c.type;
+    p.chip_type = static_cast<ChipType>(c.type);
     ASSERT_TRUE(p.program_byte(0x5A));
 
     std::vector<RegisterOp> reg2;
@@ -171,7 +171,7 @@ TEST_P(WriteByteByType, Bidirectional) {
     RecordingPort port;
     script_read_backs(port, false, {0x5A});
     Programmer p(port);
-    p.chip_type = c.type;
+    p.chip_type = static_cast<ChipType>(c.type);
     p.a14_line = true;
     p.a15_line = true; // as set_address leaves them for 2764/27128
     ASSERT_TRUE(p.program_byte(0x5A));
@@ -199,7 +199,7 @@ TEST(WriteByte, UnidirectionalPutsTheByteOnRegistersZeroAndOneThenSelectsProgram
     RecordingPort port;
     Programmer p(port);
     p.unidirectional_mode = true;
-    p.chip_type = 8;
+    p.chip_type = ChipType::eprom_27512;
     ASSERT_TRUE(p.write_byte(0xC3));
     EXPECT_EQ(register_ops(port.log),
               (std::vector<RegisterOp>{
@@ -227,7 +227,7 @@ TEST(PulseTimeOut, NoAcknowledgeEndsThePulseAndFailsTheByteAtOnce) {
         port.status_fallback = [] { return std::uint8_t{0xBF}; }; // everything but 0x40
         Programmer p(port);
         p.unidirectional_mode = uni;
-        p.chip_type = 8;
+        p.chip_type = ChipType::eprom_27512;
         SteppingClock clock{.step = std::chrono::milliseconds(100)};
         p.clock = clock.clock();
 
@@ -272,7 +272,7 @@ TEST(PulseTimeOut, DuringOverProgrammingFailsTheByte) {
     // The first pulse is acknowledged, then the board goes silent.
     port.status_fallback = [statuses] { return std::uint8_t(++*statuses == 1 ? 0x40 : 0x00); };
     Programmer p(port);
-    p.chip_type = 8;
+    p.chip_type = ChipType::eprom_27512;
     SteppingClock clock{.step = std::chrono::milliseconds(400)};
     p.clock = clock.clock();
     EXPECT_FALSE(p.program_byte(0x5A));

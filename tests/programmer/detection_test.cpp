@@ -27,7 +27,7 @@ TEST_P(DetectHardware, ResultAndMode) {
     port.status_answers = {c.statuses.begin(), c.statuses.end()};
     port.data_answers = {c.data.begin(), c.data.end()};
     Programmer p(port);
-    EXPECT_EQ(p.detect_hardware(), c.result);
+    EXPECT_EQ(static_cast<int>(p.detect_hardware()), c.result);
     EXPECT_EQ(p.unidirectional_mode, c.result == 1);
     EXPECT_TRUE(port.status_answers.empty()) << "every scripted status was read";
     EXPECT_EQ(port.count("R S"), c.statuses.size()) << "no extra status reads";

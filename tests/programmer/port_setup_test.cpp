@@ -48,7 +48,7 @@ TEST(OpenBackend, SimulatedBoardSaysSoAndAnswersInItsMode) {
                   std::string::npos)
             << opened.description;
         Programmer p(*opened.port);
-        EXPECT_EQ(p.detect_hardware(), uni ? 1 : 2);
+        EXPECT_EQ(p.detect_hardware(), uni ? BoardMode::unidirectional : BoardMode::bidirectional);
     }
 }
 
@@ -70,8 +70,8 @@ TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
         ASSERT_NE(opened.port, nullptr) << opened.error;
         EXPECT_NE(opened.description.find("2764 in the socket"), std::string::npos);
         Programmer p(*opened.port);
-        p.board_mode = p.detect_hardware();
-        p.chip_type = 1;
+        p.board_mode = static_cast<BoardMode>(p.detect_hardware());
+        p.chip_type = ChipType::eprom_2764;
         p.reset_programmer();
         p.set_address(0x123);
         ASSERT_TRUE(p.program_byte(0x5A));
@@ -86,8 +86,8 @@ TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
     OpenedPort again = open_backend(o);
     ASSERT_NE(again.port, nullptr) << again.error;
     Programmer p(*again.port);
-    p.board_mode = p.detect_hardware();
-    p.chip_type = 1;
+    p.board_mode = static_cast<BoardMode>(p.detect_hardware());
+    p.chip_type = ChipType::eprom_2764;
     p.reset_programmer();
     p.set_address(0x123);
     EXPECT_EQ(p.read_byte(), 0x5A);
@@ -116,7 +116,7 @@ TEST(OpenBackend, TraceRecordsEveryAccessInOrder) {
     ASSERT_NE(opened.port, nullptr) << opened.error;
     EXPECT_TRUE(opened.simulated);
     Programmer p(*opened.port);
-    EXPECT_EQ(p.detect_hardware(), 2);
+    EXPECT_EQ(p.detect_hardware(), BoardMode::bidirectional);
     ASSERT_TRUE(opened.finish);
     EXPECT_EQ(opened.finish(), "");
 

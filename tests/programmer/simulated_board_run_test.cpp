@@ -28,7 +28,7 @@ TEST_P(DetectOnBoard, FindsWhatIsConnected) {
     board.faults.no_board = c.no_board;
     board.faults.data_lines_unreadable = c.data_lines_unreadable;
     Programmer p(board);
-    EXPECT_EQ(p.detect_hardware(), c.result);
+    EXPECT_EQ(static_cast<int>(p.detect_hardware()), c.result);
     EXPECT_EQ(p.unidirectional_mode, c.result == 1);
 }
 
@@ -53,8 +53,8 @@ std::vector<std::uint8_t> random_image(std::size_t size, std::uint32_t seed) {
 // Start-up as the program does it: detect, then reset for the chip type.
 Programmer started(SimulatedBoard& board, std::int32_t type) {
     Programmer p(board);
-    p.board_mode = p.detect_hardware();
-    p.chip_type = type;
+    p.board_mode = static_cast<BoardMode>(p.detect_hardware());
+    p.chip_type = static_cast<ChipType>(type);
     p.reset_programmer();
     return p;
 }
@@ -87,7 +87,7 @@ TEST_P(WholeChip, A27512ImageProgramsAndReadsBackEqual) {
     SimulatedBoard board(GetParam(), ChipType::eprom_27512, 7);
     board.set_max_pulses(4); // the verify loop still loops, the test stays quick
     Programmer p = started(board, 8);
-    ASSERT_EQ(p.board_mode, GetParam() == BoardMode::unidirectional ? 1 : 2);
+    ASSERT_EQ(p.board_mode, GetParam());
 
     const auto image = random_image(65536, 42);
     ASSERT_EQ(program_chip(p, image), -1);

@@ -82,7 +82,7 @@ TEST(HardwareStatus, ProbeOutcomeSetsLabelModeAndCommands) {
         MainWindow& f = *app->main_window;
         EXPECT_EQ(f.hardware_status_label->text().toStdString(), c.status);
         EXPECT_EQ(label_is_red(f.hardware_status_label), c.red);
-        EXPECT_EQ(app->programmer.board_mode, c.board_mode);
+        EXPECT_EQ(static_cast<int>(app->programmer.board_mode), c.board_mode);
         const std::string tip = f.hardware_status_label->toolTip().toStdString();
         if (*c.reason_part != '\0') {
             EXPECT_NE(tip.find(c.reason_part), std::string::npos) << tip;

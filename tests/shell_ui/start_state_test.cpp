@@ -84,9 +84,9 @@ TEST(StartState, MainWindowTextsColoursAndEnabledStates) {
     EXPECT_TRUE(app->image.data_saved);
     EXPECT_FALSE(app->image.data_loaded);
     EXPECT_EQ(app->image.data_size, 8192);
-    EXPECT_EQ(app->programmer.chip_type, 1);
+    EXPECT_EQ(app->programmer.chip_type, ChipType::eprom_2764);
     EXPECT_EQ(app->page_number, 0);
-    EXPECT_EQ(app->programmer.board_mode, 2);
+    EXPECT_EQ(app->programmer.board_mode, BoardMode::bidirectional);
     EXPECT_EQ(f.splash_timer->interval(), 1500);
 }
 
@@ -110,7 +110,7 @@ TEST(StartState, NoBoardDisablesTheChipCommandsOnly) {
     MainWindow& f = *app->main_window;
     EXPECT_EQ(f.hardware_status_label->text(), QStringLiteral("NO HARDWARE!"));
     EXPECT_EQ(f.hardware_status_label->palette().color(QPalette::Window), QColor(255, 0, 0));
-    EXPECT_EQ(app->programmer.board_mode, 0);
+    EXPECT_EQ(app->programmer.board_mode, BoardMode::none);
     for (QPushButton* b : {f.empty_test_button, f.read_button, f.type_button}) {
         EXPECT_FALSE(own_enabled(b)) << b->toolTip().toStdString();
     }
