@@ -42,7 +42,8 @@ void FindDialog::ok_command() {
     const QString text = address_field->text();
     const std::int32_t address = text.isEmpty() ? -1 : text.toInt();
     if (address < 0 || address >= app_.image.data_size) {
-        app_.show_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"), 6);
+        app_.show_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"),
+                          FocusField::find_address);
         return;
     }
     app_.page_number = address / 256;

@@ -20,10 +20,10 @@ std::optional<FieldError> check_read_fields(std::int32_t start, std::int32_t cou
                                             ChipType chip_type) {
     const std::int64_t size = size_of(chip_type);
     if (!in_range(start, 0, size - 1)) {
-        return FieldError{"Invalid Start address", read_start_field};
+        return FieldError{"Invalid Start address", FocusField::read_start};
     }
     if (!in_range(count, 1, size - start)) {
-        return FieldError{"Invalid number of bytes", read_count_field};
+        return FieldError{"Invalid number of bytes", FocusField::read_count};
     }
     return std::nullopt;
 }
@@ -33,14 +33,14 @@ std::optional<FieldError> check_write_fields(std::int32_t chip_start, std::int32
                                              std::int32_t data_size) {
     const std::int64_t size = size_of(chip_type);
     if (!in_range(chip_start, 0, size - 1)) {
-        return FieldError{"Start address EPROM invalid", chip_start_field};
+        return FieldError{"Start address EPROM invalid", FocusField::chip_start};
     }
     if (!in_range(data_start, 0, static_cast<std::int64_t>(data_size) - 1)) {
-        return FieldError{"Start address DATA invalid", data_start_field};
+        return FieldError{"Start address DATA invalid", FocusField::data_start};
     }
     if (count < 1 || count > size - chip_start ||
         count > static_cast<std::int64_t>(data_size) - data_start) {
-        return FieldError{"Number of BYTES invalid", byte_count_field};
+        return FieldError{"Number of BYTES invalid", FocusField::byte_count};
     }
     return std::nullopt;
 }

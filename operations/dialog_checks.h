@@ -1,5 +1,6 @@
 #pragma once
 
+#include "operations/focus_field.h"
 #include "programmer/chip_type.h"
 
 #include <cstdint>
@@ -9,21 +10,15 @@
 namespace tarvello {
 
 // The first field of a parameter dialog that failed its check: the message
-// to show and the focus_return code that hands the focus back to that
+// to show and the field that gets the focus back to that
 // field when the user closes the message.
 struct FieldError {
     std::string text;
-    std::uint8_t code = 0;
+    FocusField code = FocusField::none;
 
     bool operator==(const FieldError&) const = default;
 };
 
-// focus_return codes of the read and write/compare dialogs' fields.
-inline constexpr std::uint8_t read_start_field = 1; // read dialog Edit1
-inline constexpr std::uint8_t read_count_field = 2; // read dialog Edit2
-inline constexpr std::uint8_t chip_start_field = 3; // write/compare Edit1
-inline constexpr std::uint8_t byte_count_field = 4; // write/compare Edit2
-inline constexpr std::uint8_t data_start_field = 5; // write/compare Edit3
 
 // Read dialog: start must be a chip address (0 .. chip size - 1) and count
 // must be 1 .. the bytes left on the chip from start. The start is checked

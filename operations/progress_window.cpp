@@ -80,25 +80,25 @@ void run_empty_test(TarvelloApp& app) {
     if (app.busy()) {
         return;
     }
-    app.focus_return = 0;
+    app.focus_return = FocusField::none;
     const QString caption = QStringLiteral("EMPTY TEST");
     EmptyTestOutcome outcome = EmptyTestOutcome::empty;
     const std::string failure = run_chip_operation(
         app, QStringLiteral("READ EPROM"), QStringLiteral("reading"), Hourglass::after_window,
         [&](ProgressSink& sink) { outcome = empty_test(app.programmer, sink); });
     if (!failure.empty()) {
-        app.show_message(caption, port_failure_text(failure), 0);
+        app.show_message(caption, port_failure_text(failure));
         return;
     }
     switch (outcome) {
     case EmptyTestOutcome::empty:
-        app.show_message(caption, QStringLiteral("Eprom is empty!"), 0);
+        app.show_message(caption, QStringLiteral("Eprom is empty!"));
         break;
     case EmptyTestOutcome::not_empty:
-        app.show_message(caption, QStringLiteral("Eprom is not empty!"), 0);
+        app.show_message(caption, QStringLiteral("Eprom is not empty!"));
         break;
     case EmptyTestOutcome::read_error:
-        app.show_message(caption, QStringLiteral("Read error!"), 0);
+        app.show_message(caption, QStringLiteral("Read error!"));
         break;
     }
 }

@@ -65,7 +65,7 @@ void ReadDialog::ok_command() {
     if (app_.busy()) {
         return;
     }
-    app_.focus_return = 0;
+    app_.focus_return = FocusField::none;
     const std::int32_t start = field_number(start_field);
     const std::int32_t count = field_number(count_field);
     if (const auto error = check_read_fields(start, count, app_.programmer.chip_type)) {
@@ -113,8 +113,8 @@ void ReadDialog::read_chip() {
     app_.page_number = 0;
     app_.main_window->show_page();
     if (!failure.empty()) {
-        app_.focus_return = 0;
-        app_.show_message(QStringLiteral("READ EPROM"), port_failure_text(failure), 0);
+        app_.focus_return = FocusField::none;
+        app_.show_message(QStringLiteral("READ EPROM"), port_failure_text(failure));
     }
 }
 

@@ -84,7 +84,7 @@ void WriteDialog::ok_command() {
     if (app_.busy()) {
         return;
     }
-    app_.focus_return = 0;
+    app_.focus_return = FocusField::none;
     const std::int32_t data_start = field_number(offset_field);
     const std::int32_t count = field_number(count_field);
     const std::int32_t chip_start = field_number(start_field);
@@ -112,7 +112,7 @@ bool WriteDialog::prepare_range(Range& range) {
                                            app_.programmer.chip_type, app_.image.data_size)
                             .has_value();
     // The result message hands the focus to no dialog.
-    app_.focus_return = 0;
+    app_.focus_return = FocusField::none;
     return app_.image.data_buffer != nullptr && valid;
 }
 
@@ -131,11 +131,11 @@ void WriteDialog::write_chip() {
                            });
     const QString caption = QStringLiteral("WRITE");
     if (!failure.empty()) {
-        app_.show_message(caption, port_failure_text(failure), 0);
+        app_.show_message(caption, port_failure_text(failure));
     } else if (outcome == WriteOutcome::write_error) {
-        app_.show_message(caption, QStringLiteral("Write error"), 0);
+        app_.show_message(caption, QStringLiteral("Write error"));
     } else {
-        app_.show_message(caption, QStringLiteral("Writing successful!"), 0);
+        app_.show_message(caption, QStringLiteral("Writing successful!"));
     }
 }
 
@@ -154,11 +154,11 @@ void WriteDialog::compare_chip() {
                            });
     const QString caption = QStringLiteral("COMPARE");
     if (!failure.empty()) {
-        app_.show_message(caption, port_failure_text(failure), 0);
+        app_.show_message(caption, port_failure_text(failure));
     } else if (outcome == CompareOutcome::not_equal) {
-        app_.show_message(caption, QStringLiteral("DATA is not equal!"), 0);
+        app_.show_message(caption, QStringLiteral("DATA is not equal!"));
     } else {
-        app_.show_message(caption, QStringLiteral("DATA is equal!"), 0);
+        app_.show_message(caption, QStringLiteral("DATA is equal!"));
     }
 }
 

@@ -602,7 +602,7 @@ void MainWindow::load_file() {
     const LoadResult loaded = load_data_file(open_dialog.FileName.toStdString());
     if (!loaded.ok()) {
         set_screen_cursor(false);
-        app_.show_message(QStringLiteral("LOAD FILE"), QString::fromStdString(loaded.message()), 0);
+        app_.show_message(QStringLiteral("LOAD FILE"), QString::fromStdString(loaded.message()));
         return;
     }
     if (app_.image.data_buffer == nullptr) {
@@ -626,7 +626,7 @@ bool MainWindow::save_file(const QString& file_name) {
     set_screen_cursor(false);
     if (!saved.ok()) {
         // close_allowed stays false: the image is not safe on disk.
-        app_.show_message(QStringLiteral("SAVE FILE"), QString::fromStdString(saved.message()), 0);
+        app_.show_message(QStringLiteral("SAVE FILE"), QString::fromStdString(saved.message()));
         return false;
     }
     app_.image.data_saved = true;
@@ -637,18 +637,18 @@ bool MainWindow::save_file(const QString& file_name) {
 
 // --- commands ----------------------------------------------------------------------
 
-bool MainWindow::hold_if_unsaved(const QString& caption, std::uint8_t action) {
+bool MainWindow::hold_if_unsaved(const QString& caption, HeldCommand command) {
     if (!app_.image.unsaved_edits()) {
         return false;
     }
     app_.quit_dialog->setWindowTitle(caption);
-    app_.held_command = action;
+    app_.held_command = command;
     show_anew(app_.quit_dialog.get());
     return true;
 }
 
 bool MainWindow::exit_guard_passes() {
-    if (hold_if_unsaved(QStringLiteral("EXIT"), 3)) {
+    if (hold_if_unsaved(QStringLiteral("EXIT"), HeldCommand::exit)) {
         return false;
     }
     // Nothing can be lost, so nothing may keep the program from ending.
@@ -669,7 +669,7 @@ void MainWindow::load_command() {
     if (app_.busy()) {
         return;
     }
-    if (hold_if_unsaved(QStringLiteral("LOAD DATA"), 1)) {
+    if (hold_if_unsaved(QStringLiteral("LOAD DATA"), HeldCommand::load)) {
         return;
     }
     load_file();
@@ -695,8 +695,8 @@ void MainWindow::read_command() {
     if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
         return;
     }
-    app_.held_command = 0;
-    if (hold_if_unsaved(QStringLiteral("READ EPROM"), 2)) {
+    app_.held_command = HeldCommand::none;
+    if (hold_if_unsaved(QStringLiteral("READ EPROM"), HeldCommand::read)) {
         return;
     }
     show_anew(app_.read_dialog.get());

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/held_command.h"
+
 #include <QMainWindow>
 #include <QString>
 
@@ -164,7 +166,7 @@ private:
     void probe_board();
     // The guard in front of Exit, Load and Read: holds the command in the
     // quit dialog when it would lose unsaved edits. Returns true when held.
-    bool hold_if_unsaved(const QString& caption, std::uint8_t action);
+    bool hold_if_unsaved(const QString& caption, HeldCommand command);
     // The guard in front of ending the program: false when the quit dialog
     // now holds the Exit; true when nothing unsaved can be lost.
     bool exit_guard_passes();

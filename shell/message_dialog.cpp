@@ -50,21 +50,22 @@ void MessageDialog::set_text(const QString& text) {
 
 QLineEdit* MessageDialog::field_of_code() const {
     switch (app_.focus_return) {
-    case 1:
+    case FocusField::read_start:
         return app_.read_dialog->start_field;
-    case 2:
+    case FocusField::read_count:
         return app_.read_dialog->count_field;
-    case 3:
+    case FocusField::chip_start:
         return app_.write_dialog->start_field;
-    case 4:
+    case FocusField::byte_count:
         return app_.write_dialog->count_field;
-    case 5:
+    case FocusField::data_start:
         return app_.write_dialog->offset_field;
-    case 6:
+    case FocusField::find_address:
         return app_.find_dialog->address_field;
-    default:
-        return nullptr;
+    case FocusField::none:
+        break;
     }
+    return nullptr;
 }
 
 void MessageDialog::on_show() {

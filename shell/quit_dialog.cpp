@@ -47,16 +47,16 @@ void QuitDialog::on_hide() {
 
 void QuitDialog::resume() {
     switch (app_.held_command) {
-    case 1:
+    case HeldCommand::load:
         app_.main_window->load_file();
         break;
-    case 2:
+    case HeldCommand::read:
         show_anew(app_.read_dialog.get());
         break;
-    case 3:
+    case HeldCommand::exit:
         app_.main_window->request_close();
         break;
-    default:
+    case HeldCommand::none:
         break;
     }
 }
@@ -64,17 +64,17 @@ void QuitDialog::resume() {
 void QuitDialog::yes_command() {
     setVisible(false);
     app_.main_window->setEnabled(true);
-    MainWindow& form1 = *app_.main_window;
-    if (form1.run_file_dialog(form1.save_dialog)) {
+    MainWindow& main = *app_.main_window;
+    if (main.run_file_dialog(main.save_dialog)) {
         // The held command goes on only once the image is safe on disk: a
         // Load or Read after a failed save would replace the only copy.
-        if (!form1.save_file(form1.save_dialog.FileName)) {
+        if (!main.save_file(main.save_dialog.FileName)) {
             return;
         }
-    } else if (app_.held_command == 3) {
+    } else if (app_.held_command == HeldCommand::exit) {
         app_.image.close_allowed = false;
     } else {
-        app_.held_command = 0;
+        app_.held_command = HeldCommand::none;
     }
     resume();
 }
@@ -82,7 +82,7 @@ void QuitDialog::yes_command() {
 void QuitDialog::no_command() {
     setVisible(false);
     app_.main_window->setEnabled(true);
-    if (app_.held_command == 3) {
+    if (app_.held_command == HeldCommand::exit) {
         app_.image.close_allowed = true;
     }
     resume();
@@ -91,7 +91,7 @@ void QuitDialog::no_command() {
 void QuitDialog::cancel_command() {
     setVisible(false);
     app_.main_window->setEnabled(true);
-    if (app_.held_command == 3) {
+    if (app_.held_command == HeldCommand::exit) {
         app_.image.close_allowed = false;
         app_.main_window->request_close();
     }

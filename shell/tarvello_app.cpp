@@ -149,12 +149,12 @@ void TarvelloApp::show() {
     }
 }
 
-void TarvelloApp::show_message(const QString& caption, const QString& text, std::uint8_t code) {
+void TarvelloApp::show_message(const QString& caption, const QString& text, FocusField field) {
     // A message still on the screen is taken down under its own code first,
     // so its hide re-enables the dialog that raised it, not the next one's.
     message_dialog->setVisible(false);
     message_dialog->setWindowTitle(caption);
-    focus_return = code;
+    focus_return = field;
     message_dialog->set_text(text);
     show_anew(message_dialog.get());
 }

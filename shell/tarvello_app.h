@@ -1,6 +1,8 @@
 #pragma once
 
 #include "buffer/image_buffer.h"
+#include "operations/focus_field.h"
+#include "shell/held_command.h"
 #include "programmer/port.h"
 #include "programmer/programmer.h"
 #include "shell/port_setup.h"
@@ -50,7 +52,8 @@ public:
 
     // Sets the message dialog's caption, focus_return and text, then shows
     // it anew. Returns at once.
-    void show_message(const QString& caption, const QString& text, std::uint8_t code);
+    void show_message(const QString& caption, const QString& text,
+                      FocusField field = FocusField::none);
 
     // A session logout asks whether the program may end: true when nothing
     // unsaved would be lost; otherwise false, and the quit dialog asks as
@@ -68,8 +71,8 @@ public:
     Programmer programmer;             // board_mode, chip_type, unidirectional_mode, a14/a15 lines
     std::int32_t page_number = 0;
     std::int32_t page_base = 0;
-    std::uint8_t focus_return = 0;
-    std::uint8_t held_command = 0;
+    FocusField focus_return = FocusField::none;
+    HeldCommand held_command = HeldCommand::none;
     bool compare_mode = false;
     bool operation_running = false;
     std::function<bool(FileDialog&)> file_chooser;

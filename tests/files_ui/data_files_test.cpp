@@ -66,7 +66,7 @@ void expect_file_message(FilesRig& rig, const QString& caption, const QString& t
     ASSERT_TRUE(rig.message_up());
     EXPECT_EQ(rig.message_caption(), caption);
     EXPECT_EQ(rig.message_text(), text);
-    EXPECT_EQ(rig.app->focus_return, 0);
+    EXPECT_EQ(rig.app->focus_return, FocusField::none);
     EXPECT_TRUE(rig.form().isEnabled());
     EXPECT_FALSE(screen_cursor_busy());
     rig.press_message_ok();

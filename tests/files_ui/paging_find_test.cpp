@@ -175,7 +175,7 @@ TEST_F(FindTest, InvalidAddressReturnsTheFocusToTheField) {
         ASSERT_TRUE(rig.message_up());
         EXPECT_EQ(rig.message_caption(), "FIND");
         EXPECT_EQ(rig.message_text(), "Invalid address");
-        EXPECT_EQ(rig.app->focus_return, 6);
+        EXPECT_EQ(rig.app->focus_return, FocusField::find_address);
         EXPECT_TRUE(dialog().isVisible());
         EXPECT_FALSE(dialog().isEnabled());
         EXPECT_EQ(rig.app->page_number, 2);

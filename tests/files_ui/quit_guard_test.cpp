@@ -329,7 +329,7 @@ TEST(QuitGuard, MainCloseBoxUnderTheQuitDialogLeavesTheHeldCommand) {
         rig.make_unsaved_edit();
         start(rig, held);
         ASSERT_TRUE(rig.quit_dialog_up());
-        const std::uint8_t pending = rig.app->held_command;
+        const HeldCommand pending = rig.app->held_command;
         // The window manager still offers the greyed main window's close box.
         rig.form().close();
         FilesRig::settle();
@@ -351,13 +351,13 @@ TEST(QuitGuard, SessionLogoutAsksLikeExit) {
     EXPECT_FALSE(rig.app->session_may_end());
     ASSERT_TRUE(rig.quit_dialog_up());
     EXPECT_EQ(rig.app->quit_dialog->windowTitle(), QStringLiteral("EXIT"));
-    EXPECT_EQ(rig.app->held_command, 3);
+    EXPECT_EQ(rig.app->held_command, HeldCommand::exit);
     EXPECT_FALSE(rig.program_ended());
 
     // Asked again while the question is up: it stays the same question.
-    rig.app->held_command = 1;
+    rig.app->held_command = HeldCommand::load;
     EXPECT_FALSE(rig.app->session_may_end());
-    EXPECT_EQ(rig.app->held_command, 1);
+    EXPECT_EQ(rig.app->held_command, HeldCommand::load);
 }
 
 } // namespace

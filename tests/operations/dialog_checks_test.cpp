@@ -11,14 +11,14 @@ namespace tarvello {
 namespace {
 
 const std::optional<FieldError> ok = std::nullopt;
-const FieldError bad_read_start{"Invalid Start address", 1};
-const FieldError bad_read_count{"Invalid number of bytes", 2};
-const FieldError bad_chip_start{"Start address EPROM invalid", 3};
-const FieldError bad_count{"Number of BYTES invalid", 4};
-const FieldError bad_data_start{"Start address DATA invalid", 5};
+const FieldError bad_read_start{"Invalid Start address", FocusField::read_start};
+const FieldError bad_read_count{"Invalid number of bytes", FocusField::read_count};
+const FieldError bad_chip_start{"Start address EPROM invalid", FocusField::chip_start};
+const FieldError bad_count{"Number of BYTES invalid", FocusField::byte_count};
+const FieldError bad_data_start{"Start address DATA invalid", FocusField::data_start};
 
 std::string describe(const std::optional<FieldError>& e) {
-    return e ? e->text + " / " + std::to_string(e->code) : "accepted";
+    return e ? e->text + " / " + std::to_string(static_cast<int>(e->code)) : "accepted";
 }
 
 struct ReadCase {

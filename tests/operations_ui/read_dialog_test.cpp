@@ -118,7 +118,7 @@ TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
         ASSERT_TRUE(rig.message_up());
         EXPECT_EQ(rig.message_caption(), QStringLiteral("READ EPROM"));
         EXPECT_EQ(rig.message_text(), QString::fromLatin1(c.message));
-        EXPECT_EQ(rig.app->focus_return, c.count_at_fault ? 2 : 1);
+        EXPECT_EQ(rig.app->focus_return, c.count_at_fault ? FocusField::read_count : FocusField::read_start);
         // The dialog stays open but takes no input while the message is up.
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dialog.isEnabled());
@@ -186,7 +186,7 @@ TEST(ReadDialog, PortFailureKeepsTheImage) {
     ASSERT_TRUE(rig.message_up());
     EXPECT_EQ(rig.message_caption(), QStringLiteral("READ EPROM"));
     EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Port error: ")));
-    EXPECT_EQ(rig.app->focus_return, 0);
+    EXPECT_EQ(rig.app->focus_return, FocusField::none);
     EXPECT_EQ(rig.app->image.data_size, 300);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), rig.app->image.data_buffer));
     EXPECT_NE(rig.app->main_window->data_status_label->text(), QStringLiteral("Data loaded"));

@@ -145,7 +145,7 @@ void expect_clean_ending(const UiRig& rig) {
     EXPECT_TRUE(rig.app->main_window->isEnabled());
     EXPECT_FALSE(screen_cursor_busy());
     EXPECT_FALSE(rig.app->operation_running);
-    EXPECT_EQ(rig.app->focus_return, 0);
+    EXPECT_EQ(rig.app->focus_return, FocusField::none);
 }
 
 } // namespace tarvello::testing

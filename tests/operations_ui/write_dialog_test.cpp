@@ -101,7 +101,7 @@ TEST(WriteDialog, ChecksChipStartThenDataStartThenCount) {
                 continue;
             }
             EXPECT_EQ(rig.message_text(), QString::fromLatin1(c.message));
-            EXPECT_EQ(rig.app->focus_return, c.code);
+            EXPECT_EQ(static_cast<int>(rig.app->focus_return), c.code);
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_FALSE(dialog.isEnabled());
             EXPECT_TRUE(rig.watch->label4_paints.isEmpty());

@@ -81,7 +81,7 @@ TEST(Accessibility, GridsAreTablesWithCellTexts) {
 
 TEST(Accessibility, MessageDialogReadsItsCaptionAndText) {
     auto app = started_past_splash();
-    app->show_message(QStringLiteral("COMPARE"), QStringLiteral("Compare error"), 0);
+    app->show_message(QStringLiteral("COMPARE"), QStringLiteral("Compare error"), FocusField::none);
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(app->message_dialog.get());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("COMPARE"));

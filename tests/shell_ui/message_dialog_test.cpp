@@ -66,12 +66,12 @@ TEST_P(MessageCodes, LocksTheRaisingDialogAndReturnsTheFocus) {
     const bool main_enabled = app->main_window->isEnabled();
 
     app->show_message(QStringLiteral("READ EPROM"), QStringLiteral("start address eprom invalid"),
-                      c.code);
+                      static_cast<FocusField>(c.code));
     EXPECT_TRUE(message.isVisible());
     EXPECT_TRUE(message.isEnabled());
     EXPECT_EQ(message.windowTitle(), QStringLiteral("READ EPROM"));
     EXPECT_EQ(message.text_label->text(), QStringLiteral("start address eprom invalid"));
-    EXPECT_EQ(app->focus_return, c.code);
+    EXPECT_EQ(static_cast<int>(app->focus_return), c.code);
     EXPECT_EQ(message.focusWidget(), message.ok_button);
     for (QWidget* d : dialogs) {
         EXPECT_EQ(d->isEnabled(), d != raiser) << d->metaObject()->className();
@@ -90,7 +90,7 @@ TEST_P(MessageCodes, LocksTheRaisingDialogAndReturnsTheFocus) {
         EXPECT_TRUE(focus_reaches(field));
     }
     // The code stays until the next caller sets it.
-    EXPECT_EQ(app->focus_return, c.code);
+    EXPECT_EQ(static_cast<int>(app->focus_return), c.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -116,12 +116,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MessageDialog, SecondMessageReplacesTheFirstAndOneOkClosesIt) {
     auto app = started_past_splash();
     MessageDialog& message = *app->message_dialog;
-    app->show_message(QStringLiteral("EMPTY TEST"), QStringLiteral("Eprom is empty!"), 0);
+    app->show_message(QStringLiteral("EMPTY TEST"), QStringLiteral("Eprom is empty!"), FocusField::none);
     // The main window stays usable under a code-0 message, so another
     // command raises a second one.
     ASSERT_TRUE(app->main_window->isEnabled());
     app->read_dialog->show();
-    app->show_message(QStringLiteral("READ EPROM"), QStringLiteral("number of bytes invalid"), 2);
+    app->show_message(QStringLiteral("READ EPROM"), QStringLiteral("number of bytes invalid"), FocusField::read_count);
     EXPECT_TRUE(message.isVisible());
     EXPECT_EQ(message.windowTitle(), QStringLiteral("READ EPROM"));
     EXPECT_EQ(message.text_label->text(), QStringLiteral("number of bytes invalid"));
@@ -136,10 +136,10 @@ TEST(MessageDialog, SecondMessageReplacesTheFirstAndOneOkClosesIt) {
 TEST(MessageDialog, ReplacedMessageFreesTheDialogItLocked) {
     auto app = started_past_splash();
     app->find_dialog->show();
-    app->show_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"), 6);
+    app->show_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"), FocusField::find_address);
     ASSERT_FALSE(app->find_dialog->isEnabled());
     // A result message taking its place must not leave the find dialog locked.
-    app->show_message(QStringLiteral("LOAD FILE"), QStringLiteral("Load error"), 0);
+    app->show_message(QStringLiteral("LOAD FILE"), QStringLiteral("Load error"), FocusField::none);
     EXPECT_TRUE(app->find_dialog->isEnabled());
     EXPECT_EQ(app->message_dialog->windowTitle(), QStringLiteral("LOAD FILE"));
 }
@@ -149,7 +149,7 @@ TEST(MessageDialog, OnlyOkClosesIt) {
     MessageDialog& message = *app->message_dialog;
     EXPECT_FALSE(message.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(message.windowFlags().testFlag(Qt::WindowSystemMenuHint));
-    app->show_message(QStringLiteral("WRITE"), QStringLiteral("Write error"), 0);
+    app->show_message(QStringLiteral("WRITE"), QStringLiteral("Write error"), FocusField::none);
 
     EXPECT_FALSE(message.close());
     EXPECT_TRUE(message.isVisible());
@@ -180,12 +180,12 @@ TEST(MessageDialog, LayoutAndALongTextThatWidensOnlyItsOwnShow) {
     app->show_message(QStringLiteral("LOAD FILE"),
                       QStringLiteral("Load error: /home/user/images/some/long/path/eprom.dat: "
                                      "Permission denied"),
-                      0);
+                      FocusField::none);
     EXPECT_LE(message.text_label->geometry().right(), message.width());
     EXPECT_LE(message.ok_button->geometry().right(), message.width());
     message.ok_button->click();
     // The next short message comes up at the design size again.
-    app->show_message(QStringLiteral("SAVE FILE"), QStringLiteral("Save error"), 0);
+    app->show_message(QStringLiteral("SAVE FILE"), QStringLiteral("Save error"), FocusField::none);
     expect_design_layout("after a long message");
 }
 
