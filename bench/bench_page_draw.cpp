@@ -1,4 +1,4 @@
-// A full page draw as the user gets it: the main window's set_pagina writes
+// A full page draw as the user gets it: the main window's show_page writes
 // the 32 address cells and 512 data cells of a page, then the three grids
 // are painted. The goal is well below 1 ms per draw, so paging through an
 // image feels instant.

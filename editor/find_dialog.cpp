@@ -1,5 +1,7 @@
 #include "editor/find_dialog.h"
 
+#include "widgets/ui_style.h"
+
 #include "operations/dialog_fields.h"
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"
@@ -19,7 +21,8 @@ FindDialog::FindDialog(TarvelloApp& app)
     address_field->setMaxLength(5);
     address_field->setAccessibleName(QStringLiteral("Find address"));
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("OK"), 14, 52, 71, 33);
-    cancel_button = make_kind_button(this, ButtonKind::cancel, QStringLiteral("Cancel"), 96, 52, 71, 33);
+    cancel_button =
+        make_kind_button(this, ButtonKind::cancel, QStringLiteral("Cancel"), 96, 52, 71, 33);
     connect(address_field, &QLineEdit::textChanged, this, [this] { address_field_changed(); });
     connect(ok_button, &QPushButton::clicked, this, &FindDialog::ok_command);
     connect(cancel_button, &QPushButton::clicked, this, &FindDialog::cancel_command);

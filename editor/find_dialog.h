@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui_style.h"
+#include "widgets/dialog_base.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +18,7 @@ public:
 
     QLabel* address_label = nullptr;
     QLineEdit* address_field = nullptr;
-    QPushButton* ok_button = nullptr; // OK
+    QPushButton* ok_button = nullptr;     // OK
     QPushButton* cancel_button = nullptr; // Cancel
 
     void address_field_changed();

@@ -19,7 +19,6 @@ struct FieldError {
     bool operator==(const FieldError&) const = default;
 };
 
-
 // Read dialog: start must be a chip address (0 .. chip size - 1) and count
 // must be 1 .. the bytes left on the chip from start. The start is checked
 // first and the count only when the start is good. Chip size is

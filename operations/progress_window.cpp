@@ -1,5 +1,7 @@
 #include "operations/progress_window.h"
 
+#include "widgets/ui_style.h"
+
 #include "operations/chip_operations.h"
 #include "shell/tarvello_app.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operations/chip_operations.h"
-#include "shell/ui_style.h"
+#include "widgets/dialog_base.h"
 
 #include <QString>
 
@@ -24,11 +24,11 @@ class ProgressWindow : public DialogBase {
 public:
     explicit ProgressWindow(TarvelloApp& app);
 
-    QLabel* now_label = nullptr; // "now"
+    QLabel* now_label = nullptr;       // "now"
     QLabel* operation_label = nullptr; // the operation word, right of "now"
-    QLabel* wait_label = nullptr; // "Please wait"
+    QLabel* wait_label = nullptr;      // "Please wait"
     QLabel* address_caption = nullptr; // "Current address:"
-    QLabel* address_label = nullptr; // the last chip address reported
+    QLabel* address_label = nullptr;   // the last chip address reported
 
     // Sets the window caption and the operation word, makes the window
     // visible and repaints all of it before the first address is handled.

@@ -1,5 +1,7 @@
 #include "operations/read_dialog.h"
 
+#include "widgets/ui_style.h"
+
 #include "operations/chip_operations.h"
 #include "operations/dialog_checks.h"
 #include "operations/dialog_fields.h"

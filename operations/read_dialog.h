@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui_style.h"
+#include "widgets/dialog_base.h"
 
 class QLabel;
 class QLineEdit;
@@ -22,7 +22,7 @@ public:
     QLabel* count_label = nullptr;
     QLineEdit* start_field = nullptr;     // start address on the chip
     QLineEdit* count_field = nullptr;     // number of bytes
-    QPushButton* ok_button = nullptr; // OK
+    QPushButton* ok_button = nullptr;     // OK
     QPushButton* cancel_button = nullptr; // Cancel
 
     void on_show() override;

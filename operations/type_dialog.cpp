@@ -1,5 +1,7 @@
 #include "operations/type_dialog.h"
 
+#include "widgets/ui_style.h"
+
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"
 
@@ -38,7 +40,8 @@ TypeDialog::TypeDialog(TarvelloApp& app)
     type_2764_button->setChecked(true);
 
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&Ok"), 8, 96, 73, 33);
-    cancel_button = make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 90, 96, 73, 33);
+    cancel_button =
+        make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 90, 96, 73, 33);
     connect(ok_button, &QPushButton::clicked, this, [this] { ok_command(); });
     connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_command(); });
 

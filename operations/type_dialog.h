@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui_style.h"
+#include "widgets/dialog_base.h"
 
 #include <array>
 #include <cstdint>
@@ -23,12 +23,12 @@ public:
     explicit TypeDialog(TarvelloApp& app);
 
     QGroupBox* type_group = nullptr;
-    QRadioButton* type_2764_button = nullptr; // 2764
+    QRadioButton* type_2764_button = nullptr;  // 2764
     QRadioButton* type_27128_button = nullptr; // 27128
     QRadioButton* type_27256_button = nullptr; // 27256
     QRadioButton* type_27512_button = nullptr; // 27512
-    QPushButton* ok_button = nullptr;       // OK
-    QPushButton* cancel_button = nullptr;       // Cancel
+    QPushButton* ok_button = nullptr;          // OK
+    QPushButton* cancel_button = nullptr;      // Cancel
 
     void ok_command();
     void cancel_command();

@@ -1,5 +1,7 @@
 #include "operations/write_dialog.h"
 
+#include "widgets/ui_style.h"
+
 #include "operations/chip_operations.h"
 #include "operations/dialog_checks.h"
 #include "operations/dialog_fields.h"
@@ -122,13 +124,12 @@ void WriteDialog::write_chip() {
         return;
     }
     WriteOutcome outcome = WriteOutcome::success;
-    const std::string failure =
-        run_chip_operation(app_, QStringLiteral("WRITE"), QStringLiteral("writing"),
-                           Hourglass::before_window, [&](ProgressSink& sink) {
-                               outcome =
-                                   tarvello::write_chip(app_.programmer, range.chip_start, range.count,
-                                              app_.image.data_buffer + range.data_start, sink);
-                           });
+    const std::string failure = run_chip_operation(
+        app_, QStringLiteral("WRITE"), QStringLiteral("writing"), Hourglass::before_window,
+        [&](ProgressSink& sink) {
+            outcome = tarvello::write_chip(app_.programmer, range.chip_start, range.count,
+                                           app_.image.data_buffer + range.data_start, sink);
+        });
     const QString caption = QStringLiteral("WRITE");
     if (!failure.empty()) {
         app_.show_message(caption, port_failure_text(failure));
@@ -145,13 +146,12 @@ void WriteDialog::compare_chip() {
         return;
     }
     CompareOutcome outcome = CompareOutcome::equal;
-    const std::string failure =
-        run_chip_operation(app_, QStringLiteral("COMPARE"), QStringLiteral("comparing"),
-                           Hourglass::before_window, [&](ProgressSink& sink) {
-                               outcome =
-                                   tarvello::compare_chip(app_.programmer, range.chip_start, range.count,
-                                                app_.image.data_buffer + range.data_start, sink);
-                           });
+    const std::string failure = run_chip_operation(
+        app_, QStringLiteral("COMPARE"), QStringLiteral("comparing"), Hourglass::before_window,
+        [&](ProgressSink& sink) {
+            outcome = tarvello::compare_chip(app_.programmer, range.chip_start, range.count,
+                                             app_.image.data_buffer + range.data_start, sink);
+        });
     const QString caption = QStringLiteral("COMPARE");
     if (!failure.empty()) {
         app_.show_message(caption, port_failure_text(failure));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui_style.h"
+#include "widgets/dialog_base.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,8 +23,8 @@ public:
     QLabel* offset_label = nullptr;
     QLineEdit* start_field = nullptr;     // start address on the chip
     QLineEdit* count_field = nullptr;     // number of bytes
-    QLineEdit* offset_field = nullptr;     // start offset in the image
-    QPushButton* ok_button = nullptr; // OK
+    QLineEdit* offset_field = nullptr;    // start offset in the image
+    QPushButton* ok_button = nullptr;     // OK
     QPushButton* cancel_button = nullptr; // Cancel
 
     void on_show() override;

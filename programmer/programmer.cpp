@@ -49,7 +49,7 @@ Programmer::Programmer(Port& port) : port_(port) {}
 // --- unidirectional registers ------------------------------------------------
 
 void Programmer::register_write(std::uint8_t reg, std::uint8_t value, std::uint8_t operation) {
-    // D2 low selects registers 0-3, D1 low selects 4-7; D0 is the strobe.
+    // D1 low selects registers 0-3, D2 low selects 4-7; D0 is the strobe.
     const std::uint8_t group = (reg >> 2) != 0 ? 0x02 : 0x04;
     port_.write_data(data_idle);
     port_.write_control(level(static_cast<std::uint8_t>(operation + (reg & 3))));

@@ -1,5 +1,7 @@
 #include "shell/about_box.h"
 
+#include "widgets/ui_style.h"
+
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"
 
@@ -42,8 +44,8 @@ AboutBox::AboutBox(TarvelloApp& app)
     version_label->setVisible(false);
     notice_label = make_label(panel, QString(), 98, 53, 133, 21);
     notice_label->setFont(arial_font(15, true));
-    comments_label = make_label(panel, QStringLiteral("For UNI- and BIDIRECTIONAL  Printer Port"), 24,
-                          83, 255, 18);
+    comments_label = make_label(panel, QStringLiteral("For UNI- and BIDIRECTIONAL  Printer Port"),
+                                24, 83, 255, 18);
     comments_label->setFont(arial_font(13, false, true));
     comments_label->setWordWrap(true);
     credit_label = make_label(panel, QStringLiteral("Written by the Tarvello"), 24, 108, 181, 17);

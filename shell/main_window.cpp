@@ -1,3 +1,10 @@
+// The main window itself: its layout of toolbar, type panel, grids, editors,
+// status row and menu, its start-up state, and the rules for its size and
+// for closing it. The commands live beside it, one file per concern:
+// main_window_board.cpp (hardware status and chip commands),
+// main_window_files.cpp (load, save and the unsaved-data guard),
+// main_window_paging.cpp (page display, paging, find) and
+// main_window_editing.cpp (the grids and the cell editors).
 #include "shell/main_window.h"
 
 #include "buffer/data_file.h"
@@ -12,7 +19,7 @@
 #include "shell/about_box.h"
 #include "shell/quit_dialog.h"
 #include "shell/tarvello_app.h"
-#include "shell/ui_style.h"
+#include "widgets/ui_style.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,14 +40,6 @@ namespace {
 
 constexpr int client_width = 632;
 constexpr int client_height = 382;
-
-// Geometry of the overlay editors over the data grids.
-constexpr int hex_left = 110;
-constexpr int ascii_left = 460;
-constexpr int grid_top = 82;
-constexpr int hex_cell_width = 21;
-constexpr int ascii_cell_width = 10;
-constexpr int cell_height = 16;
 
 QFrame* make_panel(QWidget* parent, int x, int y, int w, int h, QFrame::Shape shape,
                    QFrame::Shadow shadow, int line_width = 1) {
@@ -71,28 +70,6 @@ StringGrid* make_grid(QWidget* parent, int cols, int rows, const QRect& geometry
     grid->setAccessibleName(accessible_name);
     grid->setEnabled(false);
     return grid;
-}
-
-QString latin1_text(const std::string& text) {
-    return QString::fromLatin1(text);
-}
-
-std::string latin1_bytes(const QString& text) {
-    return text.toLatin1().toStdString();
-}
-
-// "description|pattern|description|pattern" to Qt's "description;;description".
-QString qt_filter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList names;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& description = parts[i];
-        const QString& pattern = parts[i + 1];
-        names << (description.contains(pattern)
-                      ? description
-                      : description + QStringLiteral(" (") + pattern + QStringLiteral(")"));
-    }
-    return names.join(QStringLiteral(";;"));
 }
 
 } // namespace
@@ -152,19 +129,21 @@ void MainWindow::build_controls() {
         exit_button->setIconSize(QSize(28, 28));
     }
     load_button = make_icon_button(client, 36, 0, 49, 41, {}, QStringLiteral(":/icons/load.png"),
-                          QStringLiteral("Load Data"));
+                                   QStringLiteral("Load Data"));
     save_button = make_icon_button(client, 84, 0, 49, 41, {}, QStringLiteral(":/icons/save.png"),
-                          QStringLiteral("Save Data"));
-    empty_test_button = make_icon_button(client, 132, 0, 67, 41, {}, QStringLiteral(":/icons/empty_test.png"),
-                          QStringLiteral("Empty Test"));
+                                   QStringLiteral("Save Data"));
+    empty_test_button =
+        make_icon_button(client, 132, 0, 67, 41, {}, QStringLiteral(":/icons/empty_test.png"),
+                         QStringLiteral("Empty Test"));
     read_button = make_icon_button(client, 198, 0, 67, 41, {}, QStringLiteral(":/icons/read.png"),
-                          QStringLiteral("Read Eprom"));
+                                   QStringLiteral("Read Eprom"));
     write_button = make_icon_button(client, 264, 0, 67, 41, {}, QStringLiteral(":/icons/write.png"),
-                          QStringLiteral("Write Eprom"));
-    compare_button = make_icon_button(client, 330, 0, 67, 41, {}, QStringLiteral(":/icons/compare.png"),
-                          QStringLiteral("Compare Eprom"));
+                                    QStringLiteral("Write Eprom"));
+    compare_button =
+        make_icon_button(client, 330, 0, 67, 41, {}, QStringLiteral(":/icons/compare.png"),
+                         QStringLiteral("Compare Eprom"));
     type_button = make_icon_button(client, 396, 0, 67, 41, {}, QStringLiteral(":/icons/type.png"),
-                          QStringLiteral("Type Selection"));
+                                   QStringLiteral("Type Selection"));
     save_button->setEnabled(false);
     write_button->setEnabled(false);
     compare_button->setEnabled(false);
@@ -257,21 +236,27 @@ void MainWindow::build_controls() {
     hardware_bevel->setGeometry(4, 4, 259, 27);
     hardware_bevel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     hardware_bevel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    hardware_status_label = make_label(hardware_panel, QStringLiteral(" WRONG HARDWARE !      "), 44, 10, 166, 16);
+    hardware_status_label =
+        make_label(hardware_panel, QStringLiteral(" WRONG HARDWARE !      "), 44, 10, 166, 16);
     hardware_status_label->setFont(arial_font(13, true));
     hardware_status_label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
 
-    first_page_button = make_icon_button(client, 268, 346, 41, 37, {}, QStringLiteral(":/icons/first.png"),
-                           QStringLiteral("First page"));
-    previous_page_button = make_icon_button(client, 308, 346, 39, 37, {}, QStringLiteral(":/icons/previous.png"),
-                          QStringLiteral("Previous page"));
-    next_page_button = make_icon_button(client, 346, 346, 39, 37, {}, QStringLiteral(":/icons/next.png"),
-                          QStringLiteral("Next page"));
-    last_page_button = make_icon_button(client, 384, 346, 39, 37, {}, QStringLiteral(":/icons/last.png"),
-                           QStringLiteral("Last page"));
+    first_page_button =
+        make_icon_button(client, 268, 346, 41, 37, {}, QStringLiteral(":/icons/first.png"),
+                         QStringLiteral("First page"));
+    previous_page_button =
+        make_icon_button(client, 308, 346, 39, 37, {}, QStringLiteral(":/icons/previous.png"),
+                         QStringLiteral("Previous page"));
+    next_page_button =
+        make_icon_button(client, 346, 346, 39, 37, {}, QStringLiteral(":/icons/next.png"),
+                         QStringLiteral("Next page"));
+    last_page_button =
+        make_icon_button(client, 384, 346, 39, 37, {}, QStringLiteral(":/icons/last.png"),
+                         QStringLiteral("Last page"));
     find_button = make_icon_button(client, 422, 346, 39, 37, {}, QStringLiteral(":/icons/find.png"),
-                           QStringLiteral("Find address"));
-    for (QPushButton* b : {first_page_button, previous_page_button, next_page_button, last_page_button, find_button}) {
+                                   QStringLiteral("Find address"));
+    for (QPushButton* b : {first_page_button, previous_page_button, next_page_button,
+                           last_page_button, find_button}) {
         b->setFont(QFont(QStringLiteral("Small Fonts")));
         b->setIconSize(QSize(22, 22));
     }
@@ -294,8 +279,9 @@ void MainWindow::build_controls() {
     // does not end an edit by itself. Commit the open editor when a button is
     // clicked, before its command turns the page (which would put
     // the byte at another address) or loads, saves or exits without it.
-    for (QPushButton* b : {exit_button, load_button, save_button, empty_test_button, read_button, write_button, compare_button, type_button,
-                           first_page_button, previous_page_button, next_page_button, last_page_button, find_button}) {
+    for (QPushButton* b : {exit_button, load_button, save_button, empty_test_button, read_button,
+                           write_button, compare_button, type_button, first_page_button,
+                           previous_page_button, next_page_button, last_page_button, find_button}) {
         b->setFocusPolicy(Qt::TabFocus);
         connect(b, &QPushButton::clicked, this, [this] {
             if (StringGrid* grid = commit_open_editor()) {
@@ -327,10 +313,13 @@ void MainWindow::build_menu() {
     save_action = data_menu->addAction(QStringLiteral("&Save"), this, &MainWindow::save_command);
     exit_action = data_menu->addAction(QStringLiteral("&Exit"), this, &MainWindow::exit_command);
     eprom_menu = bar->addMenu(QStringLiteral("&Eprom"));
-    empty_test_action = eprom_menu->addAction(QStringLiteral("&Empty test"), this, &MainWindow::empty_test_command);
+    empty_test_action =
+        eprom_menu->addAction(QStringLiteral("&Empty test"), this, &MainWindow::empty_test_command);
     read_action = eprom_menu->addAction(QStringLiteral("&Read"), this, &MainWindow::read_command);
-    write_action = eprom_menu->addAction(QStringLiteral("&Write"), this, &MainWindow::write_command);
-    compare_action = eprom_menu->addAction(QStringLiteral("&Compare"), this, &MainWindow::compare_command);
+    write_action =
+        eprom_menu->addAction(QStringLiteral("&Write"), this, &MainWindow::write_command);
+    compare_action =
+        eprom_menu->addAction(QStringLiteral("&Compare"), this, &MainWindow::compare_command);
     type_action = eprom_menu->addAction(QStringLiteral("&Type"), this, &MainWindow::type_command);
     about_action = bar->addAction(QStringLiteral("&Info"));
     connect(about_action, &QAction::triggered, this, &MainWindow::about_command);
@@ -354,71 +343,6 @@ void MainWindow::create() {
     probe_board();
     app_.programmer.reset_programmer();
     splash_timer->start();
-}
-
-void MainWindow::probe_board() {
-    Programmer& programmer = app_.programmer;
-    const OpenedPort& opened = app_.opened_port;
-    QStringList tip;
-    if (!opened.description.empty()) {
-        tip << QString::fromStdString(opened.description);
-    }
-    bool red = true;
-    if (!opened.port) {
-        // A port that cannot be opened is not probed at all.
-        programmer.board_mode = BoardMode::none;
-        hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
-        tip << QString::fromStdString(opened.error);
-    } else {
-        const BoardMode result = programmer.detect_hardware();
-        programmer.board_mode = result;
-        switch (result) {
-        case BoardMode::unidirectional:
-            hardware_status_label->setText(QStringLiteral("Unidirectional mode"));
-            red = false;
-            if (!opened.control_readable) {
-                // The unidirectional board returns chip data on the control
-                // lines; a port that cannot read their levels would give
-                // wrong bytes, so the board is not used.
-                programmer.board_mode = BoardMode::none;
-                red = true;
-                tip << QStringLiteral("The board answers in unidirectional mode, but this port "
-                                      "cannot read back its control lines, so chip data cannot "
-                                      "be read: ") +
-                           QString::fromStdString(opened.control_unreadable_reason);
-            }
-            break;
-        case BoardMode::bidirectional:
-            hardware_status_label->setText(QStringLiteral("Bidirectional mode"));
-            red = false;
-            break;
-        case BoardMode::wrong_hardware:
-            hardware_status_label->setText(QStringLiteral("WRONG HARDWARE!"));
-            programmer.board_mode = BoardMode::none;
-            tip << QStringLiteral("A board answers, but this port cannot read its data lines "
-                                  "(is the port set to bidirectional/EPP/ECP mode in the BIOS?)");
-            break;
-        case BoardMode::none:
-            hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
-            tip << QStringLiteral("No board answers on this port.");
-            break;
-        }
-    }
-    if (red) {
-        set_label_background(hardware_status_label, colour_red);
-    }
-    const QString reason = tip.join(QLatin1Char('\n'));
-    hardware_panel->setToolTip(reason);
-    hardware_status_label->setToolTip(reason);
-    hardware_status_label->setAccessibleDescription(reason);
-    if (!board_usable(programmer.board_mode)) {
-        for (QPushButton* b : {empty_test_button, read_button, type_button}) {
-            b->setEnabled(false);
-        }
-        for (QAction* a : {empty_test_action, read_action, type_action}) {
-            a->setEnabled(false);
-        }
-    }
 }
 
 void MainWindow::keep_client_size() {
@@ -481,477 +405,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         }
     }
     QCoreApplication::quit();
-}
-
-// --- buffer access ---------------------------------------------------------------
-
-std::uint8_t MainWindow::byte_at(std::int32_t offset) const {
-    return app_.image.byte_at(offset);
-}
-
-void MainWindow::set_byte(std::int32_t offset, std::uint8_t value) {
-    app_.image.set_byte(offset, value);
-}
-
-// --- page display --------------------------------------------------------------------
-
-void MainWindow::show_page() {
-    set_screen_cursor(true);
-    const ImageBuffer& image = app_.image;
-    if (!image.data_loaded) {
-        for (QPushButton* b : {previous_page_button, next_page_button, first_page_button, last_page_button, find_button}) {
-            b->setEnabled(false);
-        }
-    } else {
-        const std::int32_t size = image.data_size;
-        const std::int32_t base = app_.page_number * page_bytes;
-        app_.page_base = base;
-        const PageButtons buttons = page_buttons(app_.page_number, size);
-        find_button->setEnabled(buttons.find);
-        next_page_button->setEnabled(buttons.next_last);
-        last_page_button->setEnabled(buttons.next_last);
-        previous_page_button->setEnabled(buttons.prev_first);
-        first_page_button->setEnabled(buttons.prev_first);
-        const QString blank = QStringLiteral(" ");
-        for (int r = 0; r < 16; ++r) {
-            const std::int32_t a = base + 16 * r;
-            if (a > size - 1) {
-                address_grid->setCell(0, r + 1, blank);
-                address_grid->setCell(1, r + 1, blank);
-            } else {
-                address_grid->setCell(1, r + 1, latin1_text(hex_address_form(a)));
-                address_grid->setCell(0, r + 1, latin1_text(dec_address_form(a)));
-            }
-        }
-        for (int r = 0; r < 16; ++r) {
-            for (int c = 0; c < 16; ++c) {
-                const std::int32_t a = base + 16 * r + c;
-                if (a > size - 1) {
-                    hex_grid->setCell(c, r, blank);
-                    ascii_grid->setCell(c, r, QString());
-                } else {
-                    const std::uint8_t v = byte_at(a);
-                    hex_grid->setCell(c, r, latin1_text(hex_byte_form(v)));
-                    ascii_grid->setCell(c, r, QString(QChar(v)));
-                }
-            }
-        }
-    }
-    set_screen_cursor(false);
-    ascii_grid->setSelection(0, 0);
-    hex_grid->setSelection(0, 0);
-}
-
-void MainWindow::show_data_status(const QString& text, const QColor& background) {
-    data_status_label->setText(text);
-    set_label_colours(data_status_label, background, colour_lime);
-}
-
-void MainWindow::enable_after_image(bool chip_commands) {
-    save_button->setEnabled(true);
-    save_action->setEnabled(true);
-    if (chip_commands) {
-        write_button->setEnabled(true);
-        compare_button->setEnabled(true);
-        compare_action->setEnabled(true);
-        write_action->setEnabled(true);
-    }
-    hex_grid->setEnabled(true);
-    ascii_grid->setEnabled(true);
-}
-
-// --- text helpers ------------------------------------------------------------------
-
-QString MainWindow::filter_hex_text(const QString& text) const {
-    return latin1_text(tarvello::filter_hex_text(latin1_bytes(text)));
-}
-
-// --- data files ----------------------------------------------------------------------
-
-bool MainWindow::run_file_dialog(FileDialog& dialog) {
-    if (app_.file_chooser) {
-        return app_.file_chooser(dialog);
-    }
-    QFileDialog qt_dialog(this, dialog.Title);
-    qt_dialog.setNameFilters(qt_filter(dialog.Filter).split(QStringLiteral(";;")));
-    qt_dialog.setDefaultSuffix(dialog.DefaultExt);
-    if (dialog.save) {
-        // A new name is allowed; replacing an existing file is asked first.
-        qt_dialog.setAcceptMode(QFileDialog::AcceptSave);
-        qt_dialog.setFileMode(QFileDialog::AnyFile);
-        qt_dialog.selectFile(dialog.FileName);
-    } else {
-        qt_dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        qt_dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (qt_dialog.exec() != QDialog::Accepted || qt_dialog.selectedFiles().isEmpty()) {
-        return false;
-    }
-    dialog.FileName = qt_dialog.selectedFiles().first();
-    return true;
-}
-
-void MainWindow::load_file() {
-    open_dialog.FileName = QStringLiteral("*.dat");
-    if (!run_file_dialog(open_dialog)) {
-        return;
-    }
-    set_screen_cursor(true);
-    // The whole file is read before the image is touched, so a load that
-    // fails half-way leaves the old image as it was.
-    const LoadResult loaded = load_data_file(open_dialog.FileName.toStdString());
-    if (!loaded.ok()) {
-        set_screen_cursor(false);
-        app_.show_message(QStringLiteral("LOAD FILE"), QString::fromStdString(loaded.message()));
-        return;
-    }
-    if (app_.image.data_buffer == nullptr) {
-        set_screen_cursor(false);
-        return;
-    }
-    const auto size = static_cast<std::int32_t>(loaded.bytes.size());
-    app_.image.replace_image(loaded.bytes.data(), size);
-    data_size_label->setText(QString::number(size));
-    show_data_status(QStringLiteral("DATA LOADED"), colour_green);
-    app_.page_number = 0;
-    show_page();
-    enable_after_image(board_usable(app_.programmer.board_mode));
-}
-
-bool MainWindow::save_file(const QString& file_name) {
-    app_.image.close_allowed = false;
-    set_screen_cursor(true);
-    const SaveResult saved =
-        save_data_file(file_name.toStdString(), app_.image.data_buffer, app_.image.data_size);
-    set_screen_cursor(false);
-    if (!saved.ok()) {
-        // close_allowed stays false: the image is not safe on disk.
-        app_.show_message(QStringLiteral("SAVE FILE"), QString::fromStdString(saved.message()));
-        return false;
-    }
-    app_.image.data_saved = true;
-    app_.image.close_allowed = true;
-    show_data_status(QStringLiteral("DATA SAVED"), colour_green);
-    return true;
-}
-
-// --- commands ----------------------------------------------------------------------
-
-bool MainWindow::hold_if_unsaved(const QString& caption, HeldCommand command) {
-    if (!app_.image.unsaved_edits()) {
-        return false;
-    }
-    app_.quit_dialog->setWindowTitle(caption);
-    app_.held_command = command;
-    show_anew(app_.quit_dialog.get());
-    return true;
-}
-
-bool MainWindow::exit_guard_passes() {
-    if (hold_if_unsaved(QStringLiteral("EXIT"), HeldCommand::exit)) {
-        return false;
-    }
-    // Nothing can be lost, so nothing may keep the program from ending.
-    app_.image.close_allowed = true;
-    return true;
-}
-
-void MainWindow::exit_command() {
-    if (app_.busy()) {
-        return;
-    }
-    if (exit_guard_passes()) {
-        request_close();
-    }
-}
-
-void MainWindow::load_command() {
-    if (app_.busy()) {
-        return;
-    }
-    if (hold_if_unsaved(QStringLiteral("LOAD DATA"), HeldCommand::load)) {
-        return;
-    }
-    load_file();
-}
-
-void MainWindow::save_command() {
-    if (app_.busy() || !app_.image.data_loaded) {
-        return;
-    }
-    if (run_file_dialog(save_dialog)) {
-        save_file(save_dialog.FileName);
-    }
-}
-
-void MainWindow::empty_test_command() {
-    if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
-        return;
-    }
-    run_empty_test(app_);
-}
-
-void MainWindow::read_command() {
-    if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
-        return;
-    }
-    app_.held_command = HeldCommand::none;
-    if (hold_if_unsaved(QStringLiteral("READ EPROM"), HeldCommand::read)) {
-        return;
-    }
-    show_anew(app_.read_dialog.get());
-}
-
-void MainWindow::write_command() {
-    if (app_.busy() || !write_button->isEnabled()) {
-        return;
-    }
-    app_.compare_mode = false;
-    show_anew(app_.write_dialog.get());
-}
-
-void MainWindow::compare_command() {
-    if (app_.busy() || !compare_button->isEnabled()) {
-        return;
-    }
-    app_.compare_mode = true;
-    show_anew(app_.write_dialog.get());
-}
-
-void MainWindow::type_command() {
-    if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
-        return;
-    }
-    show_anew(app_.type_dialog.get());
-}
-
-void MainWindow::first_page() {
-    if (app_.busy()) {
-        return;
-    }
-    app_.page_number = 0;
-    show_page();
-}
-
-void MainWindow::previous_page() {
-    if (app_.busy()) {
-        return;
-    }
-    app_.page_number = tarvello::previous_page(app_.page_number);
-    show_page();
-}
-
-void MainWindow::next_page() {
-    if (app_.busy()) {
-        return;
-    }
-    app_.page_number = tarvello::next_page(app_.page_number, app_.image.data_size);
-    show_page();
-}
-
-void MainWindow::last_page() {
-    if (app_.busy()) {
-        return;
-    }
-    app_.page_number = tarvello::last_page(app_.image.data_size);
-    show_page();
-}
-
-void MainWindow::find_command() {
-    if (app_.busy()) {
-        return;
-    }
-    app_.find_dialog->setVisible(true);
-}
-
-void MainWindow::about_command() {
-    if (app_.busy()) {
-        return;
-    }
-    show_anew(app_.about_box.get());
-}
-
-void MainWindow::end_splash() {
-    app_.about_box->setVisible(false);
-    app_.about_box->ok_button->setVisible(true);
-    splash_timer->stop();
-}
-
-// --- grids ---------------------------------------------------------------------------
-
-bool MainWindow::hex_cell_selectable(int col, int row) {
-    return hex_grid->cell(col, row) != QStringLiteral(" ");
-}
-
-bool MainWindow::ascii_cell_selectable(int col, int row) {
-    return !ascii_grid->cell(col, row).isEmpty();
-}
-
-void MainWindow::hex_grid_clicked() {
-    ascii_grid->setSelection(hex_grid->col(), hex_grid->row());
-}
-
-void MainWindow::ascii_grid_clicked() {
-    hex_grid->setSelection(ascii_grid->col(), ascii_grid->row());
-}
-
-void MainWindow::hex_grid_double_clicked() {
-    open_hex_editor();
-}
-
-void MainWindow::ascii_grid_double_clicked() {
-    open_ascii_editor();
-}
-
-void MainWindow::hex_grid_key_down(int key) {
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        open_hex_editor();
-        break;
-    case Qt::Key_PageUp:
-        if (previous_page_button->isEnabled()) {
-            previous_page();
-        }
-        break;
-    case Qt::Key_PageDown:
-        if (next_page_button->isEnabled()) {
-            next_page();
-        }
-        break;
-    case Qt::Key_End:
-        if (last_page_button->isEnabled()) {
-            last_page();
-        }
-        break;
-    case Qt::Key_Home:
-        if (first_page_button->isEnabled()) {
-            first_page();
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void MainWindow::ascii_grid_key_down(int key) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        open_ascii_editor();
-        return;
-    }
-    // The page keys act the same in both grids.
-    hex_grid_key_down(key);
-}
-
-// --- cell editing --------------------------------------------------------------------
-
-void MainWindow::open_hex_editor() {
-    const int c = hex_grid->col();
-    const int r = hex_grid->row();
-    // A blank cell stands for no byte of the image: nothing to edit there.
-    if (!holds_data(hex_grid, c, r)) {
-        return;
-    }
-    hex_editor->move(hex_left + hex_cell_width * c, grid_top + cell_height * r);
-    hex_editor->setVisible(true);
-    hex_editor->setText(hex_grid->cell(c, r));
-    hex_editor->setFocus();
-    hex_editor->selectAll();
-}
-
-void MainWindow::open_ascii_editor() {
-    const int c = ascii_grid->col();
-    const int r = ascii_grid->row();
-    if (!holds_data(ascii_grid, c, r)) {
-        return;
-    }
-    ascii_editor->move(ascii_left + ascii_cell_width * c, grid_top + cell_height * r);
-    ascii_editor->setVisible(true);
-    ascii_editor->setText(ascii_grid->cell(c, r));
-    ascii_editor->setFocus();
-    ascii_editor->selectAll();
-}
-
-void MainWindow::hex_editor_changed() {
-    const QString upper = hex_editor->text().toUpper();
-    const QString kept = filter_hex_text(upper);
-    if (kept != hex_editor->text()) {
-        hex_editor->setText(kept);
-    }
-}
-
-void MainWindow::commit_hex_editor() {
-    const int c = (hex_editor->x() - hex_left) / hex_cell_width;
-    const int r = (hex_editor->y() - grid_top) / cell_height;
-    const QString old_text = hex_grid->cell(c, r);
-    const HexCommit commit = commit_hex(latin1_bytes(hex_editor->text()), latin1_bytes(old_text));
-    if (commit.changed) {
-        store_edit(c, r, commit.value);
-    }
-    ascii_grid->setCell(c, r, QString(QChar(commit.value)));
-    hex_grid->setCell(c, r, latin1_text(commit.text));
-    hex_editor->setVisible(false);
-    step_selection(c, r, hex_grid);
-}
-
-void MainWindow::commit_ascii_editor() {
-    const int c = (ascii_editor->x() - ascii_left) / ascii_cell_width;
-    const int r = (ascii_editor->y() - grid_top) / cell_height;
-    const QString old_text = ascii_grid->cell(c, r);
-    const QString new_text = ascii_editor->text().isEmpty() ? old_text : ascii_editor->text();
-    if (!new_text.isEmpty()) {
-        const auto code = static_cast<std::uint8_t>(new_text.at(0).unicode() & 0xFF);
-        if (new_text != old_text) {
-            store_edit(c, r, code);
-        }
-        hex_grid->setCell(c, r, latin1_text(hex_byte_form(code)));
-        ascii_grid->setCell(c, r, new_text.left(1));
-    }
-    ascii_editor->setVisible(false);
-    step_selection(c, r, ascii_grid);
-}
-
-void MainWindow::store_edit(int c, int r, std::uint8_t value) {
-    app_.image.data_saved = false;
-    show_data_status(QStringLiteral("DATA NOT SAVED"), colour_red);
-    set_byte(app_.page_base + 16 * r + c, value);
-}
-
-bool MainWindow::holds_data(const StringGrid* grid, int c, int r) const {
-    // The blank forms of the page display: one space in the hex grid,
-    // nothing in the character grid.
-    const QString text = grid->cell(c, r);
-    return grid == hex_grid ? hex_cell_holds_data(latin1_bytes(text)) : !text.isEmpty();
-}
-
-void MainWindow::step_selection(int c, int r, StringGrid* edited) {
-    const GridCell next = next_cell({c, r});
-    const GridCell target = holds_data(edited, next.col, next.row) ? next : GridCell{0, 0};
-    // The other grid first, then the one that was edited.
-    StringGrid* other = edited == hex_grid ? ascii_grid : hex_grid;
-    other->setSelection(target.col, target.row);
-    edited->setSelection(target.col, target.row);
-}
-
-StringGrid* MainWindow::commit_open_editor() {
-    if (hex_editor->isVisible()) {
-        commit_hex_editor();
-        return hex_grid;
-    }
-    if (ascii_editor->isVisible()) {
-        commit_ascii_editor();
-        return ascii_grid;
-    }
-    return nullptr;
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Any loss of focus commits what the field holds; there is no way to
-    // abandon an edit.
-    if (event->type() == QEvent::FocusOut && (watched == hex_editor || watched == ascii_editor)) {
-        commit_open_editor();
-    }
-    return QMainWindow::eventFilter(watched, event);
 }
 
 } // namespace tarvello

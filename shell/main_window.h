@@ -38,17 +38,17 @@ public:
     ~MainWindow() override;
 
     // --- toolbar -------------------------------------------------------------
-    QPushButton* exit_button = nullptr; // Exit
-    QPushButton* load_button = nullptr; // Load
-    QPushButton* save_button = nullptr; // Save
+    QPushButton* exit_button = nullptr;       // Exit
+    QPushButton* load_button = nullptr;       // Load
+    QPushButton* save_button = nullptr;       // Save
     QPushButton* empty_test_button = nullptr; // Empty test
-    QPushButton* read_button = nullptr; // Read
-    QPushButton* write_button = nullptr; // Write
-    QPushButton* compare_button = nullptr; // Compare
-    QPushButton* type_button = nullptr; // Type
+    QPushButton* read_button = nullptr;       // Read
+    QPushButton* write_button = nullptr;      // Write
+    QPushButton* compare_button = nullptr;    // Compare
+    QPushButton* type_button = nullptr;       // Type
     QFrame* type_panel = nullptr;
     QLabel* chip_type_caption = nullptr; // "Current Type:"
-    QLabel* chip_type_label = nullptr; // chip type name
+    QLabel* chip_type_label = nullptr;   // chip type name
     QLabel* data_status_label = nullptr; // data status
     // --- headers and grids -----------------------------------------------------
     QFrame* address_header = nullptr;
@@ -60,19 +60,19 @@ public:
     QLabel* data_title = nullptr;
     QLabel* ascii_title = nullptr;
     StringGrid* address_grid = nullptr; // address column
-    StringGrid* hex_grid = nullptr; // hex bytes
-    StringGrid* ascii_grid = nullptr; // characters
-    QLineEdit* hex_editor = nullptr;        // hex overlay editor
-    QLineEdit* ascii_editor = nullptr;        // character overlay editor
+    StringGrid* hex_grid = nullptr;     // hex bytes
+    StringGrid* ascii_grid = nullptr;   // characters
+    QLineEdit* hex_editor = nullptr;    // hex overlay editor
+    QLineEdit* ascii_editor = nullptr;  // character overlay editor
     // --- bottom row --------------------------------------------------------------
     QFrame* hardware_panel = nullptr;
     QFrame* hardware_bevel = nullptr;
-    QLabel* hardware_status_label = nullptr;        // hardware status
-    QPushButton* first_page_button = nullptr; // first page
-    QPushButton* previous_page_button = nullptr;  // previous page
-    QPushButton* next_page_button = nullptr;  // next page
-    QPushButton* last_page_button = nullptr; // last page
-    QPushButton* find_button = nullptr; // find
+    QLabel* hardware_status_label = nullptr;     // hardware status
+    QPushButton* first_page_button = nullptr;    // first page
+    QPushButton* previous_page_button = nullptr; // previous page
+    QPushButton* next_page_button = nullptr;     // next page
+    QPushButton* last_page_button = nullptr;     // last page
+    QPushButton* find_button = nullptr;          // find
     QFrame* data_size_panel = nullptr;
     QFrame* data_size_bevel = nullptr;
     QLabel* data_size_caption = nullptr;

@@ -1,5 +1,7 @@
 #include "shell/message_dialog.h"
 
+#include "widgets/ui_style.h"
+
 #include "editor/find_dialog.h"
 #include "operations/read_dialog.h"
 #include "operations/write_dialog.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui_style.h"
+#include "widgets/dialog_base.h"
 
 class QFrame;
 class QLabel;

@@ -1,5 +1,7 @@
 #include "shell/quit_dialog.h"
 
+#include "widgets/ui_style.h"
+
 #include "operations/read_dialog.h"
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/ui_style.h"
+#include "widgets/dialog_base.h"
 
 class QFrame;
 class QLabel;
@@ -21,8 +21,8 @@ public:
     QLabel* warning_image = nullptr;
     QLabel* not_saved_label = nullptr;
     QLabel* question_label = nullptr;
-    QPushButton* yes_button = nullptr; // Yes
-    QPushButton* no_button = nullptr; // No
+    QPushButton* yes_button = nullptr;    // Yes
+    QPushButton* no_button = nullptr;     // No
     QPushButton* cancel_button = nullptr; // Cancel
 
     void yes_command();

@@ -2,9 +2,9 @@
 
 #include "buffer/image_buffer.h"
 #include "operations/focus_field.h"
-#include "shell/held_command.h"
 #include "programmer/port.h"
 #include "programmer/programmer.h"
+#include "shell/held_command.h"
 #include "shell/port_setup.h"
 
 #include <QString>

@@ -58,7 +58,8 @@ TEST(CellEdit, HexEditorCommits) {
         EXPECT_EQ(rig.form().ascii_grid->cell(0, 0), QString(QChar(c.byte_after)));
         EXPECT_EQ(rig.app->image.data_buffer[0], c.byte_after);
         EXPECT_EQ(rig.app->image.data_saved, !c.changed);
-        EXPECT_EQ(rig.form().data_status_label->text(), c.changed ? "DATA NOT SAVED" : "DATA LOADED");
+        EXPECT_EQ(rig.form().data_status_label->text(),
+                  c.changed ? "DATA NOT SAVED" : "DATA LOADED");
         expect_selection(rig, 1, 0);
         EXPECT_TRUE(rig.form().hex_grid->hasFocus());
     }

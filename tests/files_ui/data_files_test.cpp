@@ -6,7 +6,7 @@
 
 #include "editor/string_grid.h"
 #include "shell/quit_dialog.h"
-#include "shell/ui_style.h"
+#include "widgets/ui_style.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,7 +43,8 @@ struct Snapshot {
         : image(rig.image()), data_size(rig.app->image.data_size),
           data_loaded(rig.app->image.data_loaded), data_saved(rig.app->image.data_saved),
           close_allowed(rig.app->image.close_allowed), page_number(rig.app->page_number),
-          status(rig.form().data_status_label->text()), size_label(rig.form().data_size_label->text()),
+          status(rig.form().data_status_label->text()),
+          size_label(rig.form().data_size_label->text()),
           first_cell(rig.form().hex_grid->cell(0, 0)) {}
 
     void expect_same(FilesRig& rig) const {

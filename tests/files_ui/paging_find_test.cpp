@@ -99,7 +99,8 @@ TEST(PagingButtons, EachButtonTurnsToItsPage) {
         rig.app->page_number = c.start_page;
         rig.form().show_page();
         MainWindow& f = rig.form();
-        QPushButton* const buttons[] = {f.first_page_button, f.previous_page_button, f.next_page_button, f.last_page_button};
+        QPushButton* const buttons[] = {f.first_page_button, f.previous_page_button,
+                                        f.next_page_button, f.last_page_button};
         QPushButton* button = buttons[static_cast<int>(c.button)];
         ASSERT_TRUE(button->isEnabled());
         button->click();

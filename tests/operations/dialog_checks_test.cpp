@@ -95,8 +95,8 @@ const WriteCase write_cases[] = {
 TEST(DialogChecks, WriteAndCompareDialog) {
     for (const auto& c : write_cases) {
         SCOPED_TRACE(c.what);
-        const auto got =
-            check_write_fields(c.chip_start, c.count, c.data_start, static_cast<ChipType>(c.chip_type), c.data_size);
+        const auto got = check_write_fields(c.chip_start, c.count, c.data_start,
+                                            static_cast<ChipType>(c.chip_type), c.data_size);
         EXPECT_EQ(got, c.expected) << describe(got);
     }
 }

@@ -2,9 +2,9 @@
 
 #include "operations/read_dialog.h"
 #include "shell/main_window.h"
-#include "shell/ui_style.h"
 #include "tests/operations/recording_progress.h"
 #include "tests/operations_ui/ui_rig.h"
+#include "widgets/ui_style.h"
 
 #include <QLabel>
 

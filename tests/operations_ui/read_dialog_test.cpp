@@ -4,8 +4,8 @@
 #include "operations/progress_window.h"
 #include "operations/write_dialog.h"
 #include "shell/main_window.h"
-#include "shell/ui_style.h"
 #include "tests/operations_ui/ui_rig.h"
+#include "widgets/ui_style.h"
 
 #include <QAction>
 #include <QLabel>
@@ -118,7 +118,8 @@ TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
         ASSERT_TRUE(rig.message_up());
         EXPECT_EQ(rig.message_caption(), QStringLiteral("READ EPROM"));
         EXPECT_EQ(rig.message_text(), QString::fromLatin1(c.message));
-        EXPECT_EQ(rig.app->focus_return, c.count_at_fault ? FocusField::read_count : FocusField::read_start);
+        EXPECT_EQ(rig.app->focus_return,
+                  c.count_at_fault ? FocusField::read_count : FocusField::read_start);
         // The dialog stays open but takes no input while the message is up.
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_FALSE(dialog.isEnabled());
@@ -205,7 +206,8 @@ TEST(NumberFields, EveryFieldKeepsOnlyDigitsUpToFive) {
     UiRig rig;
     rig.load_image(pattern(10));
     rig.app->main_window->read_command();
-    QLineEdit* read_fields[] = {rig.app->read_dialog->start_field, rig.app->read_dialog->count_field};
+    QLineEdit* read_fields[] = {rig.app->read_dialog->start_field,
+                                rig.app->read_dialog->count_field};
     for (QLineEdit* field : read_fields) {
         EXPECT_EQ(field->maxLength(), 5);
         for (const Case& c : cases) {
@@ -216,7 +218,8 @@ TEST(NumberFields, EveryFieldKeepsOnlyDigitsUpToFive) {
     }
     rig.app->read_dialog->cancel_button->click();
     rig.app->main_window->write_command();
-    QLineEdit* write_fields[] = {rig.app->write_dialog->start_field, rig.app->write_dialog->count_field,
+    QLineEdit* write_fields[] = {rig.app->write_dialog->start_field,
+                                 rig.app->write_dialog->count_field,
                                  rig.app->write_dialog->offset_field};
     for (QLineEdit* field : write_fields) {
         EXPECT_EQ(field->maxLength(), 5);

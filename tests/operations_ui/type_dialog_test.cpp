@@ -19,8 +19,8 @@ namespace tarvello::testing {
 namespace {
 
 QRadioButton* button_of(TypeDialog& dialog, int index) {
-    QRadioButton* buttons[] = {dialog.type_2764_button, dialog.type_27128_button, dialog.type_27256_button,
-                               dialog.type_27512_button};
+    QRadioButton* buttons[] = {dialog.type_2764_button, dialog.type_27128_button,
+                               dialog.type_27256_button, dialog.type_27512_button};
     return buttons[index];
 }
 
@@ -125,11 +125,12 @@ TEST(DialogLayout, TabOrderOfTheParameterDialogs) {
     type.cancel_button->click();
     ReadDialog& read = *rig.app->read_dialog;
     EXPECT_EQ(tab_chain(read.ok_button),
-              (std::vector<QWidget*>{read.ok_button, read.cancel_button, read.start_field, read.count_field}));
+              (std::vector<QWidget*>{read.ok_button, read.cancel_button, read.start_field,
+                                     read.count_field}));
     WriteDialog& write = *rig.app->write_dialog;
     EXPECT_EQ(tab_chain(write.ok_button),
-              (std::vector<QWidget*>{write.ok_button, write.cancel_button, write.start_field, write.count_field,
-                                     write.offset_field}));
+              (std::vector<QWidget*>{write.ok_button, write.cancel_button, write.start_field,
+                                     write.count_field, write.offset_field}));
 }
 
 } // namespace

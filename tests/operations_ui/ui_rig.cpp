@@ -6,7 +6,7 @@
 #include "operations/write_dialog.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
-#include "shell/ui_style.h"
+#include "widgets/ui_style.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -49,7 +49,8 @@ bool OperationWatch::eventFilter(QObject* watched, QEvent* event) {
         ++label3_paints;
     } else if (event->type() == QEvent::Show && watched == app_.message_dialog.get()) {
         ++messages;
-        progress_visible_at_message = progress_visible_at_message || app_.progress_window->isVisible();
+        progress_visible_at_message =
+            progress_visible_at_message || app_.progress_window->isVisible();
         cursor_busy_at_message = cursor_busy_at_message || screen_cursor_busy();
         running_at_message = running_at_message || app_.operation_running;
     }
@@ -103,7 +104,7 @@ void UiRig::choose_type(std::int32_t chip_type) {
     QRadioButton* button = chip_type == 1   ? dialog.type_2764_button
                            : chip_type == 2 ? dialog.type_27128_button
                            : chip_type == 4 ? dialog.type_27256_button
-                                             : dialog.type_27512_button;
+                                            : dialog.type_27512_button;
     button->setChecked(true);
     dialog.ok_button->click();
 }

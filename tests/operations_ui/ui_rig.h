@@ -64,16 +64,16 @@ private:
 };
 
 // Watches the progress window and the message dialog while an operation
-// runs: the texts Label4 is painted with, and what the screen looked like at
+// runs: the texts the address label is painted with, and what the screen looked like at
 // the moment a message came up.
 class OperationWatch : public QObject {
 public:
     explicit OperationWatch(TarvelloApp& app);
 
-    // Distinct successive texts Label4 was painted with during operations.
+    // Distinct successive texts the address label was painted with during operations.
     QStringList label4_paints;
     int label3_paints = 0;
-    // Whether an operation was running at each Label4 paint, and whether
+    // Whether an operation was running at each paint of the address label, and whether
     // the hourglass was off at a report.
     bool painted_outside_operation = false;
     bool cursor_idle_at_paint = false;
@@ -86,7 +86,7 @@ public:
     bool cursor_busy_at_message = false;
     bool running_at_message = false;
 
-    // Runs at each Label4 paint, inside the chip loop.
+    // Runs at each paint of the address label, inside the chip loop.
     std::function<void()> at_report;
 
     // The addresses reported, as numbers (the texts after the first paint

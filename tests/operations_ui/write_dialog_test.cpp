@@ -2,8 +2,8 @@
 
 #include "operations/progress_window.h"
 #include "shell/main_window.h"
-#include "shell/ui_style.h"
 #include "tests/operations_ui/ui_rig.h"
+#include "widgets/ui_style.h"
 
 #include <QLabel>
 #include <QLineEdit>

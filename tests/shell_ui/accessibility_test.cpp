@@ -20,10 +20,18 @@ TEST(Accessibility, PictureButtonsAreNamedByTheirHints) {
     auto app = started_past_splash();
     MainWindow& f = *app->main_window;
     const std::pair<QPushButton*, const char*> buttons[] = {
-        {f.exit_button, "Exit"},          {f.load_button, "Load Data"},      {f.save_button, "Save Data"},
-        {f.empty_test_button, "Empty Test"},    {f.read_button, "Read Eprom"},     {f.write_button, "Write Eprom"},
-        {f.compare_button, "Compare Eprom"}, {f.type_button, "Type Selection"}, {f.first_page_button, nullptr},
-        {f.previous_page_button, nullptr},         {f.next_page_button, nullptr},          {f.last_page_button, nullptr},
+        {f.exit_button, "Exit"},
+        {f.load_button, "Load Data"},
+        {f.save_button, "Save Data"},
+        {f.empty_test_button, "Empty Test"},
+        {f.read_button, "Read Eprom"},
+        {f.write_button, "Write Eprom"},
+        {f.compare_button, "Compare Eprom"},
+        {f.type_button, "Type Selection"},
+        {f.first_page_button, nullptr},
+        {f.previous_page_button, nullptr},
+        {f.next_page_button, nullptr},
+        {f.last_page_button, nullptr},
         {f.find_button, nullptr},
     };
     for (const auto& [button, hint] : buttons) {
@@ -37,7 +45,7 @@ TEST(Accessibility, PictureButtonsAreNamedByTheirHints) {
         EXPECT_FALSE(a->text(QAccessible::Name).isEmpty());
         EXPECT_EQ(a->text(QAccessible::Name), button->toolTip());
     }
-    // bitbtn0 has its own picture for the disabled state.
+    // The Exit button has its own picture for the disabled state.
     const QIcon exit = f.exit_button->icon();
     EXPECT_NE(exit.pixmap(28, QIcon::Normal).toImage(), exit.pixmap(28, QIcon::Disabled).toImage());
 }
@@ -85,9 +93,11 @@ TEST(Accessibility, MessageDialogReadsItsCaptionAndText) {
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(app->message_dialog.get());
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->text(QAccessible::Name), QStringLiteral("COMPARE"));
-    QAccessibleInterface* label = QAccessible::queryAccessibleInterface(app->message_dialog->text_label);
+    QAccessibleInterface* label =
+        QAccessible::queryAccessibleInterface(app->message_dialog->text_label);
     EXPECT_EQ(label->text(QAccessible::Name), QStringLiteral("Compare error"));
-    QAccessibleInterface* ok = QAccessible::queryAccessibleInterface(app->message_dialog->ok_button);
+    QAccessibleInterface* ok =
+        QAccessible::queryAccessibleInterface(app->message_dialog->ok_button);
     EXPECT_EQ(ok->text(QAccessible::Name), QStringLiteral("OK"));
 }
 

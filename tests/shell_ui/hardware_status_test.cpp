@@ -4,10 +4,10 @@
 #include "board/simulated_board.h"
 #include "operations/read_dialog.h"
 #include "operations/type_dialog.h"
-#include "shell/message_dialog.h"
 #include "shell/main_window.h"
+#include "shell/message_dialog.h"
 #include "shell/tarvello_app.h"
-#include "shell/ui_style.h"
+#include "widgets/ui_style.h"
 
 #include <QAction>
 #include <QLabel>
@@ -124,7 +124,8 @@ TEST(HardwareStatus, SimulatedBoardIsNamedInTheTooltip) {
     auto app = std::make_unique<TarvelloApp>(std::move(setup));
     app->main_window->end_splash();
     EXPECT_EQ(app->main_window->windowTitle(), QStringLiteral("Tarvello"));
-    EXPECT_TRUE(app->main_window->hardware_status_label->toolTip().contains(QStringLiteral("Simulated board")));
+    EXPECT_TRUE(app->main_window->hardware_status_label->toolTip().contains(
+        QStringLiteral("Simulated board")));
 }
 
 } // namespace

@@ -116,12 +116,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MessageDialog, SecondMessageReplacesTheFirstAndOneOkClosesIt) {
     auto app = started_past_splash();
     MessageDialog& message = *app->message_dialog;
-    app->show_message(QStringLiteral("EMPTY TEST"), QStringLiteral("Eprom is empty!"), FocusField::none);
+    app->show_message(QStringLiteral("EMPTY TEST"), QStringLiteral("Eprom is empty!"),
+                      FocusField::none);
     // The main window stays usable under a code-0 message, so another
     // command raises a second one.
     ASSERT_TRUE(app->main_window->isEnabled());
     app->read_dialog->show();
-    app->show_message(QStringLiteral("READ EPROM"), QStringLiteral("number of bytes invalid"), FocusField::read_count);
+    app->show_message(QStringLiteral("READ EPROM"), QStringLiteral("number of bytes invalid"),
+                      FocusField::read_count);
     EXPECT_TRUE(message.isVisible());
     EXPECT_EQ(message.windowTitle(), QStringLiteral("READ EPROM"));
     EXPECT_EQ(message.text_label->text(), QStringLiteral("number of bytes invalid"));
@@ -136,7 +138,8 @@ TEST(MessageDialog, SecondMessageReplacesTheFirstAndOneOkClosesIt) {
 TEST(MessageDialog, ReplacedMessageFreesTheDialogItLocked) {
     auto app = started_past_splash();
     app->find_dialog->show();
-    app->show_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"), FocusField::find_address);
+    app->show_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"),
+                      FocusField::find_address);
     ASSERT_FALSE(app->find_dialog->isEnabled());
     // A result message taking its place must not leave the find dialog locked.
     app->show_message(QStringLiteral("LOAD FILE"), QStringLiteral("Load error"), FocusField::none);

@@ -5,7 +5,7 @@
 
 #include "editor/string_grid.h"
 #include "shell/main_window.h"
-#include "shell/ui_style.h"
+#include "widgets/ui_style.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -156,7 +156,8 @@ TEST(PageDisplayForms, DrawWithNothingLoadedChangesNoCell) {
     auto app = started_past_splash();
     MainWindow& f = *app->main_window;
     ASSERT_FALSE(app->image.data_loaded);
-    for (QPushButton* b : {f.previous_page_button, f.next_page_button, f.first_page_button, f.last_page_button, f.find_button}) {
+    for (QPushButton* b : {f.previous_page_button, f.next_page_button, f.first_page_button,
+                           f.last_page_button, f.find_button}) {
         b->setEnabled(true);
     }
     f.hex_grid->setCell(3, 4, QStringLiteral("AB"));
@@ -173,7 +174,8 @@ TEST(PageDisplayForms, DrawWithNothingLoadedChangesNoCell) {
     EXPECT_EQ(f.address_grid->cell(0, 1), QStringLiteral("00000"));
     EXPECT_EQ(f.hex_grid->cell(0, 0), QString());
     EXPECT_EQ(app->page_base, 77);
-    for (QPushButton* b : {f.previous_page_button, f.next_page_button, f.first_page_button, f.last_page_button, f.find_button}) {
+    for (QPushButton* b : {f.previous_page_button, f.next_page_button, f.first_page_button,
+                           f.last_page_button, f.find_button}) {
         EXPECT_FALSE(b->isEnabled());
     }
     for (StringGrid* g : {f.hex_grid, f.ascii_grid}) {

@@ -2,7 +2,7 @@
 
 #include "board/simulated_board.h"
 #include "shell/main_window.h"
-#include "shell/ui_style.h"
+#include "widgets/ui_style.h"
 
 #include <QApplication>
 

@@ -106,16 +106,21 @@ TEST(Splash, BoxTextsAndLayout) {
     EXPECT_EQ(box.windowTitle(), QStringLiteral("INFO"));
     EXPECT_EQ(box.size(), QSize(299, 185));
     EXPECT_EQ(box.product_name->text(), QStringLiteral("Tarvello"));
-    EXPECT_EQ(box.comments_label->text(), QStringLiteral("For UNI- and BIDIRECTIONAL  Printer Port"));
+    EXPECT_EQ(box.comments_label->text(),
+              QStringLiteral("For UNI- and BIDIRECTIONAL  Printer Port"));
     EXPECT_FALSE(box.version_label->isVisibleTo(&box));
     EXPECT_FALSE(box.notice_label->text().isEmpty());
     EXPECT_FALSE(box.credit_label->text().isEmpty());
     EXPECT_EQ(box.ok_button->text(), QStringLiteral("&OK"));
     const std::pair<QWidget*, QRect> table[] = {
-        {box.panel, {6, 4, 287, 136}},       {box.program_icon, {38, 34, 41, 39}},
-        {box.product_name, {98, 27, 145, 22}}, {box.notice_label, {98, 53, 133, 21}},
-        {box.comments_label, {24, 83, 255, 18}},    {box.credit_label, {24, 108, 181, 17}},
-        {box.credit_name_label, {202, 108, 69, 16}},     {box.ok_button, {113, 146, 72, 33}},
+        {box.panel, {6, 4, 287, 136}},
+        {box.program_icon, {38, 34, 41, 39}},
+        {box.product_name, {98, 27, 145, 22}},
+        {box.notice_label, {98, 53, 133, 21}},
+        {box.comments_label, {24, 83, 255, 18}},
+        {box.credit_label, {24, 108, 181, 17}},
+        {box.credit_name_label, {202, 108, 69, 16}},
+        {box.ok_button, {113, 146, 72, 33}},
     };
     for (const auto& [widget, rect] : table) {
         EXPECT_EQ(widget->geometry(), rect) << rect.x() << "," << rect.y();

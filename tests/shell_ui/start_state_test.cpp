@@ -51,7 +51,8 @@ TEST(StartState, MainWindowTextsColoursAndEnabledStates) {
     // The status stays lime on red even while the splash disables the window.
     for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Disabled}) {
         EXPECT_EQ(f.data_status_label->palette().color(group, QPalette::Window), QColor(255, 0, 0));
-        EXPECT_EQ(f.data_status_label->palette().color(group, QPalette::WindowText), QColor(0, 255, 0));
+        EXPECT_EQ(f.data_status_label->palette().color(group, QPalette::WindowText),
+                  QColor(0, 255, 0));
     }
     EXPECT_EQ(f.data_size_label->text(), QStringLiteral("0"));
     EXPECT_EQ(f.data_size_caption->text(), QStringLiteral("Data size:"));
@@ -60,7 +61,8 @@ TEST(StartState, MainWindowTextsColoursAndEnabledStates) {
     EXPECT_FALSE(own_enabled(f.hex_grid));
     EXPECT_FALSE(own_enabled(f.ascii_grid));
     EXPECT_FALSE(own_enabled(f.address_grid));
-    for (QPushButton* b : {f.previous_page_button, f.next_page_button, f.first_page_button, f.last_page_button, f.find_button}) {
+    for (QPushButton* b : {f.previous_page_button, f.next_page_button, f.first_page_button,
+                           f.last_page_button, f.find_button}) {
         EXPECT_FALSE(own_enabled(b)) << b->toolTip().toStdString();
     }
     for (QPushButton* b : {f.save_button, f.write_button, f.compare_button}) {
@@ -69,10 +71,12 @@ TEST(StartState, MainWindowTextsColoursAndEnabledStates) {
     for (QAction* a : {f.save_action, f.write_action, f.compare_action}) {
         EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
     }
-    for (QPushButton* b : {f.exit_button, f.load_button, f.empty_test_button, f.read_button, f.type_button}) {
+    for (QPushButton* b :
+         {f.exit_button, f.load_button, f.empty_test_button, f.read_button, f.type_button}) {
         EXPECT_TRUE(own_enabled(b)) << b->toolTip().toStdString();
     }
-    for (QAction* a : {f.load_action, f.exit_action, f.empty_test_action, f.read_action, f.type_action, f.about_action}) {
+    for (QAction* a : {f.load_action, f.exit_action, f.empty_test_action, f.read_action,
+                       f.type_action, f.about_action}) {
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     }
     EXPECT_FALSE(f.hex_editor->isVisible());
@@ -96,9 +100,11 @@ TEST(StartState, MenuCaptions) {
     EXPECT_EQ(f.data_menu->title(), QStringLiteral("&Data"));
     EXPECT_EQ(f.eprom_menu->title(), QStringLiteral("&Eprom"));
     const std::pair<QAction*, const char*> items[] = {
-        {f.load_action, "&Load"},        {f.save_action, "&Save"}, {f.exit_action, "&Exit"},
-        {f.empty_test_action, "&Empty test"}, {f.read_action, "&Read"}, {f.write_action, "&Write"},
-        {f.compare_action, "&Compare"},      {f.type_action, "&Type"},     {f.about_action, "&Info"},
+        {f.load_action, "&Load"},       {f.save_action, "&Save"},
+        {f.exit_action, "&Exit"},       {f.empty_test_action, "&Empty test"},
+        {f.read_action, "&Read"},       {f.write_action, "&Write"},
+        {f.compare_action, "&Compare"}, {f.type_action, "&Type"},
+        {f.about_action, "&Info"},
     };
     for (const auto& [action, caption] : items) {
         EXPECT_EQ(action->text(), QString::fromLatin1(caption));
@@ -127,9 +133,11 @@ TEST(StartState, NoBoardDisablesTheChipCommandsOnly) {
 TEST(StartState, NineWindowsOnlyMainAndSplashVisible) {
     auto app = start_app();
     const std::pair<QWidget*, bool> windows[] = {
-        {app->main_window.get(), true},         {app->type_dialog.get(), false},   {app->read_dialog.get(), false},
-        {app->write_dialog.get(), false},        {app->about_box.get(), true}, {app->quit_dialog.get(), false},
-        {app->message_dialog.get(), false}, {app->find_dialog.get(), false},   {app->progress_window.get(), false},
+        {app->main_window.get(), true},      {app->type_dialog.get(), false},
+        {app->read_dialog.get(), false},     {app->write_dialog.get(), false},
+        {app->about_box.get(), true},        {app->quit_dialog.get(), false},
+        {app->message_dialog.get(), false},  {app->find_dialog.get(), false},
+        {app->progress_window.get(), false},
     };
     for (const auto& [window, visible] : windows) {
         ASSERT_NE(window, nullptr);
@@ -150,24 +158,42 @@ TEST(StartState, ControlsAtTheirPlaces) {
     auto app = start_app();
     MainWindow& f = *app->main_window;
     const std::pair<QWidget*, QRect> table[] = {
-        {f.exit_button, {0, 0, 37, 41}},          {f.load_button, {36, 0, 49, 41}},
-        {f.save_button, {84, 0, 49, 41}},         {f.empty_test_button, {132, 0, 67, 41}},
-        {f.read_button, {198, 0, 67, 41}},        {f.write_button, {264, 0, 67, 41}},
-        {f.compare_button, {330, 0, 67, 41}},        {f.type_button, {396, 0, 67, 41}},
-        {f.type_panel, {462, 0, 171, 41}},        {f.chip_type_caption, {16, 2, 89, 19}},
-        {f.chip_type_label, {110, 2, 43, 17}},         {f.data_status_label, {0, 20, 169, 20}},
-        {f.address_header, {0, 40, 111, 43}},         {f.data_header, {110, 40, 351, 43}},
-        {f.ascii_header, {460, 40, 173, 43}},       {f.address_grid, {0, 66, 111, 281}},
-        {f.hex_grid, {110, 82, 351, 265}}, {f.ascii_grid, {460, 82, 173, 265}},
-        {f.hex_editor, {110, 82, 25, 21}},         {f.ascii_editor, {460, 82, 17, 21}},
-        {f.hardware_panel, {0, 346, 271, 37}},        {f.hardware_bevel, {4, 4, 259, 27}},
-        {f.hardware_status_label, {44, 10, 166, 16}},        {f.first_page_button, {268, 346, 41, 37}},
-        {f.previous_page_button, {308, 346, 39, 37}},      {f.next_page_button, {346, 346, 39, 37}},
-        {f.last_page_button, {384, 346, 39, 37}},     {f.find_button, {422, 346, 39, 37}},
-        {f.data_size_panel, {460, 346, 173, 37}},      {f.data_size_bevel, {4, 4, 161, 27}},
-        {f.data_size_label, {94, 10, 41, 16}},        {f.address_title, {24, 6, -1, -1}},
-        {f.dec_title, {14, 24, -1, -1}},         {f.hex_title, {68, 24, -1, -1}},
-        {f.data_title, {150, 6, -1, -1}},         {f.ascii_title, {68, 6, -1, -1}},
+        {f.exit_button, {0, 0, 37, 41}},
+        {f.load_button, {36, 0, 49, 41}},
+        {f.save_button, {84, 0, 49, 41}},
+        {f.empty_test_button, {132, 0, 67, 41}},
+        {f.read_button, {198, 0, 67, 41}},
+        {f.write_button, {264, 0, 67, 41}},
+        {f.compare_button, {330, 0, 67, 41}},
+        {f.type_button, {396, 0, 67, 41}},
+        {f.type_panel, {462, 0, 171, 41}},
+        {f.chip_type_caption, {16, 2, 89, 19}},
+        {f.chip_type_label, {110, 2, 43, 17}},
+        {f.data_status_label, {0, 20, 169, 20}},
+        {f.address_header, {0, 40, 111, 43}},
+        {f.data_header, {110, 40, 351, 43}},
+        {f.ascii_header, {460, 40, 173, 43}},
+        {f.address_grid, {0, 66, 111, 281}},
+        {f.hex_grid, {110, 82, 351, 265}},
+        {f.ascii_grid, {460, 82, 173, 265}},
+        {f.hex_editor, {110, 82, 25, 21}},
+        {f.ascii_editor, {460, 82, 17, 21}},
+        {f.hardware_panel, {0, 346, 271, 37}},
+        {f.hardware_bevel, {4, 4, 259, 27}},
+        {f.hardware_status_label, {44, 10, 166, 16}},
+        {f.first_page_button, {268, 346, 41, 37}},
+        {f.previous_page_button, {308, 346, 39, 37}},
+        {f.next_page_button, {346, 346, 39, 37}},
+        {f.last_page_button, {384, 346, 39, 37}},
+        {f.find_button, {422, 346, 39, 37}},
+        {f.data_size_panel, {460, 346, 173, 37}},
+        {f.data_size_bevel, {4, 4, 161, 27}},
+        {f.data_size_label, {94, 10, 41, 16}},
+        {f.address_title, {24, 6, -1, -1}},
+        {f.dec_title, {14, 24, -1, -1}},
+        {f.hex_title, {68, 24, -1, -1}},
+        {f.data_title, {150, 6, -1, -1}},
+        {f.ascii_title, {68, 6, -1, -1}},
         {f.data_size_caption, {16, 10, -1, -1}},
     };
     for (const auto& [widget, rect] : table) {

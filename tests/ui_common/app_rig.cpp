@@ -2,7 +2,7 @@
 
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
-#include "shell/ui_style.h"
+#include "widgets/ui_style.h"
 
 #include <QLabel>
 #include <QPushButton>

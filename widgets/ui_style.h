@@ -50,36 +50,10 @@ enum class ButtonKind { ok, cancel, yes, no };
 // The hint becomes the tooltip and, for a button without a caption, its
 // accessible name.
 QPushButton* make_icon_button(QWidget* parent, int x, int y, int w, int h, const QString& caption,
-                         const QString& icon, const QString& hint = {});
+                              const QString& icon, const QString& hint = {});
 QPushButton* make_kind_button(QWidget* parent, ButtonKind kind, const QString& caption, int x,
                               int y, int w, int h);
 
 QLabel* make_label(QWidget* parent, const QString& text, int x, int y, int w = -1, int h = -1);
-
-// Base of every dialog window: a top-level, modeless, fixed-size window
-// centred on the screen. on_show/on_hide run on each show and hide done
-// by the program (not when the window manager minimises the window).
-class DialogBase : public QDialog {
-    Q_OBJECT
-public:
-    enum class BorderIcons { none, close_box };
-
-    DialogBase(const QString& caption, int client_width, int client_height, BorderIcons icons,
-               const QFont& font);
-
-protected:
-    virtual void on_show() {}
-    virtual void on_hide() {}
-    // Escape: the Cancel button, if the dialog has one.
-    virtual void cancel_pressed() {}
-
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
-
-private:
-    BorderIcons icons_;
-};
 
 } // namespace tarvello

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace tarvello {
+
+// The grids hold one byte per character: the page text and cell rules work
+// on Latin-1 byte strings, the widgets on QString.
+inline QString latin1_text(const std::string& text) {
+    return QString::fromLatin1(text);
+}
+
+inline std::string latin1_bytes(const QString& text) {
+    return text.toLatin1().toStdString();
+}
+
+} // namespace tarvello

@@ -1,0 +1,141 @@
+// The hardware-status panel and the chip commands of the main window: what the
+// board detection found, and the toolbar and menu commands that open the
+// chip dialogs or run the empty test.
+#include "shell/main_window.h"
+
+#include "buffer/data_file.h"
+#include "editor/cell_edit.h"
+#include "editor/find_dialog.h"
+#include "editor/page_view.h"
+#include "editor/string_grid.h"
+#include "operations/progress_window.h"
+#include "operations/read_dialog.h"
+#include "operations/type_dialog.h"
+#include "operations/write_dialog.h"
+#include "shell/about_box.h"
+#include "shell/quit_dialog.h"
+#include "shell/tarvello_app.h"
+#include "widgets/ui_style.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tarvello {
+
+void MainWindow::probe_board() {
+    Programmer& programmer = app_.programmer;
+    const OpenedPort& opened = app_.opened_port;
+    QStringList tip;
+    if (!opened.description.empty()) {
+        tip << QString::fromStdString(opened.description);
+    }
+    bool red = true;
+    if (!opened.port) {
+        // A port that cannot be opened is not probed at all.
+        programmer.board_mode = BoardMode::none;
+        hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
+        tip << QString::fromStdString(opened.error);
+    } else {
+        const BoardMode result = programmer.detect_hardware();
+        programmer.board_mode = result;
+        switch (result) {
+        case BoardMode::unidirectional:
+            hardware_status_label->setText(QStringLiteral("Unidirectional mode"));
+            red = false;
+            if (!opened.control_readable) {
+                // The unidirectional board returns chip data on the control
+                // lines; a port that cannot read their levels would give
+                // wrong bytes, so the board is not used.
+                programmer.board_mode = BoardMode::none;
+                red = true;
+                tip << QStringLiteral("The board answers in unidirectional mode, but this port "
+                                      "cannot read back its control lines, so chip data cannot "
+                                      "be read: ") +
+                           QString::fromStdString(opened.control_unreadable_reason);
+            }
+            break;
+        case BoardMode::bidirectional:
+            hardware_status_label->setText(QStringLiteral("Bidirectional mode"));
+            red = false;
+            break;
+        case BoardMode::wrong_hardware:
+            hardware_status_label->setText(QStringLiteral("WRONG HARDWARE!"));
+            programmer.board_mode = BoardMode::none;
+            tip << QStringLiteral("A board answers, but this port cannot read its data lines "
+                                  "(is the port set to bidirectional/EPP/ECP mode in the BIOS?)");
+            break;
+        case BoardMode::none:
+            hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
+            tip << QStringLiteral("No board answers on this port.");
+            break;
+        }
+    }
+    if (red) {
+        set_label_background(hardware_status_label, colour_red);
+    }
+    const QString reason = tip.join(QLatin1Char('\n'));
+    hardware_panel->setToolTip(reason);
+    hardware_status_label->setToolTip(reason);
+    hardware_status_label->setAccessibleDescription(reason);
+    if (!board_usable(programmer.board_mode)) {
+        for (QPushButton* b : {empty_test_button, read_button, type_button}) {
+            b->setEnabled(false);
+        }
+        for (QAction* a : {empty_test_action, read_action, type_action}) {
+            a->setEnabled(false);
+        }
+    }
+}
+
+void MainWindow::empty_test_command() {
+    if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
+        return;
+    }
+    run_empty_test(app_);
+}
+
+void MainWindow::read_command() {
+    if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
+        return;
+    }
+    app_.held_command = HeldCommand::none;
+    if (hold_if_unsaved(QStringLiteral("READ EPROM"), HeldCommand::read)) {
+        return;
+    }
+    show_anew(app_.read_dialog.get());
+}
+
+void MainWindow::write_command() {
+    if (app_.busy() || !write_button->isEnabled()) {
+        return;
+    }
+    app_.compare_mode = false;
+    show_anew(app_.write_dialog.get());
+}
+
+void MainWindow::compare_command() {
+    if (app_.busy() || !compare_button->isEnabled()) {
+        return;
+    }
+    app_.compare_mode = true;
+    show_anew(app_.write_dialog.get());
+}
+
+void MainWindow::type_command() {
+    if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
+        return;
+    }
+    show_anew(app_.type_dialog.get());
+}
+
+} // namespace tarvello

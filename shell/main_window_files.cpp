@@ -1,0 +1,189 @@
+// Loading and saving image files from the main window, the status the image
+// shows afterwards, and the unsaved-data guard in front of Exit, Load and
+// Read.
+#include "shell/main_window.h"
+
+#include "buffer/data_file.h"
+#include "editor/cell_edit.h"
+#include "editor/find_dialog.h"
+#include "editor/page_view.h"
+#include "editor/string_grid.h"
+#include "operations/progress_window.h"
+#include "operations/read_dialog.h"
+#include "operations/type_dialog.h"
+#include "operations/write_dialog.h"
+#include "shell/about_box.h"
+#include "shell/quit_dialog.h"
+#include "shell/tarvello_app.h"
+#include "widgets/ui_style.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace tarvello {
+
+namespace {
+
+// "description|pattern|description|pattern" to Qt's "description;;description".
+QString qt_filter(const QString& filter) {
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList names;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        const QString& description = parts[i];
+        const QString& pattern = parts[i + 1];
+        names << (description.contains(pattern)
+                      ? description
+                      : description + QStringLiteral(" (") + pattern + QStringLiteral(")"));
+    }
+    return names.join(QStringLiteral(";;"));
+}
+
+} // namespace
+
+void MainWindow::show_data_status(const QString& text, const QColor& background) {
+    data_status_label->setText(text);
+    set_label_colours(data_status_label, background, colour_lime);
+}
+
+void MainWindow::enable_after_image(bool chip_commands) {
+    save_button->setEnabled(true);
+    save_action->setEnabled(true);
+    if (chip_commands) {
+        write_button->setEnabled(true);
+        compare_button->setEnabled(true);
+        compare_action->setEnabled(true);
+        write_action->setEnabled(true);
+    }
+    hex_grid->setEnabled(true);
+    ascii_grid->setEnabled(true);
+}
+
+// --- data files ----------------------------------------------------------------------
+
+bool MainWindow::run_file_dialog(FileDialog& dialog) {
+    if (app_.file_chooser) {
+        return app_.file_chooser(dialog);
+    }
+    QFileDialog qt_dialog(this, dialog.Title);
+    qt_dialog.setNameFilters(qt_filter(dialog.Filter).split(QStringLiteral(";;")));
+    qt_dialog.setDefaultSuffix(dialog.DefaultExt);
+    if (dialog.save) {
+        // A new name is allowed; replacing an existing file is asked first.
+        qt_dialog.setAcceptMode(QFileDialog::AcceptSave);
+        qt_dialog.setFileMode(QFileDialog::AnyFile);
+        qt_dialog.selectFile(dialog.FileName);
+    } else {
+        qt_dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        qt_dialog.setFileMode(QFileDialog::ExistingFile);
+    }
+    if (qt_dialog.exec() != QDialog::Accepted || qt_dialog.selectedFiles().isEmpty()) {
+        return false;
+    }
+    dialog.FileName = qt_dialog.selectedFiles().first();
+    return true;
+}
+
+void MainWindow::load_file() {
+    open_dialog.FileName = QStringLiteral("*.dat");
+    if (!run_file_dialog(open_dialog)) {
+        return;
+    }
+    set_screen_cursor(true);
+    // The whole file is read before the image is touched, so a load that
+    // fails half-way leaves the old image as it was.
+    const LoadResult loaded = load_data_file(open_dialog.FileName.toStdString());
+    if (!loaded.ok()) {
+        set_screen_cursor(false);
+        app_.show_message(QStringLiteral("LOAD FILE"), QString::fromStdString(loaded.message()));
+        return;
+    }
+    if (app_.image.data_buffer == nullptr) {
+        set_screen_cursor(false);
+        return;
+    }
+    const auto size = static_cast<std::int32_t>(loaded.bytes.size());
+    app_.image.replace_image(loaded.bytes.data(), size);
+    data_size_label->setText(QString::number(size));
+    show_data_status(QStringLiteral("DATA LOADED"), colour_green);
+    app_.page_number = 0;
+    show_page();
+    enable_after_image(board_usable(app_.programmer.board_mode));
+}
+
+bool MainWindow::save_file(const QString& file_name) {
+    app_.image.close_allowed = false;
+    set_screen_cursor(true);
+    const SaveResult saved =
+        save_data_file(file_name.toStdString(), app_.image.data_buffer, app_.image.data_size);
+    set_screen_cursor(false);
+    if (!saved.ok()) {
+        // close_allowed stays false: the image is not safe on disk.
+        app_.show_message(QStringLiteral("SAVE FILE"), QString::fromStdString(saved.message()));
+        return false;
+    }
+    app_.image.data_saved = true;
+    app_.image.close_allowed = true;
+    show_data_status(QStringLiteral("DATA SAVED"), colour_green);
+    return true;
+}
+
+// --- commands ----------------------------------------------------------------------
+
+bool MainWindow::hold_if_unsaved(const QString& caption, HeldCommand command) {
+    if (!app_.image.unsaved_edits()) {
+        return false;
+    }
+    app_.quit_dialog->setWindowTitle(caption);
+    app_.held_command = command;
+    show_anew(app_.quit_dialog.get());
+    return true;
+}
+
+bool MainWindow::exit_guard_passes() {
+    if (hold_if_unsaved(QStringLiteral("EXIT"), HeldCommand::exit)) {
+        return false;
+    }
+    // Nothing can be lost, so nothing may keep the program from ending.
+    app_.image.close_allowed = true;
+    return true;
+}
+
+void MainWindow::exit_command() {
+    if (app_.busy()) {
+        return;
+    }
+    if (exit_guard_passes()) {
+        request_close();
+    }
+}
+
+void MainWindow::load_command() {
+    if (app_.busy()) {
+        return;
+    }
+    if (hold_if_unsaved(QStringLiteral("LOAD DATA"), HeldCommand::load)) {
+        return;
+    }
+    load_file();
+}
+
+void MainWindow::save_command() {
+    if (app_.busy() || !app_.image.data_loaded) {
+        return;
+    }
+    if (run_file_dialog(save_dialog)) {
+        save_file(save_dialog.FileName);
+    }
+}
+
+} // namespace tarvello
