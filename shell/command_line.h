@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/port_setup.h"
+#include "backends/port_setup.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 #include "programmer/port.h"
 #include "programmer/programmer.h"
 #include "shell/held_command.h"
-#include "shell/port_setup.h"
+#include "backends/port_setup.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "shell/port_setup.h"
+#include "backends/port_setup.h"
 
 #include "board/simulated_board.h"
 #include "programmer/ppdev_port.h"

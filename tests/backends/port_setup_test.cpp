@@ -1,6 +1,6 @@
 // open_backend: which port is built, what it says about itself, and the
 // image and trace files around a simulated run.
-#include "shell/port_setup.h"
+#include "backends/port_setup.h"
 
 #include "programmer/programmer.h"
 

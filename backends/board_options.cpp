@@ -1,0 +1,112 @@
+#include "backends/board_options.h"
+
+#include "programmer/chip_type.h"
+
+namespace tarvello {
+
+BoardOptions::BoardOptions()
+    : port_(QStringLiteral("port"),
+            QStringLiteral("The parallel port: a ppdev device (default /dev/parport0) or a hex I/O "
+                           "address such as 0x378 for raw port access (needs root)."),
+            QStringLiteral("DEVICE|0xADDR")),
+      simulate_option_(QStringLiteral("simulate"),
+                       QStringLiteral("--simulate[=uni|bi]: use the simulated board instead of a "
+                                      "port, bidirectional unless 'uni' is given.")),
+      chip_(QStringLiteral("sim-chip"),
+            QStringLiteral(
+                "The chip in the simulated socket: 2764, 27128, 27256 or 27512 (default)."),
+            QStringLiteral("TYPE")),
+      image_(QStringLiteral("sim-image"),
+             QStringLiteral("The simulated chip's contents: read at start when FILE exists (blank "
+                            "otherwise), written back when the program ends."),
+             QStringLiteral("FILE")),
+      trace_(QStringLiteral("trace"), QStringLiteral("Write every port access of the run to FILE."),
+             QStringLiteral("FILE")) {}
+
+QStringList BoardOptions::take_simulate(const QStringList& arguments) {
+    QStringList rest;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (i > 0 && arg == QStringLiteral("--simulate")) {
+            simulate_ = true;
+        } else if (i > 0 && arg.startsWith(QStringLiteral("--simulate="))) {
+            simulate_ = true;
+            simulate_mode_ = arg.mid(QStringLiteral("--simulate=").size());
+        } else {
+            rest << arg;
+        }
+    }
+    return rest;
+}
+
+void BoardOptions::add_to(QCommandLineParser& parser) const {
+    parser.addOption(port_);
+    parser.addOption(simulate_option_);
+    parser.addOption(chip_);
+    parser.addOption(image_);
+    parser.addOption(trace_);
+}
+
+QString BoardOptions::read(const QCommandLineParser& parser, BackendOptions& backend) const {
+    if (parser.isSet(port_)) {
+        if (simulate_) {
+            return QStringLiteral("--port and --simulate cannot be used together");
+        }
+        const QString value = parser.value(port_);
+        if (value.isEmpty()) {
+            return QStringLiteral("--port needs a device path or a hex address");
+        }
+        if (value.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) {
+            bool ok = false;
+            const uint base = value.mid(2).toUInt(&ok, 16);
+            // The port spans base..base+2, all within the 16-bit I/O space.
+            if (!ok || value.size() < 3 || base == 0 || base > 0xFFFD) {
+                return QStringLiteral("--port: '%1' is not an I/O address from 0x1 to 0xFFFD")
+                    .arg(value);
+            }
+            backend.kind = BackendOptions::Kind::raw_io;
+            backend.base = static_cast<std::uint16_t>(base);
+        } else {
+            backend.kind = BackendOptions::Kind::ppdev;
+            backend.device = value.toStdString();
+        }
+    }
+    if (simulate_) {
+        backend.kind = BackendOptions::Kind::simulated;
+        if (simulate_mode_ == QStringLiteral("uni")) {
+            backend.sim_unidirectional = true;
+        } else if (simulate_mode_.isEmpty() || simulate_mode_ == QStringLiteral("bi")) {
+            backend.sim_unidirectional = false;
+        } else {
+            return QStringLiteral("--simulate: '%1' is not 'uni' or 'bi'").arg(simulate_mode_);
+        }
+    }
+    if (parser.isSet(chip_)) {
+        if (!simulate_) {
+            return QStringLiteral("--sim-chip needs --simulate");
+        }
+        const QString chip = parser.value(chip_);
+        if (!chip_type_from_name(chip.toStdString()).has_value()) {
+            return QStringLiteral("--sim-chip: '%1' is not 2764, 27128, 27256 or 27512").arg(chip);
+        }
+        backend.sim_chip = chip.toInt();
+    }
+    if (parser.isSet(image_)) {
+        if (!simulate_) {
+            return QStringLiteral("--sim-image needs --simulate");
+        }
+        backend.sim_image = parser.value(image_).toStdString();
+        if (backend.sim_image.empty()) {
+            return QStringLiteral("--sim-image needs a file name");
+        }
+    }
+    if (parser.isSet(trace_)) {
+        backend.trace_file = parser.value(trace_).toStdString();
+        if (backend.trace_file.empty()) {
+            return QStringLiteral("--trace needs a file name");
+        }
+    }
+    return {};
+}
+
+} // namespace tarvello

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "backends/port_setup.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QString>
+#include <QStringList>
+
+namespace tarvello {
+
+// The options that choose and describe the board: --port DEV|0xADDR,
+// --simulate[=uni|bi], --sim-chip TYPE, --sim-image FILE and --trace FILE.
+// Every front end reads them through this one class, so they mean the same
+// and are refused with the same words everywhere.
+class BoardOptions {
+public:
+    BoardOptions();
+
+    // --simulate takes an optional value, which QCommandLineParser cannot
+    // express: this takes "--simulate" and "--simulate=MODE" out of the
+    // arguments (the first, the program name, is kept) and remembers them.
+    QStringList take_simulate(const QStringList& arguments);
+
+    // Adds the options to the parser, so they are parsed and appear in
+    // --help.
+    void add_to(QCommandLineParser& parser) const;
+
+    // After a successful parse: fills `backend` from the options given.
+    // Returns an error text naming the option ("--sim-chip needs
+    // --simulate"), empty when all is well.
+    QString read(const QCommandLineParser& parser, BackendOptions& backend) const;
+
+private:
+    bool simulate_ = false;
+    QString simulate_mode_;
+    QCommandLineOption port_;
+    QCommandLineOption simulate_option_;
+    QCommandLineOption chip_;
+    QCommandLineOption image_;
+    QCommandLineOption trace_;
+};
+
+} // namespace tarvello
