@@ -14,7 +14,7 @@ QLineEdit* make_number_field(QWidget* parent, int x, int y, const QString& text)
 }
 
 void keep_digits(QLineEdit* field) {
-    const QString digits = QString::fromStdString(is_number_text(field->text().toStdString()));
+    const QString digits = QString::fromStdString(digits_only(field->text().toStdString()));
     if (digits != field->text()) {
         field->setText(digits);
     }

@@ -19,13 +19,13 @@ std::string_view up_to_nul(std::string_view text) {
 
 } // namespace
 
-std::int16_t field_value_length(std::string_view text) {
+std::int16_t text_length(std::string_view text) {
     const auto length = up_to_nul(text).size();
     const auto limit = static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max());
     return static_cast<std::int16_t>(std::min(length, limit));
 }
 
-std::string is_number_text(std::string_view text) {
+std::string digits_only(std::string_view text) {
     std::string digits;
     for (const char c : up_to_nul(text)) {
         if (is_digit(c)) {

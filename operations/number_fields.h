@@ -12,12 +12,12 @@ namespace tarvello {
 // Number of characters before the first NUL; the whole length for a text
 // without NUL. Texts are at most 255 characters; a longer one is counted up
 // to the largest 16-bit value.
-std::int16_t field_value_length(std::string_view text);
+std::int16_t text_length(std::string_view text);
 
 // The decimal digits '0'..'9' of the text (up to its first NUL), in their
 // order; every other character is dropped. The fields run each change of
 // their text through this, so they only ever hold digits.
-std::string is_number_text(std::string_view text);
+std::string digits_only(std::string_view text);
 
 // Value of a text of one to five decimal digits (counted up to the first
 // NUL), leading zeros allowed: 0 .. 99999.

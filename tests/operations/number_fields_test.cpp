@@ -48,8 +48,8 @@ const NumberFieldCase number_field_cases[] = {
 TEST(NumberFields, TableOfTexts) {
     for (const auto& c : number_field_cases) {
         SCOPED_TRACE("text \"" + c.text + "\"");
-        EXPECT_EQ(field_value_length(c.text), c.length);
-        EXPECT_EQ(is_number_text(c.text), c.digits);
+        EXPECT_EQ(text_length(c.text), c.length);
+        EXPECT_EQ(digits_only(c.text), c.digits);
         EXPECT_EQ(text_to_number(c.text), c.number);
     }
 }
@@ -66,12 +66,12 @@ TEST(NumberFields, EmptyTextGivesTheSameRejectedValueOnEveryCall) {
 // field's write-back starts.
 TEST(NumberFields, FilteredTextPassesTheFilterUnchanged) {
     for (const auto& c : number_field_cases) {
-        EXPECT_EQ(is_number_text(c.digits), c.digits);
+        EXPECT_EQ(digits_only(c.digits), c.digits);
     }
 }
 
 TEST(NumberFields, LengthOfAVeryLongTextSaturates) {
-    EXPECT_EQ(field_value_length(std::string(40000, '1')), INT16_MAX);
+    EXPECT_EQ(text_length(std::string(40000, '1')), INT16_MAX);
 }
 
 } // namespace
