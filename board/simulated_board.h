@@ -1,10 +1,13 @@
 #pragma once
 
+#include "board/board_faults.h"
 #include "programmer/board_mode.h"
 #include "programmer/chip_type.h"
 #include "programmer/port.h"
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,18 +15,49 @@
 
 namespace tarvello {
 
-// Faults of the board or the port that can be switched on to see how the
-// program copes with them.
-struct BoardFaults {
-    // Nothing on the connector: writes go nowhere and the status lines float.
-    bool no_board = false;
-    // What the status register reads with no board (floating inputs).
-    std::uint8_t floating_status = 0x7F;
-    // The board never raises the acknowledge line (status 0x40).
-    bool no_acknowledge = false;
-    // The port cannot switch its data lines to input: a read in input mode
-    // returns the last value written to the data register.
-    bool data_lines_unreadable = false;
+// What happens at the chip when the observer is called.
+enum class ChipEvent : std::uint8_t {
+    read,        // the port reads the chip's data lines
+    pulse_start, // the board's pulse request rises: its timer starts
+    pulse_end,   // the pulse is over: its time ran out or the request fell early
+};
+
+// Every pin of the socket at one moment, as the chip sees it.
+struct PinSnapshot {
+    ChipEvent event = ChipEvent::read;
+    BoardMode mode = BoardMode::bidirectional;
+    ChipType chip = ChipType::eprom_27512;
+    // The 16 address bits the board puts out, and the cell they select on
+    // this chip with the two type-dependent lines.
+    std::uint16_t address = 0;
+    std::int32_t cell = 0;
+    // On the chip's data lines: what a read returned, or what the board
+    // drives for programming.
+    std::uint8_t data = 0xFF;
+    bool chip_enable_low = false;
+    bool output_enable_low = false;
+    bool pin27_high = false; // /PGM on 2764 and 27128, A14 above
+    bool pin1_high = false;  // Vpp on 2764 to 27256 (its logic level), A15 on 27512
+    bool vpp_pin1 = false;   // programming voltage on pin 1
+    bool vpp_pin22 = false;  // programming voltage on pin 22 (/OE-Vpp of the 27512)
+    bool pulse_request = false;
+    // At pulse_end: whether the pulse programmed the cell.
+    bool programmed = false;
+
+    bool operator==(const PinSnapshot&) const = default;
+};
+
+// How the board's pulse timer counts. A real board's pulse lasts about a
+// millisecond; here it is counted in the program's own accesses so that the
+// tests stay fast and repeatable, or in real time for a user watching the
+// window.
+struct PulseTiming {
+    enum class Unit : std::uint8_t { status_reads, port_accesses, microseconds };
+    Unit unit = Unit::status_reads;
+    // Four status polls stand for the millisecond: enough that a protocol
+    // which does not wait for the acknowledge changes the pins inside the
+    // pulse, cheap enough that a whole 27512 programs in a second or two.
+    std::uint32_t length = 4;
 };
 
 // A programming board with an EPROM in its socket, as the port sees it:
@@ -49,6 +83,16 @@ struct BoardFaults {
 // on the chip's data lines, but only with the programming voltage and the
 // control pins the chip needs; each bit needs its own number of pulses,
 // fixed from the seed, and never turns from 0 back to 1.
+//
+// Time in the pulse: the pulse request starts the board's timer, and the
+// acknowledge (status 0x40) rises only when it runs out. The cell is
+// programmed then, and only if the pins held the programming state of the
+// chip type for the whole pulse, with address and data unchanged. A pulse
+// given in a wrong state, changed on the way, or cut short by the request
+// falling early programs nothing at all (no partial bits: the tests must not
+// depend on what a half pulse would leave) and counts as a protocol
+// violation. So does a read of a selected chip that is not in its read
+// state: it gives no data, and the lines float.
 class SimulatedBoard : public Port {
 public:
     explicit SimulatedBoard(BoardMode mode = BoardMode::bidirectional,
@@ -65,8 +109,11 @@ public:
     BoardMode mode() const { return mode_; }
     ChipType chip() const { return chip_; }
     BoardFaults faults;
-    // Status reads after a pulse request before the acknowledge line rises.
-    std::uint32_t acknowledge_delay = 0;
+    PulseTiming pulse_timing;
+    // The clock the microseconds timing reads (tests swap it).
+    std::function<std::chrono::steady_clock::time_point()> clock = [] {
+        return std::chrono::steady_clock::now();
+    };
     // The most pulses a bit may need (1-255). Each bit needs 1 to this many.
     void set_max_pulses(std::uint8_t max_pulses);
     // A cell whose reads return a different value every time.
@@ -101,6 +148,20 @@ public:
     // address latches), before the socket drops the ones the chip lacks.
     std::uint16_t board_address() const { return socket().address; }
 
+    // --- observation -----------------------------------------------------------
+    // Called at every read of the chip's data and at the start and end of
+    // every pulse, with the pins at that moment. May be empty.
+    std::function<void(const PinSnapshot&)> on_chip_event;
+    PinSnapshot pins(ChipEvent event = ChipEvent::read) const;
+    // Whether a pulse is running (requested and its time not yet over).
+    bool pulse_running() const { return pulse_.running; }
+
+    // Port traffic a real chip would not survive or would not answer:
+    // pulses in a wrong state or cut short, reads of a selected chip that is
+    // not in its read state. The log keeps the first few, in words.
+    std::uint64_t protocol_violations() const { return violations_; }
+    const std::vector<std::string>& violation_log() const { return violation_log_; }
+
     // --- counters --------------------------------------------------------------
     // Pulses the program asked for (pulse request bit rising), in any state.
     std::uint64_t pulse_requests() const { return pulse_requests_; }
@@ -121,16 +182,38 @@ private:
         std::uint16_t address;
     };
 
+    struct Pulse {
+        bool running = false;
+        bool spoiled = false;
+        std::uint32_t elapsed = 0;
+        std::chrono::steady_clock::time_point started{};
+        std::int32_t cell = 0;
+        std::uint8_t data = 0xFF;
+    };
+
+    // Whether the board answers at all (no_board, or unplugged by now).
+    bool absent() const;
+    // Called at the start of every access: counts it, moves the pulse timer.
+    void access(bool status_read);
     Socket socket() const;
     std::int32_t cell_address(const Socket& s) const;
-    bool chip_outputs_enabled(const Socket& s) const;
-    bool programming_conditions(const Socket& s) const;
+    // Why the chip gives no data in this state, or null when it does.
+    const char* read_refusal(const Socket& s) const;
+    // Why this state does not program the chip, or null when it does.
+    const char* programming_refusal(const Socket& s) const;
     std::uint8_t read_cell(std::int32_t cell);
-    std::uint8_t chip_bus();
+    // What the chip's data lines carry. `port_read` when the port reads
+    // them, which is what a violation and the observer are about.
+    std::uint8_t chip_bus(bool port_read);
     std::uint8_t programming_data(const Socket& s) const;
     std::uint8_t bit_threshold(std::int32_t cell, int bit) const;
     void pulse_value_changed(std::uint8_t old_pulse, std::uint8_t new_pulse);
-    void apply_pulse();
+    // After every write: a pin change inside a pulse spoils it.
+    void watch_pulse();
+    void end_pulse(bool time_over);
+    void program_cell(std::int32_t cell, std::uint8_t data);
+    void violation(std::string what);
+    void notify(ChipEvent event, std::uint8_t data, bool programmed = false);
     void uni_strobe_edge(std::uint8_t old_data, std::uint8_t new_data);
     void follow_address_latches();
 
@@ -153,9 +236,9 @@ private:
     std::uint8_t address_low_ = 0;
     std::uint8_t address_high_ = 0;
 
-    // Acknowledge line.
-    bool pulse_active_ = false;
-    bool acknowledge_ = false;
+    // The pulse and the acknowledge line.
+    Pulse pulse_;
+    bool pulse_over_ = false; // time ran out, request still high
     std::uint32_t acknowledge_countdown_ = 0;
 
     // The chip.
@@ -168,6 +251,9 @@ private:
     std::uint64_t pulse_requests_ = 0;
     std::uint64_t programming_pulses_total_ = 0;
     std::uint64_t port_accesses_ = 0;
+    std::uint64_t accesses_since_power_on_ = 0; // for unplug_after; never reset
+    std::uint64_t violations_ = 0;
+    std::vector<std::string> violation_log_;
 };
 
 } // namespace tarvello

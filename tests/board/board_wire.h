@@ -54,6 +54,16 @@ struct Wire {
         return static_cast<std::uint8_t>((nibble_raw(which) & 0x0F) ^ 0x0B);
     }
 
+    // Polls the status register until the acknowledge rises, as the
+    // protocol does between a pulse request and its end. False when it did
+    // not rise within `limit` reads.
+    bool wait_acknowledge(int limit = 1000) {
+        for (int i = 0; i < limit; ++i)
+            if (board.read_status() & 0x40)
+                return true;
+        return false;
+    }
+
     // Bidirectional latch write: select on line 3 falling, load on it rising.
     void latch(int n, int value) {
         board.write_control(0x03);

@@ -195,7 +195,7 @@ TEST(Acknowledge, RisesOnAPulseRequestAndFallsWhenItEnds) {
     for (const BoardMode mode : {BoardMode::unidirectional, BoardMode::bidirectional}) {
         SCOPED_TRACE(mode == BoardMode::unidirectional ? "uni" : "bi");
         SimulatedBoard board(mode);
-        board.acknowledge_delay = 2;
+        board.pulse_timing.length = 3;
         Wire wire{board};
         auto pulse = [&](bool on) {
             if (mode == BoardMode::unidirectional)
@@ -227,12 +227,16 @@ struct ReadCase {
 TEST(Socket, AddressLinesFollowTheChipType) {
     const std::vector<ReadCase> cases = {
         {ChipType::eprom_27512, 3, 0x0000, 0xC000}, // both type lines high
-        {ChipType::eprom_27512, 3, 0x1FFF, 0xDFFF}, {ChipType::eprom_27512, 0, 0x0000, 0x0000},
-        {ChipType::eprom_27512, 1, 0x0000, 0x4000}, {ChipType::eprom_27512, 2, 0x3FFF, 0xBFFF},
+        {ChipType::eprom_27512, 3, 0x1FFF, 0xDFFF},
+        {ChipType::eprom_27512, 0, 0x0000, 0x0000},
+        {ChipType::eprom_27512, 1, 0x0000, 0x4000},
+        {ChipType::eprom_27512, 2, 0x3FFF, 0xBFFF},
         {ChipType::eprom_27512, 0, 0xC123, 0x0123}, // board bits 14, 15 reach no pin
-        {ChipType::eprom_27256, 3, 0x0123, 0x4123}, {ChipType::eprom_27256, 2, 0x0123, 0x0123},
+        {ChipType::eprom_27256, 3, 0x0123, 0x4123},
+        {ChipType::eprom_27256, 2, 0x0123, 0x0123},
         {ChipType::eprom_27256, 1, 0x0123, 0x4123}, // pin 1 is Vpp, not A15
-        {ChipType::eprom_27128, 0, 0x3FFF, 0x3FFF}, {ChipType::eprom_27128, 3, 0xC001, 0x0001},
+        {ChipType::eprom_27128, 1, 0x3FFF, 0x3FFF}, // /PGM high to read
+        {ChipType::eprom_27128, 3, 0xC001, 0x0001},
         {ChipType::eprom_2764, 3, 0x3FFF, 0x1FFF}, // pin 26 not connected
     };
     for (const auto& c : cases) {
@@ -281,6 +285,7 @@ TEST(Socket, ProgramsOnlyWithTheRightVoltagesAndPins) {
         board.write_data(0x3C);
         wire.latch(4, c.chip_control);
         wire.latch(6, c.pulse);
+        wire.wait_acknowledge();
         wire.latch(6, 0);
         EXPECT_EQ(board.chip_byte(c.cell), c.programs ? 0x3C : 0xFF);
         EXPECT_EQ(board.programming_pulses(c.cell), c.programs ? 1u : 0u);
@@ -300,6 +305,7 @@ TEST(Socket, UnidirectionalBoardProgramsFromRegistersZeroAndOne) {
     wire.load(1, 0xC);
     wire.load(2, 0x1); // /OE high, /CE low, A14 and A15 low
     wire.load(3, 14);  // Vpp on pin 22, pulse
+    EXPECT_TRUE(wire.wait_acknowledge());
     wire.load(3, 8);
     EXPECT_EQ(board.chip_byte(0x0007), 0xC5);
 }
@@ -318,6 +324,7 @@ struct PulseFixture {
     void pulse(std::uint8_t data) {
         board.write_data(data);
         wire.latch(6, 6);
+        wire.wait_acknowledge();
         wire.latch(6, 0);
     }
 };
