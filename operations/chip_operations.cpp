@@ -24,20 +24,48 @@ void report_if_due(ProgressSink& progress, std::int32_t address, std::int32_t st
     }
 }
 
+// Why for_each_address stopped early.
+enum class Stop { none, step, cancelled, port_error };
+
+struct Walk {
+    Stop stop = Stop::none;
+    std::int32_t address = 0; // where it stopped
+    std::string port_error;
+};
+
 // Drives the chip addresses start .. start+count-1 one after the other and
-// runs `byte_step(i)` on each, i counting from 0; stops when a step fails.
+// runs `byte_step(i)` on each, i counting from 0. Stops when a step returns
+// false, when the sink asks to stop (checked after the report, so a Cancel
+// seen while the progress display was repainted stops at the address just
+// shown), or when the port failed during a byte. The port is asked after
+// each byte: bytes measured through a failing port mean nothing, and a
+// write must not go on pulsing into one.
 template <typename ByteStep>
-bool for_each_address(Programmer& programmer, std::int32_t start, std::int32_t count,
+Walk for_each_address(Programmer& programmer, std::int32_t start, std::int32_t count,
                       std::int32_t report_step, ProgressSink& progress, ByteStep byte_step) {
+    Walk walk;
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t a = start + i;
+        walk.address = a;
         report_if_due(progress, a, report_step);
+        if (progress.cancelled()) {
+            walk.stop = Stop::cancelled;
+            return walk;
+        }
         programmer.set_address(a);
-        if (!byte_step(i)) {
-            return false;
+        const bool went_on = byte_step(i);
+        walk.port_error = programmer.port_error();
+        if (!walk.port_error.empty()) {
+            walk.stop = Stop::port_error;
+            return walk;
+        }
+        if (!went_on) {
+            walk.stop = Stop::step;
+            return walk;
         }
     }
-    return true;
+    walk.address = start + count;
+    return walk;
 }
 
 enum class CellVerdict { blank, programmed, unstable };
@@ -46,7 +74,7 @@ enum class CellVerdict { blank, programmed, unstable };
 // disagreeing pair resets the count, so only the last two pairs decide:
 // the first may be noise while the address lines settle. The two good
 // pairs need not agree with each other; the last pair's value is judged.
-CellVerdict judge_cell(Programmer& programmer) {
+CellVerdict judge_cell(Programmer& programmer, std::uint8_t& value) {
     std::uint16_t equal_pairs = 0;
     std::uint8_t x = 0;
     for (int pair = 0; pair < 3; ++pair) {
@@ -54,6 +82,7 @@ CellVerdict judge_cell(Programmer& programmer) {
         const std::uint8_t y = programmer.read_byte();
         equal_pairs = x == y ? static_cast<std::uint16_t>(equal_pairs + 1) : 0;
     }
+    value = x;
     if (equal_pairs < 2) {
         return CellVerdict::unstable;
     }
@@ -62,47 +91,136 @@ CellVerdict judge_cell(Programmer& programmer) {
 
 } // namespace
 
-EmptyTestOutcome empty_test(Programmer& programmer, ProgressSink& progress) {
-    const std::int32_t size = chip_size(programmer);
-    for (std::int32_t a = 0; a < size; ++a) {
-        report_if_due(progress, a, read_report_step);
-        programmer.set_address(a);
-        switch (judge_cell(programmer)) {
-        case CellVerdict::unstable:
-            return EmptyTestOutcome::read_error;
-        case CellVerdict::programmed:
-            return EmptyTestOutcome::not_empty;
-        case CellVerdict::blank:
-            break;
-        }
+EmptyTestResult empty_test(Programmer& programmer, ProgressSink& progress) {
+    EmptyTestResult result;
+    CellVerdict verdict = CellVerdict::blank;
+    const Walk walk = for_each_address(programmer, 0, chip_size(programmer), read_report_step,
+                                       progress, [&](std::int32_t) {
+                                           verdict = judge_cell(programmer, result.value);
+                                           return verdict == CellVerdict::blank;
+                                       });
+    result.address = walk.address;
+    switch (walk.stop) {
+    case Stop::none:
+        result.outcome = EmptyTestOutcome::empty;
+        result.value = blank_value;
+        break;
+    case Stop::step:
+        result.outcome = verdict == CellVerdict::unstable ? EmptyTestOutcome::read_error
+                                                          : EmptyTestOutcome::not_empty;
+        break;
+    case Stop::cancelled:
+        result.outcome = EmptyTestOutcome::cancelled;
+        break;
+    case Stop::port_error:
+        result.outcome = EmptyTestOutcome::port_error;
+        result.port_error = walk.port_error;
+        break;
     }
-    return EmptyTestOutcome::empty;
+    return result;
 }
 
-void read_chip(Programmer& programmer, std::int32_t start, std::int32_t count, std::uint8_t* dest,
-               ProgressSink& progress) {
-    for_each_address(programmer, start, count, read_report_step, progress, [&](std::int32_t i) {
-        dest[i] = programmer.read_byte();
-        return true;
-    });
+ReadResult read_chip(Programmer& programmer, std::int32_t start, std::int32_t count,
+                     std::uint8_t* dest, ProgressSink& progress) {
+    const Walk walk =
+        for_each_address(programmer, start, count, read_report_step, progress, [&](std::int32_t i) {
+            dest[i] = programmer.read_byte();
+            return true;
+        });
+    ReadResult result;
+    result.address = walk.address;
+    result.port_error = walk.port_error;
+    result.outcome = walk.stop == Stop::cancelled    ? ReadOutcome::cancelled
+                     : walk.stop == Stop::port_error ? ReadOutcome::port_error
+                                                     : ReadOutcome::complete;
+    return result;
 }
 
-WriteOutcome write_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
-                        const std::uint8_t* source, ProgressSink& progress) {
+WriteResult write_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
+                       const std::uint8_t* source, ProgressSink& progress) {
+    using End = Programmer::ByteProgramming::End;
+    WriteResult result;
+    Programmer::ByteProgramming byte;
     // program_byte verifies by reading back and also fails when the board
     // never ended a pulse; the bytes before the failing one stay programmed.
-    const bool all_taken =
-        for_each_address(programmer, chip_start, count, write_report_step, progress,
-                         [&](std::int32_t i) { return programmer.program_byte(source[i]); });
-    return all_taken ? WriteOutcome::success : WriteOutcome::write_error;
+    const Walk walk = for_each_address(programmer, chip_start, count, write_report_step, progress,
+                                       [&](std::int32_t i) {
+                                           result.wanted = source[i];
+                                           byte = programmer.program_byte_checked(source[i]);
+                                           return byte.end == End::verified;
+                                       });
+    result.start = chip_start;
+    result.address = walk.address;
+    result.pulses = byte.pulses;
+    result.read = byte.read;
+    result.last_programmed = walk.address - 1;
+    switch (walk.stop) {
+    case Stop::none:
+        result.outcome = WriteOutcome::success;
+        break;
+    case Stop::step:
+        switch (byte.end) {
+        case End::wrong_value:
+            result.outcome = WriteOutcome::write_error;
+            break;
+        case End::no_acknowledge:
+            result.outcome = WriteOutcome::pulse_timeout;
+            break;
+        case End::interrupted:
+        case End::verified:
+            result.outcome = WriteOutcome::cancelled;
+            result.interrupted = true;
+            break;
+        }
+        break;
+    case Stop::cancelled:
+        result.outcome = WriteOutcome::cancelled;
+        break;
+    case Stop::port_error:
+        result.outcome = WriteOutcome::port_error;
+        result.port_error = walk.port_error;
+        break;
+    }
+    if (result.last_programmed < chip_start) {
+        result.last_programmed = -1;
+    }
+    return result;
 }
 
-CompareOutcome compare_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
-                            const std::uint8_t* source, ProgressSink& progress) {
-    const bool all_equal =
-        for_each_address(programmer, chip_start, count, read_report_step, progress,
-                         [&](std::int32_t i) { return programmer.read_byte() == source[i]; });
-    return all_equal ? CompareOutcome::equal : CompareOutcome::not_equal;
+CompareResult compare_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
+                           const std::uint8_t* source, ProgressSink& progress) {
+    CompareResult result;
+    const Walk walk = for_each_address(programmer, chip_start, count, read_report_step, progress,
+                                       [&](std::int32_t i) {
+                                           const std::uint8_t chip = programmer.read_byte();
+                                           if (chip != source[i]) {
+                                               if (result.differences == 0) {
+                                                   result.first_difference = chip_start + i;
+                                                   result.chip_byte = chip;
+                                                   result.image_byte = source[i];
+                                               }
+                                               ++result.differences;
+                                           }
+                                           return true;
+                                       });
+    switch (walk.stop) {
+    case Stop::none:
+    case Stop::step:
+        result.outcome =
+            result.differences == 0 ? CompareOutcome::equal : CompareOutcome::not_equal;
+        result.address = result.differences == 0 ? walk.address : result.first_difference;
+        break;
+    case Stop::cancelled:
+        result.outcome = CompareOutcome::cancelled;
+        result.address = walk.address;
+        break;
+    case Stop::port_error:
+        result.outcome = CompareOutcome::port_error;
+        result.address = walk.address;
+        result.port_error = walk.port_error;
+        break;
+    }
+    return result;
 }
 
 } // namespace tarvello

@@ -3,27 +3,41 @@
 #include "programmer/programmer.h"
 
 #include <cstdint>
+#include <string>
 
 namespace tarvello {
 
-// Receives the chip address an operation has reached. Loops call it for
-// every address that is a multiple of their reporting step, before the
-// address is driven onto the chip.
+// The chip loops and their results, shared by the windows and the command
+// line. Nothing here knows of widgets: a front end passes a ProgressSink,
+// runs a loop, resets the board and turns the result into words with the
+// builders in chip_messages.h.
+//
+// Stopping. Between two bytes every loop asks its sink's cancelled(); when
+// it says yes the loop stops before the next address is driven and returns
+// a cancelled result naming that address. A write asks only between bytes,
+// so a byte's pulses are never cut short by Cancel. A signal is different
+// (the program is about to end): set Programmer::interrupt to the signal
+// flag (stop_signals.h) and the end-of-pulse wait ends a pulse under way at
+// once; let cancelled() also return that flag so the loop then stops.
+
+// Receives the chip address an operation has reached and answers whether
+// the user (or a signal) asked it to stop.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
+    // Called for every address that is a multiple of the loop's reporting
+    // step, before the address is driven onto the chip.
     virtual void report(std::int32_t address) = 0;
+    // Asked before every byte. Keep it cheap: a flag, no port traffic.
+    virtual bool cancelled() { return false; }
 };
 
-// A sink that ignores every report, for callers without a display.
+// A sink that ignores every report and never cancels, for callers without a
+// display.
 class NullProgress final : public ProgressSink {
 public:
     void report(std::int32_t) override {}
 };
-
-enum class EmptyTestOutcome { empty, not_empty, read_error };
-enum class WriteOutcome { success, write_error };
-enum class CompareOutcome { equal, not_equal };
 
 inline constexpr std::int32_t read_report_step = 100;
 inline constexpr std::int32_t write_report_step = 10;
@@ -31,24 +45,104 @@ inline constexpr std::int32_t write_report_step = 10;
 // What every cell of an erased chip reads.
 inline constexpr std::uint8_t blank_value = 0xFF;
 
-// The chip loops. They know nothing of windows and do not reset the board:
-// the caller hides its progress display, resets and reports the outcome.
+// --- results -------------------------------------------------------------------
+//
+// Every result carries its outcome and the chip address it concerns:
+//   a verdict on a byte (not empty, unstable, did not take, differs): that byte;
+//   cancelled: the first address not handled (the loop stopped before it);
+//   port_error: the address whose byte met the failure; port_error holds the
+//   backend's reason.
+// A result compares equal to its outcome, so `result == WriteOutcome::success`
+// reads as it says.
 
-// Every address 0 .. chip_type*8192-1, six reads each.
-EmptyTestOutcome empty_test(Programmer& programmer, ProgressSink& progress);
+enum class EmptyTestOutcome { empty, not_empty, read_error, cancelled, port_error };
 
-// Chip addresses start .. start+count-1 into dest[0 .. count-1].
-void read_chip(Programmer& programmer, std::int32_t start, std::int32_t count, std::uint8_t* dest,
-               ProgressSink& progress);
+struct EmptyTestResult {
+    EmptyTestOutcome outcome = EmptyTestOutcome::empty;
+    std::int32_t address = 0;
+    // not_empty: the byte the chip holds there.
+    std::uint8_t value = blank_value;
+    std::string port_error;
+
+    friend bool operator==(const EmptyTestResult& r, EmptyTestOutcome o) { return r.outcome == o; }
+};
+
+enum class ReadOutcome { complete, cancelled, port_error };
+
+struct ReadResult {
+    ReadOutcome outcome = ReadOutcome::complete;
+    std::int32_t address = 0;
+    std::string port_error;
+
+    friend bool operator==(const ReadResult& r, ReadOutcome o) { return r.outcome == o; }
+};
+
+enum class WriteOutcome {
+    success,
+    write_error,   // the byte did not read back as wanted after `pulses` pulses
+    pulse_timeout, // the board did not end a programming pulse
+    cancelled,     // stopped between bytes; interrupted: a signal cut a pulse short
+    port_error,
+};
+
+struct WriteResult {
+    WriteOutcome outcome = WriteOutcome::success;
+    std::int32_t address = 0;
+    std::uint8_t wanted = 0;
+    std::uint8_t read = 0;
+    int pulses = 0;
+    // cancelled by a signal while the byte at `address` was being pulsed:
+    // that byte may hold some of its zero bits.
+    bool interrupted = false;
+    // The range's first address, and the last address that took its value
+    // (-1 when none did): start .. last_programmed hold the image.
+    std::int32_t start = 0;
+    std::int32_t last_programmed = -1;
+    std::string port_error;
+
+    friend bool operator==(const WriteResult& r, WriteOutcome o) { return r.outcome == o; }
+};
+
+enum class CompareOutcome { equal, not_equal, cancelled, port_error };
+
+// The compare reads on past the first difference to the end of the range
+// (the same single read per address) to count the differing bytes.
+struct CompareResult {
+    CompareOutcome outcome = CompareOutcome::equal;
+    // not_equal: the first difference; cancelled, port_error: as above.
+    std::int32_t address = 0;
+    // Bytes that differed in the part compared (up to the stop when cancelled).
+    std::int32_t differences = 0;
+    // The first difference, valid when differences > 0.
+    std::int32_t first_difference = 0;
+    std::uint8_t chip_byte = 0;
+    std::uint8_t image_byte = 0;
+    std::string port_error;
+
+    friend bool operator==(const CompareResult& r, CompareOutcome o) { return r.outcome == o; }
+};
+
+// --- the loops -----------------------------------------------------------------
+//
+// They do not reset the board: the caller hides its progress display, resets
+// and reports the result. A port failure (Programmer::port_error) ends a
+// loop after the byte that met it.
+
+// Every address 0 .. chip size - 1, six reads each.
+EmptyTestResult empty_test(Programmer& programmer, ProgressSink& progress);
+
+// Chip addresses start .. start+count-1 into dest[0 .. count-1]. On any
+// outcome but complete, dest holds only part of the range: do not use it.
+ReadResult read_chip(Programmer& programmer, std::int32_t start, std::int32_t count,
+                     std::uint8_t* dest, ProgressSink& progress);
 
 // Programs source[0 .. count-1] at chip addresses chip_start on; stops at
 // the first byte that does not take its value.
-WriteOutcome write_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
-                        const std::uint8_t* source, ProgressSink& progress);
+WriteResult write_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
+                       const std::uint8_t* source, ProgressSink& progress);
 
-// Compares source[0 .. count-1] with the chip from chip_start on; stops at
-// the first difference.
-CompareOutcome compare_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
-                            const std::uint8_t* source, ProgressSink& progress);
+// Compares source[0 .. count-1] with the chip from chip_start on.
+CompareResult compare_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
+                           const std::uint8_t* source, ProgressSink& progress);
 
 } // namespace tarvello

@@ -2,6 +2,7 @@
 
 #include "widgets/ui_style.h"
 
+#include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
 #include "shell/tarvello_app.h"
 
@@ -58,6 +59,15 @@ QString port_failure_text(const std::string& reason) {
     return QStringLiteral("Port error: ") + QString::fromStdString(reason);
 }
 
+QString result_text(const std::string& failure, bool loop_met_it, const std::string& message) {
+    // A port failure the loop did not meet came with the board reset after
+    // it: the loop's verdict was never confirmed by an idle board.
+    if (!failure.empty() && !loop_met_it) {
+        return port_failure_text(failure);
+    }
+    return QString::fromStdString(message);
+}
+
 std::string run_chip_operation(TarvelloApp& app, const QString& caption, const QString& word,
                                Hourglass hourglass,
                                const std::function<void(ProgressSink&)>& loop) {
@@ -70,6 +80,8 @@ std::string run_chip_operation(TarvelloApp& app, const QString& caption, const Q
     if (!hourglass_first) {
         set_screen_cursor(true);
     }
+    // A port failure of an earlier command is not this one's: try anew.
+    app.programmer.clear_port_error();
     ProgressWindowSink sink(*app.progress_window);
     loop(sink);
     app.progress_window->end_operation();
@@ -84,25 +96,12 @@ void run_empty_test(TarvelloApp& app) {
     }
     app.focus_return = FocusField::none;
     const QString caption = QStringLiteral("EMPTY TEST");
-    EmptyTestOutcome outcome = EmptyTestOutcome::empty;
+    EmptyTestResult result;
     const std::string failure = run_chip_operation(
         app, QStringLiteral("READ EPROM"), QStringLiteral("reading"), Hourglass::after_window,
-        [&](ProgressSink& sink) { outcome = empty_test(app.programmer, sink); });
-    if (!failure.empty()) {
-        app.show_message(caption, port_failure_text(failure));
-        return;
-    }
-    switch (outcome) {
-    case EmptyTestOutcome::empty:
-        app.show_message(caption, QStringLiteral("Eprom is empty!"));
-        break;
-    case EmptyTestOutcome::not_empty:
-        app.show_message(caption, QStringLiteral("Eprom is not empty!"));
-        break;
-    case EmptyTestOutcome::read_error:
-        app.show_message(caption, QStringLiteral("Read error!"));
-        break;
-    }
+        [&](ProgressSink& sink) { result = empty_test(app.programmer, sink); });
+    app.show_message(caption, result_text(failure, result == EmptyTestOutcome::port_error,
+                                          empty_test_message(result)));
 }
 
 } // namespace tarvello

@@ -61,6 +61,11 @@ std::string port_failure(const TarvelloApp& app);
 // The message text for a port failure.
 QString port_failure_text(const std::string& reason);
 
+// The result message of a chip loop: `message` (from chip_messages.h),
+// unless the port failed after the loop (`failure` set, `loop_met_it`
+// false), when the port's failure is all that can be said.
+QString result_text(const std::string& failure, bool loop_met_it, const std::string& message);
+
 // When the hourglass goes on: the empty test and the read set it once their
 // window is up, the write and the compare just before they fill it in.
 enum class Hourglass { after_window, before_window };

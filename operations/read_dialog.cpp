@@ -2,6 +2,7 @@
 
 #include "widgets/ui_style.h"
 
+#include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
 #include "operations/dialog_checks.h"
 #include "operations/dialog_fields.h"
@@ -88,35 +89,37 @@ void ReadDialog::read_chip() {
     // inside the chip and inside the 64 KB image.
     const bool valid = !check_read_fields(start, count, app_.programmer.chip_type).has_value();
 
-    std::string failure;
+    QString message;
     if (app_.image.data_buffer != nullptr && valid) {
-        // Read into a scratch block and adopt it only when the port held
-        // up, so a failing port never replaces the image with noise. The
-        // failure is taken before the board reset: only the read decides
-        // whether the bytes are good.
-        const auto read = [&](ProgressSink& sink) {
-            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-            tarvello::read_chip(app_.programmer, start, count, bytes.data(), sink);
-            failure = port_failure(app_);
-            if (failure.empty()) {
-                // data_size = count, data_loaded and data_saved true: a
-                // freshly read image counts as saved.
-                app_.image.replace_image(bytes.data(), count);
-                app_.main_window->show_data_status(QStringLiteral("Data loaded"), colour_green);
-                app_.main_window->enable_after_image(true);
-                app_.main_window->data_size_label->setText(QString::number(count));
-            }
-        };
+        // Read into a scratch block and adopt it only when the whole range
+        // came through, so a failing port or a Cancel never replaces the
+        // image with part of a chip.
+        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
+        ReadResult result;
         run_chip_operation(app_, QStringLiteral("READ EPROM"), QStringLiteral("reading"),
-                           Hourglass::after_window, read);
+                           Hourglass::after_window, [&](ProgressSink& sink) {
+                               result = tarvello::read_chip(app_.programmer, start, count,
+                                                            bytes.data(), sink);
+                           });
+        // Only the read decides whether the bytes are good; a port failure
+        // of the reset after it does not spoil them.
+        if (result == ReadOutcome::complete) {
+            // data_size = count, data_loaded and data_saved true: a
+            // freshly read image counts as saved.
+            app_.image.replace_image(bytes.data(), count);
+            app_.main_window->show_data_status(QStringLiteral("Data loaded"), colour_green);
+            app_.main_window->enable_after_image(true);
+            app_.main_window->data_size_label->setText(QString::number(count));
+        }
+        message = QString::fromStdString(read_message(result));
     } else {
         app_.programmer.reset_programmer();
     }
     app_.page_number = 0;
     app_.main_window->show_page();
-    if (!failure.empty()) {
+    if (!message.isEmpty()) {
         app_.focus_return = FocusField::none;
-        app_.show_message(QStringLiteral("READ EPROM"), port_failure_text(failure));
+        app_.show_message(QStringLiteral("READ EPROM"), message);
     }
 }
 

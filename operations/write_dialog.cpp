@@ -2,6 +2,7 @@
 
 #include "widgets/ui_style.h"
 
+#include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
 #include "operations/dialog_checks.h"
 #include "operations/dialog_fields.h"
@@ -123,21 +124,16 @@ void WriteDialog::write_chip() {
     if (!prepare_range(range)) {
         return;
     }
-    WriteOutcome outcome = WriteOutcome::success;
+    WriteResult result;
     const std::string failure = run_chip_operation(
         app_, QStringLiteral("WRITE"), QStringLiteral("writing"), Hourglass::before_window,
         [&](ProgressSink& sink) {
-            outcome = tarvello::write_chip(app_.programmer, range.chip_start, range.count,
-                                           app_.image.data_buffer + range.data_start, sink);
+            result = tarvello::write_chip(app_.programmer, range.chip_start, range.count,
+                                          app_.image.data_buffer + range.data_start, sink);
         });
-    const QString caption = QStringLiteral("WRITE");
-    if (!failure.empty()) {
-        app_.show_message(caption, port_failure_text(failure));
-    } else if (outcome == WriteOutcome::write_error) {
-        app_.show_message(caption, QStringLiteral("Write error"));
-    } else {
-        app_.show_message(caption, QStringLiteral("Writing successful!"));
-    }
+    app_.show_message(
+        QStringLiteral("WRITE"),
+        result_text(failure, result == WriteOutcome::port_error, write_message(result)));
 }
 
 void WriteDialog::compare_chip() {
@@ -145,21 +141,16 @@ void WriteDialog::compare_chip() {
     if (!prepare_range(range)) {
         return;
     }
-    CompareOutcome outcome = CompareOutcome::equal;
+    CompareResult result;
     const std::string failure = run_chip_operation(
         app_, QStringLiteral("COMPARE"), QStringLiteral("comparing"), Hourglass::before_window,
         [&](ProgressSink& sink) {
-            outcome = tarvello::compare_chip(app_.programmer, range.chip_start, range.count,
-                                             app_.image.data_buffer + range.data_start, sink);
+            result = tarvello::compare_chip(app_.programmer, range.chip_start, range.count,
+                                            app_.image.data_buffer + range.data_start, sink);
         });
-    const QString caption = QStringLiteral("COMPARE");
-    if (!failure.empty()) {
-        app_.show_message(caption, port_failure_text(failure));
-    } else if (outcome == CompareOutcome::not_equal) {
-        app_.show_message(caption, QStringLiteral("DATA is not equal!"));
-    } else {
-        app_.show_message(caption, QStringLiteral("DATA is equal!"));
-    }
+    app_.show_message(
+        QStringLiteral("COMPARE"),
+        result_text(failure, result == CompareOutcome::port_error, compare_message(result)));
 }
 
 } // namespace tarvello

@@ -24,6 +24,8 @@ public:
     // keeps the first failure here, with its reason, for the caller to check
     // after an operation. Empty while all went well.
     virtual std::string error() const { return {}; }
+    // Forgets the kept failure, so the next operation tries the port anew.
+    virtual void clear_error() {}
 };
 
 } // namespace tarvello

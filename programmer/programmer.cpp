@@ -335,10 +335,11 @@ bool Programmer::programming_pulse() {
     // The board times the pulse itself and raises the acknowledge line when
     // it is over. A board that never does (unpowered, cable off, faulty)
     // must not hang the program, so give up after pulse_timeout and end the
-    // pulse anyway: the programming voltage must not stay on.
+    // pulse anyway: the programming voltage must not stay on. A signal that
+    // ends the program ends the wait at once for the same reason.
     bool acknowledged = false;
     const auto start = clock();
-    for (unsigned polls = 1;; ++polls) {
+    for (unsigned polls = 1; !interrupted(); ++polls) {
         if (read_status(status_acknowledge) == status_acknowledge) {
             acknowledged = true;
             break;
@@ -385,32 +386,38 @@ bool Programmer::write_byte(std::uint8_t value) {
     return acknowledged;
 }
 
-bool Programmer::program_byte(std::uint8_t value) {
+Programmer::ByteProgramming Programmer::program_byte_checked(std::uint8_t value) {
+    using End = ByteProgramming::End;
+    ByteProgramming result;
+    // No acknowledge: the board is not doing what we think. A failed byte,
+    // and no further pulses into an unknown state. A signal ends the pulse
+    // the same way and must not be taken for a board fault.
+    const auto pulse_failed = [&] {
+        result.end = interrupted() ? End::interrupted : End::no_acknowledge;
+        return result;
+    };
     // Programming only turns bits from 1 to 0, so a read-back below the
     // value can never reach it: stop trying at once.
-    int tries = 0;
-    std::uint8_t r = 0;
     do {
-        if (!write_byte(value)) {
-            // No acknowledge: the board is not doing what we think. A
-            // failed byte, and no further pulses into an unknown state.
-            return false;
+        if (interrupted() || !write_byte(value)) {
+            return pulse_failed();
         }
-        ++tries;
-        r = read_byte();
-    } while (tries != max_tries && r > value);
+        ++result.pulses;
+        result.read = read_byte();
+    } while (result.pulses != max_tries && result.read > value);
 
-    if (r != value) {
-        return false;
+    if (result.read != value) {
+        result.end = End::wrong_value;
+        return result;
     }
     // Over-programming: twice as many pulses again as it took, for a margin
     // that holds over the chip's data retention time.
-    for (int i = 0; i < 2 * tries; ++i) {
-        if (!write_byte(value)) {
-            return false;
+    for (int i = 0; i < 2 * result.pulses; ++i) {
+        if (interrupted() || !write_byte(value)) {
+            return pulse_failed();
         }
     }
-    return true;
+    return result;
 }
 
 } // namespace tarvello

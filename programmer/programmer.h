@@ -4,9 +4,11 @@
 #include "programmer/chip_type.h"
 #include "programmer/port.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace tarvello {
 
@@ -33,6 +35,21 @@ public:
     // gives up on a pulse, and the clock it measures that with (tests swap it).
     std::chrono::steady_clock::duration pulse_timeout = std::chrono::seconds(1);
     Clock clock = [] { return std::chrono::steady_clock::now(); };
+
+    // A flag a signal handler raises when the program must end. While it is
+    // up the end-of-pulse wait ends a pulse under way at once (the
+    // programming voltage goes off) and program_byte gives no more pulses.
+    // Null: nothing interrupts a pulse.
+    const std::atomic<bool>* interrupt = nullptr;
+    bool interrupted() const {
+        return interrupt != nullptr && interrupt->load(std::memory_order_relaxed);
+    }
+
+    // The port's failure reason since the last clear, empty while every
+    // access went through. Cleared before each chip command, so one failed
+    // call does not condemn the commands after it.
+    std::string port_error() const { return port_.error(); }
+    void clear_port_error() { port_.clear_error(); }
 
     // --- unidirectional registers ------------------------------------------
     void register_write(std::uint8_t reg, std::uint8_t value, std::uint8_t operation);
@@ -67,7 +84,19 @@ public:
     bool programming_pulse();
     // Returns false when its pulse timed out.
     bool write_byte(std::uint8_t value);
-    bool program_byte(std::uint8_t value);
+
+    // How programming one byte ended: `pulses` counts the pulses of the
+    // trying phase (up to the one that failed), `read` the last read-back.
+    struct ByteProgramming {
+        enum class End { verified, wrong_value, no_acknowledge, interrupted };
+        End end = End::verified;
+        int pulses = 0;
+        std::uint8_t read = 0;
+    };
+    ByteProgramming program_byte_checked(std::uint8_t value);
+    bool program_byte(std::uint8_t value) {
+        return program_byte_checked(value).end == ByteProgramming::End::verified;
+    }
 
 private:
     // On the 2764 and 27128 socket pin 27 (the A14 line) is /PGM.

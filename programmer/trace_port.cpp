@@ -99,4 +99,8 @@ std::string TracePort::error() const {
     return inner_error.empty() ? error_ : inner_error;
 }
 
+void TracePort::clear_error() {
+    inner_->clear_error();
+}
+
 } // namespace tarvello

@@ -31,6 +31,7 @@ public:
     std::uint8_t read_control() override;
     // The inner port's failure first, else a failure to write the trace.
     std::string error() const override;
+    void clear_error() override;
 
     // Writes out what is collected so far. False (and error() set) when the
     // file could not take it.

@@ -169,8 +169,8 @@ TEST(ChipOperationsOnBoard, BoardThatNeverAcknowledgesGivesWriteError) {
         return now;
     };
     const std::vector<std::uint8_t> source(30, 0x12);
-    EXPECT_EQ(write_chip(rig.programmer, 0, 30, source.data(), rig.progress),
-              WriteOutcome::write_error);
+    EXPECT_EQ(write_chip(rig.programmer, 0, 30, source.data(), rig.progress).outcome,
+              WriteOutcome::pulse_timeout);
     EXPECT_EQ(rig.progress.addresses, std::vector<std::int32_t>{0});
 }
 

@@ -35,6 +35,10 @@ const char* name(EmptyTestOutcome o) {
         return "not empty";
     case EmptyTestOutcome::read_error:
         return "read error";
+    case EmptyTestOutcome::cancelled:
+        return "cancelled";
+    case EmptyTestOutcome::port_error:
+        return "port error";
     }
     return "?";
 }
@@ -59,7 +63,7 @@ TEST(EmptyTest, SixReadsPerAddress) {
     for (const auto& c : six_read_cases) {
         Rig rig;
         rig.port.script.assign(c.reads.begin(), c.reads.end());
-        const auto got = empty_test(rig.programmer, rig.progress);
+        const auto got = empty_test(rig.programmer, rig.progress).outcome;
         SCOPED_TRACE(std::string("expected ") + name(c.expected) + ", got " + name(got));
         EXPECT_EQ(got, c.expected);
         // A failure stops at address 0; a pass reads the whole 2764.
@@ -159,8 +163,14 @@ TEST(WriteChip, StopsAtTheFirstByteThatDoesNotTake) {
     Rig rig;
     rig.port.fallback = 0xFF;
     const std::vector<std::uint8_t> source{0xFF, 0xFF, 0x00, 0xFF, 0xFF};
-    EXPECT_EQ(write_chip(rig.programmer, 8, 5, source.data(), rig.progress),
-              WriteOutcome::write_error);
+    const WriteResult result = write_chip(rig.programmer, 8, 5, source.data(), rig.progress);
+    EXPECT_EQ(result.outcome, WriteOutcome::write_error);
+    EXPECT_EQ(result.address, 10);
+    EXPECT_EQ(result.wanted, 0x00);
+    EXPECT_EQ(result.read, 0xFF);
+    EXPECT_EQ(result.pulses, 50);
+    EXPECT_EQ(result.start, 8);
+    EXPECT_EQ(result.last_programmed, 9);
     // One verify read for each 0xFF, then 50 tries for the 0x00; nothing
     // after it is touched.
     EXPECT_EQ(rig.port.data_reads, 1 + 1 + 50);
@@ -179,8 +189,10 @@ TEST(WriteChip, BoardThatNeverAcknowledgesGivesWriteError) {
         return now;
     };
     const std::vector<std::uint8_t> source(20, 0x00);
-    EXPECT_EQ(write_chip(rig.programmer, 0, 20, source.data(), rig.progress),
-              WriteOutcome::write_error);
+    const WriteResult result = write_chip(rig.programmer, 0, 20, source.data(), rig.progress);
+    EXPECT_EQ(result.outcome, WriteOutcome::pulse_timeout);
+    EXPECT_EQ(result.address, 0);
+    EXPECT_EQ(result.last_programmed, -1);
     EXPECT_EQ(rig.progress.addresses, std::vector<std::int32_t>{0});
 }
 
@@ -197,16 +209,27 @@ TEST(CompareChip, EqualWhenEveryByteMatches) {
     EXPECT_EQ(rig.progress.addresses, (std::vector<std::int32_t>{200, 300}));
 }
 
-TEST(CompareChip, StopsAtTheFirstDifference) {
+// The compare reads on to the end, one read per address as before, and
+// keeps the first difference with both bytes and the number of differences.
+TEST(CompareChip, NamesTheFirstDifferenceAndCountsThemAll) {
     for (const int differing : {0, 117, 249}) {
         SCOPED_TRACE("difference at " + std::to_string(differing));
         Rig rig;
         std::vector<std::uint8_t> source(250, 0x3C);
         rig.port.script.assign(250, 0x3C);
         rig.port.script[static_cast<std::size_t>(differing)] = 0x3D;
-        EXPECT_EQ(compare_chip(rig.programmer, 0, 250, source.data(), rig.progress),
-                  CompareOutcome::not_equal);
-        EXPECT_EQ(rig.port.data_reads, differing + 1);
+        if (differing != 249) {
+            rig.port.script[249] = 0x00;
+        }
+        const CompareResult result =
+            compare_chip(rig.programmer, 0, 250, source.data(), rig.progress);
+        EXPECT_EQ(result.outcome, CompareOutcome::not_equal);
+        EXPECT_EQ(result.address, differing);
+        EXPECT_EQ(result.first_difference, differing);
+        EXPECT_EQ(result.chip_byte, 0x3D);
+        EXPECT_EQ(result.image_byte, 0x3C);
+        EXPECT_EQ(result.differences, differing == 249 ? 1 : 2);
+        EXPECT_EQ(rig.port.data_reads, 250);
     }
 }
 

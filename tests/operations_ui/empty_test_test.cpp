@@ -69,7 +69,14 @@ TEST(EmptyTest, OutcomeFollowsTheChosenTypeAndTheChip) {
         }
         rig.app->main_window->empty_test_command();
         EXPECT_EQ(rig.message_caption(), QStringLiteral("EMPTY TEST"));
-        EXPECT_EQ(rig.message_text(), QString::fromLatin1(c.message));
+        EXPECT_EQ(rig.message_text().section(QLatin1Char('\n'), 0, 0),
+                  QString::fromLatin1(c.message));
+        // The second line names the address at fault, as the grid shows it.
+        const std::int32_t at_fault = c.programmed >= 0 ? c.programmed : c.unstable;
+        if (at_fault >= 0 && std::string(c.message) != "Eprom is empty!") {
+            EXPECT_TRUE(rig.message_text().contains(QString::asprintf("$%04X", at_fault)))
+                << rig.message_text().toStdString();
+        }
         ASSERT_FALSE(rig.watch->reported().empty());
         EXPECT_EQ(rig.watch->reported().back(), c.last_report);
         expect_clean_ending(rig);
@@ -103,7 +110,7 @@ TEST(EmptyTest, PortFailureIsReportedInsteadOfAVerdict) {
     rig.port->fail_after(5000);
     rig.app->main_window->empty_test_command();
     EXPECT_EQ(rig.message_caption(), QStringLiteral("EMPTY TEST"));
-    EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Port error: ")))
+    EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Port error while reading at $")))
         << rig.message_text().toStdString();
     EXPECT_TRUE(rig.message_text().contains(QStringLiteral("Input/output error")));
     expect_clean_ending(rig);

@@ -186,7 +186,7 @@ TEST(ReadDialog, PortFailureKeepsTheImage) {
     rig.read(QStringLiteral("0"), QStringLiteral("1000"));
     ASSERT_TRUE(rig.message_up());
     EXPECT_EQ(rig.message_caption(), QStringLiteral("READ EPROM"));
-    EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Port error: ")));
+    EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Port error while reading at $")));
     EXPECT_EQ(rig.app->focus_return, FocusField::none);
     EXPECT_EQ(rig.app->image.data_size, 300);
     EXPECT_TRUE(std::equal(before.begin(), before.end(), rig.app->image.data_buffer));

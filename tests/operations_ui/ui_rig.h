@@ -46,8 +46,10 @@ public:
         return board.read_control();
     }
     std::string error() const override { return error_; }
+    void clear_error() override { error_.clear(); }
 
-    // The port fails `accesses` accesses from now.
+    // One access `accesses` from now fails; the port keeps its reason until
+    // the next command clears it.
     void fail_after(std::uint64_t accesses) { fail_at_ = accesses_ + accesses; }
 
     SimulatedBoard board;
@@ -56,6 +58,7 @@ private:
     void count() {
         if (++accesses_ >= fail_at_ && error_.empty()) {
             error_ = "ioctl PPRDATA: Input/output error";
+            fail_at_ = UINT64_MAX;
         }
     }
     std::uint64_t accesses_ = 0;

@@ -1,5 +1,6 @@
 #include "operations/write_dialog.h"
 
+#include "operations/chip_messages.h"
 #include "operations/progress_window.h"
 #include "shell/main_window.h"
 #include "tests/operations_ui/ui_rig.h"
@@ -155,9 +156,13 @@ TEST(WriteDialog, WriteThenCompareFindsEqualUntilTheImageChanges) {
     rig.app->image.set_byte(1300, static_cast<std::uint8_t>(image[1300] ^ 0x01));
     rig.write_or_compare(true, QStringLiteral("1000"), QStringLiteral("1024"),
                          QStringLiteral("512"));
-    EXPECT_EQ(rig.message_text(), QStringLiteral("DATA is not equal!"));
-    // Image offset 1300 belongs to chip address 1788: the compare stops there.
-    EXPECT_EQ(rig.watch->reported().back(), 1700);
+    // Image offset 1300 belongs to chip address 1788 ($06FC); the compare
+    // reads on to the end to count the differences.
+    const std::string expected =
+        "DATA is not equal!\nFirst difference at $06FC: chip " + hex_byte(image[1300]) +
+        ", image " + hex_byte(static_cast<std::uint8_t>(image[1300] ^ 0x01)) + " (the only one)";
+    EXPECT_EQ(rig.message_text().toStdString(), expected);
+    EXPECT_EQ(rig.watch->reported().back(), 2000);
     expect_clean_ending(rig);
 }
 
@@ -204,7 +209,12 @@ TEST(WriteDialog, WriteErrorStopsTheWriteWithTheProgressHidden) {
         rig.write_or_compare(false, QStringLiteral("0"), QStringLiteral("100"),
                              QStringLiteral("0"));
         EXPECT_EQ(rig.message_caption(), QStringLiteral("WRITE"));
-        EXPECT_EQ(rig.message_text(), QStringLiteral("Write error"));
+        EXPECT_EQ(
+            rig.message_text(),
+            c.stuck_cell
+                ? QStringLiteral("Write error at $0025: wanted $00, reads $FF after 50 pulses")
+                : QStringLiteral(
+                      "Write error at $0000: the board did not end the programming pulse"));
         expect_clean_ending(rig);
         if (c.stuck_cell) {
             // The bytes before stay programmed; nothing after is touched.
@@ -240,7 +250,9 @@ TEST(WriteDialog, PortFailureIsNotReportedAsSuccess) {
         rig.port->fail_after(1000);
         rig.write_or_compare(compare, QStringLiteral("0"), QStringLiteral("200"),
                              QStringLiteral("0"));
-        EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Port error: ")))
+        EXPECT_TRUE(rig.message_text().startsWith(
+            compare ? QStringLiteral("Port error while comparing at $")
+                    : QStringLiteral("Port error while writing at $")))
             << rig.message_text().toStdString();
         expect_clean_ending(rig);
     }

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "operations/chip_operations.h"
+
+#include <cstdint>
+#include <string>
+
+namespace tarvello {
+
+// The words a user reads for the result of a chip loop, the same in the
+// message dialog and on the terminal. The first line is the verdict ("Write
+// error", "DATA is not equal!"); where the result names a place, it follows
+// on the same or the next line with the address as the hex grid shows it.
+// Plain ASCII, lines separated by '\n'.
+
+// "$01A3": four upper-case hex digits, as the grid's address column.
+std::string hex_address(std::int32_t address);
+// "$3C"
+std::string hex_byte(std::uint8_t value);
+
+// "reading", "writing", ...: named in a port error, so the user knows which
+// operation met it.
+std::string empty_test_message(const EmptyTestResult& result);
+// Empty for a complete read (the window shows "Data loaded" instead).
+std::string read_message(const ReadResult& result);
+std::string write_message(const WriteResult& result);
+std::string compare_message(const CompareResult& result);
+
+// "Port error while writing at $01A3: <reason>".
+std::string port_error_message(const std::string& operation_word, std::int32_t address,
+                               const std::string& reason);
+
+} // namespace tarvello
