@@ -251,7 +251,7 @@ TEST(Interrupt, ASignalEndsThePulseUnderWayAndTheWrite) {
         programmer.chip_type = ChipType::eprom_27512;
         programmer.reset_programmer();
         programmer.interrupt = &flag;
-        board.acknowledge_delay = 1000000;
+        board.pulse_timing.length = 1000000;
 
         const auto image = pattern(50, 5);
         FlagProgress progress(flag);
