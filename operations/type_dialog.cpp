@@ -37,7 +37,9 @@ TypeDialog::TypeDialog(TarvelloApp& app)
     type_27128_button = radio("27128", 8, 48, 63);
     type_27256_button = radio("27256", 88, 24, 61);
     type_27512_button = radio("27512", 88, 48, 61);
-    type_2764_button->setChecked(true);
+    // The main window has set the type already, the one remembered from
+    // the last run.
+    check_current_type();
 
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&Ok"), 8, 96, 73, 33);
     cancel_button =
@@ -78,17 +80,22 @@ void TypeDialog::ok_command() {
         if (radios[i]->isChecked()) {
             app_.main_window->chip_type_label->setText(chip_label_text(all_chip_types[i]));
             app_.programmer.chip_type = all_chip_types[i];
+            app_.settings.set_chip_type(all_chip_types[i]);
         }
     }
 }
 
-void TypeDialog::cancel_command() {
+void TypeDialog::check_current_type() {
     const auto radios = buttons();
     for (std::size_t i = 0; i < radios.size(); ++i) {
         if (all_chip_types[i] == app_.programmer.chip_type) {
             radios[i]->setChecked(true);
         }
     }
+}
+
+void TypeDialog::cancel_command() {
+    check_current_type();
     setVisible(false);
 }
 

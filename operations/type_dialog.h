@@ -42,6 +42,9 @@ protected:
 private:
     // type_2764_button .. type_27512_button, in the order of the chip choices.
     std::array<QRadioButton*, 4> buttons() const;
+    // Checks the button of the type in force (checking one unchecks the
+    // others).
+    void check_current_type();
 
     TarvelloApp& app_;
 };

@@ -32,8 +32,12 @@ CommandLine parse_command_line(const QStringList& arguments) {
                                          QStringLiteral("Show this help and exit."));
     const QCommandLineOption version_option(QStringLiteral("version"),
                                             QStringLiteral("Show the version and exit."));
+    const QCommandLineOption reset_option(
+        QStringLiteral("reset-settings"),
+        QStringLiteral("Forget the remembered chip type, folder and recent files, then start."));
     parser.addOption(help_option);
     parser.addOption(version_option);
+    parser.addOption(reset_option);
     board_options.add_to(parser);
 
     if (!parser.parse(args)) {
@@ -55,6 +59,7 @@ CommandLine parse_command_line(const QStringList& arguments) {
         return result;
     }
 
+    result.reset_settings = parser.isSet(reset_option);
     const QString board_error = board_options.read(parser, result.backend);
     if (!board_error.isEmpty()) {
         return fail(board_error);

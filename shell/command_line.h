@@ -17,6 +17,9 @@ struct CommandLine {
     QString output;
     QString error;
     BackendOptions backend;
+    // --reset-settings: forget the remembered chip type, folder and recent
+    // files before starting.
+    bool reset_settings = false;
 };
 
 // Parses the program's arguments (the first is the program name).

@@ -3,9 +3,11 @@
 #include "shell/tarvello_app.h"
 
 #include <QApplication>
+#include <QSettings>
 #include <QStringList>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char** argv) {
     // The command line is read before any window exists, so --help, --version
@@ -22,7 +24,12 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
+    // The names place the settings file ($XDG_CONFIG_HOME/Tarvello/Tarvello.conf);
+    // the desktop file name ties the window to its menu entry and icon.
+    QApplication::setOrganizationName(QStringLiteral("Tarvello"));
+    QApplication::setOrganizationDomain(QStringLiteral("tarvello.org"));
     QApplication::setApplicationName(QStringLiteral("Tarvello"));
+    QApplication::setDesktopFileName(QStringLiteral("org.tarvello.Tarvello"));
     QApplication::setApplicationVersion(QStringLiteral(TARVELLO_VERSION));
     // The program ends when its main window closes, not when the last
     // window goes (the dialogs are windows of their own).
@@ -30,6 +37,10 @@ int main(int argc, char** argv) {
 
     tarvello::TarvelloApp::Setup setup;
     setup.port = tarvello::open_backend(command.backend);
+    setup.settings = tarvello::ProgramSettings(std::make_unique<QSettings>());
+    if (command.reset_settings) {
+        setup.settings.reset();
+    }
     int result = 0;
     {
         tarvello::TarvelloApp app(std::move(setup));

@@ -17,6 +17,7 @@
 #include "operations/type_dialog.h"
 #include "operations/write_dialog.h"
 #include "shell/about_box.h"
+#include "shell/latin1_text.h"
 #include "shell/quit_dialog.h"
 #include "shell/tarvello_app.h"
 #include "widgets/ui_style.h"
@@ -80,6 +81,8 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/icons/program.png")));
+    // A data file dragged here from a file manager loads as Load does.
+    setAcceptDrops(true);
     setFont(modern_font(13, true));
     // The hints (and the hardware status reason) show even while another
     // window has the focus.
@@ -311,6 +314,7 @@ void MainWindow::build_menu() {
     data_menu = bar->addMenu(QStringLiteral("&Data"));
     load_action = data_menu->addAction(QStringLiteral("&Load"), this, &MainWindow::load_command);
     save_action = data_menu->addAction(QStringLiteral("&Save"), this, &MainWindow::save_command);
+    build_recent_menu();
     exit_action = data_menu->addAction(QStringLiteral("&Exit"), this, &MainWindow::exit_command);
     eprom_menu = bar->addMenu(QStringLiteral("&Eprom"));
     empty_test_action =
@@ -337,7 +341,10 @@ void MainWindow::create() {
     app_.image.data_loaded = false;
     app_.image.data_size = 8192;
     data_size_label->setText(QStringLiteral("0"));
-    app_.programmer.chip_type = ChipType::eprom_2764;
+    // The type chosen in the last run (2764 in the first): the user
+    // usually works with the same chips from one session to the next.
+    app_.programmer.chip_type = app_.settings.chip_type();
+    chip_type_label->setText(latin1_text(chip_name(app_.programmer.chip_type)));
     app_.page_number = 0;
     show_page();
     probe_board();

@@ -27,6 +27,7 @@ struct FileDialog {
     QString Filter;     // "description|pattern|description|pattern"
     QString DefaultExt; // without the dot
     QString FileName;   // proposed name on entry, chosen path on confirm
+    QString Folder;     // where it opens: the folder of the last load or save, if any
     bool save = false;
 };
 
@@ -81,6 +82,8 @@ public:
     QMenu* data_menu = nullptr;
     QAction* load_action = nullptr;
     QAction* save_action = nullptr;
+    QMenu* recent_menu = nullptr; // "Recent files": the last files loaded or saved
+    QAction* clear_recent_action = nullptr;
     QAction* exit_action = nullptr;
     QMenu* eprom_menu = nullptr;
     QAction* empty_test_action = nullptr;
@@ -115,6 +118,16 @@ public:
 
     // --- data files --------------------------------------------------------------------
     void load_file();
+    // Loads the named file with the same checks as Load, without a dialog.
+    void load_path(const QString& path);
+    // A file dropped on the window or a recent file: loaded through the
+    // unsaved-data guard, as Load is.
+    void load_named_file(const QString& path);
+    // An entry of "Recent files": a file that is gone is dropped from the
+    // list with a message; any other is loaded as load_named_file does.
+    void open_recent_file(const QString& path);
+    // Rebuilds the "Recent files" menu from the settings.
+    void show_recent_files();
     // Returns true when the save completed.
     bool save_file(const QString& file_name);
     bool run_file_dialog(FileDialog& dialog);
@@ -159,10 +172,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void build_controls();
     void build_menu();
+    void build_recent_menu();
     void probe_board();
     // The guard in front of Exit, Load and Read: holds the command in the
     // quit dialog when it would lose unsaved edits. Returns true when held.

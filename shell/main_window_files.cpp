@@ -71,10 +71,11 @@ void MainWindow::enable_after_image(bool chip_commands) {
 // --- data files ----------------------------------------------------------------------
 
 bool MainWindow::run_file_dialog(FileDialog& dialog) {
+    dialog.Folder = app_.settings.last_folder();
     if (app_.file_chooser) {
         return app_.file_chooser(dialog);
     }
-    QFileDialog qt_dialog(this, dialog.Title);
+    QFileDialog qt_dialog(this, dialog.Title, dialog.Folder);
     qt_dialog.setNameFilters(qt_filter(dialog.Filter).split(QStringLiteral(";;")));
     qt_dialog.setDefaultSuffix(dialog.DefaultExt);
     if (dialog.save) {
@@ -98,10 +99,14 @@ void MainWindow::load_file() {
     if (!run_file_dialog(open_dialog)) {
         return;
     }
+    load_path(open_dialog.FileName);
+}
+
+void MainWindow::load_path(const QString& path) {
     set_screen_cursor(true);
     // The whole file is read before the image is touched, so a load that
     // fails half-way leaves the old image as it was.
-    const LoadResult loaded = load_data_file(open_dialog.FileName.toStdString());
+    const LoadResult loaded = load_data_file(path.toStdString());
     if (!loaded.ok()) {
         set_screen_cursor(false);
         app_.show_message(QStringLiteral("LOAD FILE"), QString::fromStdString(loaded.message()));
@@ -118,6 +123,8 @@ void MainWindow::load_file() {
     app_.page_number = 0;
     show_page();
     enable_after_image(board_usable(app_.programmer.board_mode));
+    app_.settings.note_file(path);
+    show_recent_files();
 }
 
 bool MainWindow::save_file(const QString& file_name) {
@@ -134,6 +141,8 @@ bool MainWindow::save_file(const QString& file_name) {
     app_.image.data_saved = true;
     app_.image.close_allowed = true;
     show_data_status(QStringLiteral("DATA SAVED"), colour_green);
+    app_.settings.note_file(file_name);
+    show_recent_files();
     return true;
 }
 

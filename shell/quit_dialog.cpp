@@ -58,6 +58,9 @@ void QuitDialog::resume() {
     case HeldCommand::exit:
         app_.main_window->request_close();
         break;
+    case HeldCommand::load_named:
+        app_.main_window->load_path(app_.held_file);
+        break;
     case HeldCommand::none:
         break;
     }

@@ -6,6 +6,7 @@
 #include "programmer/programmer.h"
 #include "shell/held_command.h"
 #include "backends/port_setup.h"
+#include "shell/program_settings.h"
 
 #include <QString>
 
@@ -40,6 +41,8 @@ public:
         // Returns true when the user confirmed; the chosen name is left in
         // the dialog's FileName.
         std::function<bool(FileDialog&)> file_chooser;
+        // What is remembered between runs; the default remembers nothing.
+        ProgramSettings settings;
     };
 
     explicit TarvelloApp(Setup setup);
@@ -73,10 +76,12 @@ public:
     std::int32_t page_base = 0;
     FocusField focus_return = FocusField::none;
     HeldCommand held_command = HeldCommand::none;
+    QString held_file; // the file a held load_named loads
     bool compare_mode = false;
     bool operation_running = false;
     std::function<bool(FileDialog&)> file_chooser;
     ImageBuffer::Allocator allocator;
+    ProgramSettings settings;
 
     // --- the nine windows, in creation order ------------------------------
     std::unique_ptr<MainWindow> main_window;

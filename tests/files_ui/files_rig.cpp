@@ -9,23 +9,39 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 namespace tarvello::testing {
 
-FilesRig::FilesRig(bool with_board) {
+FilesRig::FilesRig(bool with_board, Settings settings)
+    : with_board_(with_board), settings_(settings) {
+    start_program();
+}
+
+void FilesRig::restart() {
+    board = nullptr;
+    app.reset();
+    start_program();
+}
+
+void FilesRig::start_program() {
     TarvelloApp::Setup setup;
-    if (with_board) {
+    if (settings_ == Settings::remembered) {
+        setup.settings =
+            ProgramSettings(std::make_unique<QSettings>(settings_file(), QSettings::IniFormat));
+    }
+    if (with_board_) {
         auto sim = std::make_unique<SimulatedBoard>(BoardMode::bidirectional, ChipType::eprom_2764);
         board = sim.get();
         setup.port.port = std::move(sim);
         setup.port.simulated = true;
     }
     setup.file_chooser = [this](FileDialog& dialog) {
-        calls.push_back(
-            {dialog.Title, dialog.Filter, dialog.DefaultExt, dialog.FileName, dialog.save});
+        calls.push_back({dialog.Title, dialog.Filter, dialog.DefaultExt, dialog.FileName,
+                         dialog.Folder, dialog.save});
         if (answers.empty()) {
             ++unexpected_dialogs;
             return false;

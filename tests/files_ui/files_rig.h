@@ -29,6 +29,7 @@ struct DialogCall {
     QString filter;
     QString default_ext;
     QString file_name; // the name proposed on entry
+    QString folder;    // the folder it opens in
     bool save = false;
 };
 
@@ -36,10 +37,18 @@ struct DialogCall {
 // (and with them the editors' commits) are delivered. Without a board the
 // port is absent ("NO HARDWARE!"); with one, a simulated bidirectional board
 // holds a 2764, the program's start-up type. The file dialogs are answered
-// from a queue instead of by a user; every run is recorded.
+// from a queue instead of by a user; every run is recorded. A rig that
+// remembers keeps its settings in a file of its own folder, where a
+// restart finds them.
 class FilesRig : public AppRig {
 public:
-    explicit FilesRig(bool with_board = false);
+    enum class Settings { none, remembered };
+    explicit FilesRig(bool with_board = false, Settings settings = Settings::none);
+
+    // Ends the program as its main() does (the windows and the settings
+    // go) and starts it again with the same settings file and a fresh board.
+    void restart();
+    QString settings_file() const { return path(QStringLiteral("config/Tarvello.conf")); }
 
     MainWindow& form() { return *app->main_window; }
 
@@ -86,8 +95,11 @@ public:
     static void settle();
 
     SimulatedBoard* board = nullptr;
+    bool with_board_ = false;
+    Settings settings_ = Settings::none;
 
 private:
+    void start_program();
     void edit_cell(StringGrid* grid, QLineEdit* field, const char* kind, int col, int row,
                    const QString& keys);
 };

@@ -74,5 +74,13 @@ TEST(CommandLine, HelpVersionAndTheBackends) {
     EXPECT_FALSE(bi.backend.sim_unidirectional);
 }
 
+TEST(CommandLine, ResetSettingsStartsTheProgram) {
+    EXPECT_FALSE(parse({}).reset_settings);
+    const CommandLine reset = parse({"--reset-settings", "--simulate"});
+    EXPECT_EQ(reset.action, CommandLine::Action::run);
+    EXPECT_TRUE(reset.reset_settings);
+    EXPECT_EQ(reset.backend.kind, BackendOptions::Kind::simulated);
+}
+
 } // namespace
 } // namespace tarvello

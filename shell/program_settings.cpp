@@ -1,0 +1,101 @@
+#include "shell/program_settings.h"
+
+#include "shell/latin1_text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace tarvello {
+
+namespace {
+
+const QString chip_type_key = QStringLiteral("chip_type");
+const QString last_folder_key = QStringLiteral("last_folder");
+const QString recent_files_key = QStringLiteral("recent_files");
+
+QString clean_path(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+QStringList with_recent_file(QStringList list, const QString& path, int limit) {
+    const QString cleaned = clean_path(path);
+    list.removeIf([&](const QString& entry) { return clean_path(entry) == cleaned; });
+    list.prepend(cleaned);
+    while (list.size() > limit) {
+        list.removeLast();
+    }
+    return list;
+}
+
+ProgramSettings::ProgramSettings() = default;
+
+ProgramSettings::ProgramSettings(std::unique_ptr<QSettings> store) : store_(std::move(store)) {
+    if (!store_) {
+        return;
+    }
+    // The file may have been edited by hand: an unknown type falls back to
+    // the start type, and the list is rebuilt through the same rule as a
+    // new entry, so it holds no empty names, duplicates or extra entries.
+    const std::string type = store_->value(chip_type_key).toString().toStdString();
+    chip_type_ = chip_type_from_name(type).value_or(ChipType::eprom_2764);
+    last_folder_ = store_->value(last_folder_key).toString();
+    const QStringList stored = store_->value(recent_files_key).toStringList();
+    for (auto it = stored.crbegin(); it != stored.crend(); ++it) {
+        if (!it->isEmpty()) {
+            recent_files_ = with_recent_file(recent_files_, *it, recent_limit);
+        }
+    }
+}
+
+ProgramSettings::~ProgramSettings() = default;
+ProgramSettings::ProgramSettings(ProgramSettings&&) noexcept = default;
+ProgramSettings& ProgramSettings::operator=(ProgramSettings&&) noexcept = default;
+
+void ProgramSettings::set_chip_type(ChipType type) {
+    chip_type_ = type;
+    write();
+}
+
+void ProgramSettings::note_file(const QString& path) {
+    recent_files_ = with_recent_file(recent_files_, path, recent_limit);
+    last_folder_ = QFileInfo(recent_files_.first()).absolutePath();
+    write();
+}
+
+void ProgramSettings::forget_recent_file(const QString& path) {
+    const QString cleaned = clean_path(path);
+    recent_files_.removeIf([&](const QString& entry) { return entry == cleaned; });
+    write();
+}
+
+void ProgramSettings::clear_recent_files() {
+    recent_files_.clear();
+    write();
+}
+
+void ProgramSettings::reset() {
+    chip_type_ = ChipType::eprom_2764;
+    last_folder_.clear();
+    recent_files_.clear();
+    if (store_) {
+        store_->clear();
+        store_->sync();
+    }
+}
+
+void ProgramSettings::write() {
+    if (!store_) {
+        return;
+    }
+    store_->setValue(chip_type_key, latin1_text(chip_name(chip_type_)));
+    store_->setValue(last_folder_key, last_folder_);
+    store_->setValue(recent_files_key, recent_files_);
+    // Written at once: the settings are small, and a program ended by a
+    // signal or a crash keeps what the user chose up to then.
+    store_->sync();
+}
+
+} // namespace tarvello
