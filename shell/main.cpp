@@ -1,5 +1,5 @@
-#include "shell/command_line.h"
 #include "backends/port_setup.h"
+#include "shell/command_line.h"
 #include "shell/tarvello_app.h"
 
 #include <QApplication>
