@@ -3,6 +3,7 @@
 #include "backends/port_setup.h"
 
 #include "programmer/programmer.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +19,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct TempDir {
-    fs::path path = fs::temp_directory_path() / ("tarvello_setup_" + std::to_string(::getpid()));
-    TempDir() { fs::create_directories(path); }
-    ~TempDir() { fs::remove_all(path); }
+    testing::TempFolder folder{"tarvello-setup"};
+    fs::path path = folder.path();
 };
 
 std::string read_file(const fs::path& path) {

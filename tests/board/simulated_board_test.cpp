@@ -1,5 +1,6 @@
 #include "board/simulated_board.h"
 #include "tests/board/board_wire.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -116,7 +117,7 @@ TEST(UnidirectionalBoard, ReadOperationPullsTheChipNibbleOntoTheControlLines) {
 TEST(BidirectionalBoard, TakesTheLatchByteSequences) {
     for (int n = 4; n <= 7; ++n) {
         for (int v = 0; v <= 6; ++v) {
-            SCOPED_TRACE(testing::Message() << "latch " << n << " value " << v);
+            SCOPED_TRACE(::testing::Message() << "latch " << n << " value " << v);
             SimulatedBoard board(BoardMode::bidirectional);
             Wire{board}.latch(n, v);
             EXPECT_EQ(board.latch_value(n), v);
@@ -240,8 +241,8 @@ TEST(Socket, AddressLinesFollowTheChipType) {
         {ChipType::eprom_2764, 3, 0x3FFF, 0x1FFF}, // pin 26 not connected
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << std::string(chip_name(c.chip)) << " lines " << c.lines
-                                        << " address " << c.board_address);
+        SCOPED_TRACE(::testing::Message() << std::string(chip_name(c.chip)) << " lines " << c.lines
+                                          << " address " << c.board_address);
         SimulatedBoard board(BoardMode::bidirectional, c.chip);
         fill_pattern(board);
         Wire wire{board};
@@ -436,24 +437,46 @@ TEST(Faults, NoBoardFloatsTheStatusAndTakesNothing) {
     }
 }
 
+// --- the blank check -----------------------------------------------------------
+
+// Every "the chip is still blank" assertion of the suite rests on this: one
+// cell with a single programmed bit, at either end of the chip or between,
+// is enough to make the chip not blank.
+TEST(BlankCheck, OnlyAChipWithEveryCellErasedIsBlank) {
+    struct Case {
+        ChipType chip;
+        std::int32_t address;
+        std::uint8_t value;
+    };
+    const Case cases[] = {
+        {ChipType::eprom_2764, 0, 0x00},
+        {ChipType::eprom_2764, 8191, 0xFE},
+        {ChipType::eprom_27128, 0x2000, 0x7F},
+        {ChipType::eprom_27512, 65535, 0xEF},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << chip_name(c.chip) << " cell " << c.address);
+        SimulatedBoard board(BoardMode::bidirectional, c.chip);
+        EXPECT_TRUE(board.is_blank());
+        board.set_chip_byte(c.address, c.value);
+        EXPECT_FALSE(board.is_blank());
+        board.erase();
+        EXPECT_TRUE(board.is_blank());
+    }
+}
+
 // --- image files -------------------------------------------------------------
 
-class ImageFile : public testing::Test {
+class ImageFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("tarvello-board-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(dir_);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string path(const char* name) const { return (dir_ / name).string(); }
+    void SetUp() override { ASSERT_FALSE(folder_.path().empty()) << "mkdtemp failed"; }
+    std::string path(const char* name) const { return folder_.file(name); }
     void write_file(const std::string& p, const std::vector<std::uint8_t>& bytes) {
         std::ofstream out(p, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
     }
-    std::filesystem::path dir_;
+    tarvello::testing::TempFolder folder_{"tarvello-board"};
 };
 
 TEST_F(ImageFile, SavedChipLoadsBackEqual) {

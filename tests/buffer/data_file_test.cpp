@@ -1,5 +1,7 @@
 #include "buffer/data_file.h"
 
+#include "tests/child_process.h"
+#include "tests/temp_folder.h"
 #include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>
@@ -18,10 +20,8 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tarvello {
@@ -29,6 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::pattern;
+using testing::run_in_child;
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -48,65 +49,13 @@ mode_t mode_of(const std::string& path) {
     return info.st_mode & 07777;
 }
 
-// Runs `body` in a child process and hands back the text it returns. When the
-// tests run as root the child first becomes "nobody", because root passes
-// every permission check the test is about. nullopt: the child could not
-// drop its privileges.
-std::optional<std::string> run_in_child(const std::function<std::string()>& body,
-                                        bool unprivileged) {
-    int pipe_fds[2];
-    if (::pipe(pipe_fds) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return std::nullopt;
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(pipe_fds[0]);
-        if (unprivileged && ::geteuid() == 0) {
-            const gid_t nobody_gid = 65534;
-            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody_gid) != 0 || ::setuid(65534) != 0) {
-                ::_exit(3);
-            }
-        }
-        const std::string text = body();
-        const ssize_t written = ::write(pipe_fds[1], text.data(), text.size());
-        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 4);
-    }
-    ::close(pipe_fds[1]);
-    std::string text;
-    char chunk[256];
-    ssize_t got;
-    while ((got = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0) {
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(pipe_fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) {
-        return std::nullopt;
-    }
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    return text;
-}
-
 class DataFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "tarvello-buffer-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
+        ASSERT_FALSE(folder.path().empty()) << "mkdtemp failed";
+        dir = folder.path();
         // Open to all, so an unprivileged child reaches the files inside.
         ::chmod(dir.c_str(), 0777);
-    }
-    void TearDown() override {
-        // Give back write permission that a test took away, then clean up.
-        std::error_code ignored;
-        for (const auto& entry : fs::recursive_directory_iterator(dir, ignored)) {
-            if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
-                ::chmod(entry.path().c_str(), 0777);
-            }
-        }
-        fs::remove_all(dir, ignored);
     }
 
     std::string path(const std::string& name) const { return dir + "/" + name; }
@@ -119,6 +68,7 @@ protected:
         return names;
     }
 
+    testing::TempFolder folder{"tarvello-buffer"};
     std::string dir;
 };
 
@@ -408,7 +358,6 @@ TEST_F(DataFileTest, SaveWhereTheFileCannotBeCreated) {
         {path("no/such/folder/chip.dat"), "Save error: No such file or directory"},
         {path("plain.dat/chip.dat"), "Save error: Not a directory"},
         {path("folder"), "Save error: Is a directory"},
-        {"/dev/null", "Save error: Is a character device, not a file"},
         {"", "Save error: No such file or directory"},
     };
     for (const Case& c : cases) {
@@ -419,6 +368,38 @@ TEST_F(DataFileTest, SaveWhereTheFileCannotBeCreated) {
     }
     EXPECT_EQ(read_file(path("plain.dat")), std::vector<std::uint8_t>{9});
     EXPECT_EQ(entries(dir), (std::set<std::string>{"folder", "plain.dat"}));
+}
+
+// Nodes of the test's own: were the check for a regular file ever lost, the
+// rename would replace these, not the system's /dev/null.
+TEST_F(DataFileTest, SaveOverAFifoOrADeviceLeavesTheNodeAsItWas) {
+    ASSERT_EQ(testing::make_fifo(path("pipe")), "");
+    const std::string no_device = testing::make_null_device(path("null"));
+    struct Case {
+        std::string name;
+        mode_t type;
+        std::string message;
+    };
+    std::vector<Case> cases = {{"pipe", S_IFIFO, "Save error: Is a named pipe (FIFO), not a file"}};
+    if (no_device.empty()) {
+        cases.push_back({"null", S_IFCHR, "Save error: Is a character device, not a file"});
+    }
+    const auto image = pattern(16);
+    std::set<std::string> names;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        names.insert(c.name);
+        const SaveResult result = save_data_file(path(c.name), image.data(), 16);
+        EXPECT_EQ(result.status, SaveStatus::create_error);
+        EXPECT_EQ(result.message(), c.message);
+        struct stat info {};
+        ASSERT_EQ(::lstat(path(c.name).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & S_IFMT, c.type) << "the node was replaced";
+    }
+    EXPECT_EQ(entries(dir), names);
+    if (!no_device.empty()) {
+        GTEST_SKIP() << "the device case needs a device node: " << no_device;
+    }
 }
 
 TEST_F(DataFileTest, SaveRespectsPermissions) {
@@ -465,6 +446,46 @@ TEST_F(DataFileTest, SaveKeepsTheModeOfTheFileItReplaces) {
         ASSERT_TRUE(save_data_file(path("chip.dat"), image.data(), 512).ok());
         EXPECT_EQ(mode_of(path("chip.dat")), mode);
         EXPECT_EQ(read_file(path("chip.dat")), image);
+    }
+}
+
+// Root saving over a file of another user (a technician's sudo session, a
+// shared bench folder): the replacement must stay theirs, with their mode,
+// or they can no longer write or even read their own image.
+TEST_F(DataFileTest, SaveAsRootKeepsTheOwnerGroupAndModeOfTheFileItReplaces) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    const uid_t me = ::geteuid();
+    const gid_t my_group = ::getegid();
+    const uid_t other = 4242;
+    const gid_t other_group = 4343;
+    struct Case {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        {"other owner", other, my_group, 0640},
+        {"other group", me, other_group, 0604},
+        {"other owner and group", other, other_group, 0660},
+    };
+    const auto image = pattern(512);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("chip.dat");
+        write_file(file, {1});
+        ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        const SaveResult result = save_data_file(file, image.data(), 512);
+        ASSERT_TRUE(result.ok()) << result.message();
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, c.owner);
+        EXPECT_EQ(info.st_gid, c.group);
+        EXPECT_EQ(info.st_mode & 07777, c.mode);
+        EXPECT_EQ(read_file(file), image);
     }
 }
 
@@ -526,12 +547,14 @@ TEST_F(DataFileTest, NamesWithSpacesAndNonAsciiCharacters) {
 // An image produced by a tool from outside this project comes back out
 // byte for byte.
 TEST_F(DataFileTest, RoundTripOfAnImageMadeBySrecCat) {
-    if (std::system("command -v srec_cat >/dev/null 2>&1") != 0) {
+    // The tool's chatter goes to a log in the test's folder.
+    const std::string log = " >'" + path("srec_cat.log") + "' 2>&1";
+    if (std::system(("command -v srec_cat" + log).c_str()) != 0) {
         GTEST_SKIP() << "srec_cat (package srecord) is not installed";
     }
     const std::string made = path("made.bin");
-    const std::string command = "srec_cat -generate 0 0x2000 -repeat-string Tarvello -o '" + made +
-                                "' -binary >/dev/null 2>&1";
+    const std::string command =
+        "srec_cat -generate 0 0x2000 -repeat-string Tarvello -o '" + made + "' -binary" + log;
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto original = read_file(made);
     ASSERT_EQ(original.size(), 8192u);
@@ -545,14 +568,15 @@ TEST_F(DataFileTest, RoundTripOfAnImageMadeBySrecCat) {
     EXPECT_EQ(read_file(path("copy of made.dat")), original);
 }
 
-TEST(DataFile, SaveRefusesAnImpossibleImage) {
+TEST_F(DataFileTest, SaveRefusesAnImpossibleImage) {
     const std::uint8_t byte = 0;
+    const std::string file = path("unused.dat");
     for (std::int32_t size : {-1, 65537}) {
-        const SaveResult result = save_data_file("unused.dat", &byte, size);
+        const SaveResult result = save_data_file(file, &byte, size);
         EXPECT_EQ(result.status, SaveStatus::create_error);
     }
-    EXPECT_EQ(save_data_file("unused.dat", nullptr, 10).status, SaveStatus::create_error);
-    EXPECT_FALSE(fs::exists("unused.dat"));
+    EXPECT_EQ(save_data_file(file, nullptr, 10).status, SaveStatus::create_error);
+    EXPECT_TRUE(entries(dir).empty());
 }
 
 } // namespace

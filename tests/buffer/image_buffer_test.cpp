@@ -1,7 +1,10 @@
 #include "buffer/image_buffer.h"
 
+#include "tests/test_pattern.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -60,7 +63,7 @@ TEST_F(ImageBufferTest, SetBufferdataStoresOnlyInsideTheImage) {
         {0, 0, false},      {8192, 0, true},     {8192, -1, false},    {65536, INT32_MIN, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "data_size " << c.data_size << " offset " << c.offset);
+        SCOPED_TRACE(::testing::Message() << "data_size " << c.data_size << " offset " << c.offset);
         std::fill(block.begin(), block.end(), 0xA5);
         buffer.data_size = c.data_size;
         buffer.set_byte(c.offset, 0x3C);
@@ -73,23 +76,29 @@ TEST_F(ImageBufferTest, SetBufferdataStoresOnlyInsideTheImage) {
     }
 }
 
-TEST_F(ImageBufferTest, ReplaceImageKeepsBytesAboveTheNewSize) {
-    buffer.data_saved = false;
-    const std::uint8_t bytes[] = {0x00, 0xFF, 0x7E};
-    EXPECT_TRUE(buffer.replace_image(bytes, 3));
-    EXPECT_EQ(buffer.data_size, 3);
-    EXPECT_TRUE(buffer.data_loaded);
-    EXPECT_TRUE(buffer.data_saved);
-    EXPECT_EQ(std::memcmp(block.data(), bytes, 3), 0);
-    EXPECT_EQ(block[3], 0xA5);
-    EXPECT_EQ(block[65535], 0xA5);
+// A file or a chip read of any size replaces exactly that many bytes, from
+// the first on; the block above keeps what it held.
+TEST_F(ImageBufferTest, ReplaceImageTakesExactlyTheBytesGiven) {
+    for (const std::int32_t size : {0, 1, 3, 65536}) {
+        SCOPED_TRACE(::testing::Message() << "size " << size);
+        std::fill(block.begin(), block.end(), 0xA5);
+        buffer.data_saved = false;
+        buffer.data_loaded = false;
+        // None equals the sentinel, so an old byte left in place shows.
+        std::vector<std::uint8_t> bytes = testing::pattern(static_cast<std::size_t>(size));
+        std::replace(bytes.begin(), bytes.end(), std::uint8_t{0xA5}, std::uint8_t{0x5A});
 
-    EXPECT_TRUE(buffer.replace_image(nullptr, 0));
-    EXPECT_EQ(buffer.data_size, 0);
-
-    const std::vector<std::uint8_t> full(65536, 0x11);
-    EXPECT_TRUE(buffer.replace_image(full.data(), 65536));
-    EXPECT_EQ(block, full);
+        EXPECT_TRUE(buffer.replace_image(bytes.data(), size));
+        EXPECT_EQ(buffer.data_size, size);
+        EXPECT_TRUE(buffer.data_loaded);
+        EXPECT_TRUE(buffer.data_saved);
+        for (std::int32_t i = 0; i < size; ++i) {
+            ASSERT_EQ(buffer.byte_at(i), bytes[static_cast<std::size_t>(i)]) << "offset " << i;
+        }
+        std::vector<std::uint8_t> expected(ImageBuffer::capacity, 0xA5);
+        std::copy(bytes.begin(), bytes.end(), expected.begin());
+        EXPECT_EQ(block, expected);
+    }
 }
 
 TEST_F(ImageBufferTest, ReplaceImageRefusesSizesOutsideTheBlock) {

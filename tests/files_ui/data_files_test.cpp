@@ -4,6 +4,8 @@
 
 #include "tests/files_ui/files_rig.h"
 
+#include "tests/child_process.h"
+
 #include "editor/string_grid.h"
 #include "shell/quit_dialog.h"
 #include "widgets/ui_style.h"
@@ -21,7 +23,6 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tarvello::testing {
@@ -319,35 +320,6 @@ TEST(DataFiles, SaveThatCannotCreateTheFile) {
     EXPECT_EQ(rig.form().data_status_label->text(), "DATA NOT SAVED");
 }
 
-// Runs `body` in a child process (where a resource limit cannot touch the
-// test runner) and returns what it wrote.
-std::string run_in_child(const std::function<std::string()>& body) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        ADD_FAILURE() << "pipe failed";
-        return {};
-    }
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        const std::string text = body();
-        const ssize_t written = ::write(fds[1], text.data(), text.size());
-        ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 4);
-    }
-    ::close(fds[1]);
-    std::string text;
-    char chunk[256];
-    ssize_t got;
-    while ((got = ::read(fds[0], chunk, sizeof chunk)) > 0) {
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    return text;
-}
-
 TEST(DataFiles, SaveThatFailsHalfWayKeepsTheOldFile) {
     FilesRig rig;
     const auto old_file = pattern(1000, 5);
@@ -356,8 +328,8 @@ TEST(DataFiles, SaveThatFailsHalfWayKeepsTheOldFile) {
     rig.make_unsaved_edit();
 
     // The file size limit stops the write after 40000 bytes, as a full disk
-    // would.
-    const std::string report = run_in_child([&] {
+    // would; in a child, where the limit cannot touch the test runner.
+    const auto report = run_in_child([&] {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{40000, 40000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -370,7 +342,8 @@ TEST(DataFiles, SaveThatFailsHalfWayKeepsTheOldFile) {
                           (screen_cursor_busy() ? "busy" : "idle");
         return out;
     });
-    EXPECT_EQ(report, "SAVE FILE|Save error: File too large|stay|unsaved|DATA NOT SAVED|idle");
+    EXPECT_EQ(report.value_or(""),
+              "SAVE FILE|Save error: File too large|stay|unsaved|DATA NOT SAVED|idle");
     EXPECT_EQ(rig.read_file(target), old_file);
     EXPECT_EQ(QDir(rig.dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
               (QStringList{"big.dat", "chip.dat"}));

@@ -1,3 +1,5 @@
+#include "tests/temp_folder.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@ void quiet_platform(QtMsgType type, const QMessageLogContext& context, const QSt
 } // namespace
 
 int main(int argc, char** argv) {
+    // Qt's runtime folder, caches and settings go to a home of this run's own.
+    const tarvello::testing::PrivateHome home;
     // The windows are real; run them without a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -1,4 +1,5 @@
 #include "editor/string_grid.h"
+#include "tests/temp_folder.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -466,6 +467,8 @@ TEST_F(StringGridTest, AccessibleFocusFollowsTheCurrentCell) {
 } // namespace tarvello
 
 int main(int argc, char** argv) {
+    // Qt's runtime folder, caches and settings go to a home of this run's own.
+    const tarvello::testing::PrivateHome home;
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

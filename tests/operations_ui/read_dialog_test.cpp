@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace tarvello::testing {
 namespace {
@@ -232,6 +234,68 @@ TEST(NumberFields, EveryFieldKeepsOnlyDigitsUpToFive) {
     // A pasted text goes through the same filter.
     rig.app->write_dialog->start_field->setText(QStringLiteral("4x0-9"));
     EXPECT_EQ(rig.app->write_dialog->start_field->text(), QStringLiteral("409"));
+}
+
+// Each number field stands beside its label, on the label's line and to its
+// right, inside the dialog; no two controls cover each other. Positions are
+// checked relative to each other, so a change of font or style that keeps
+// the layout sound passes.
+TEST(NumberFields, EachSitsBesideItsLabelAndNoControlsOverlap) {
+    UiRig rig;
+    rig.load_image(pattern(10));
+    struct Row {
+        const char* name;
+        QLabel* label;
+        QLineEdit* field;
+    };
+    const ReadDialog& read = *rig.app->read_dialog;
+    const WriteDialog& write = *rig.app->write_dialog;
+    struct Dialog {
+        QWidget* dialog;
+        std::function<void()> open;
+        QPushButton* cancel;
+        std::vector<Row> rows;
+    };
+    const Dialog dialogs[] = {
+        {rig.app->read_dialog.get(),
+         [&] { rig.app->main_window->read_command(); },
+         read.cancel_button,
+         {{"read start", read.start_label, read.start_field},
+          {"read count", read.count_label, read.count_field}}},
+        {rig.app->write_dialog.get(),
+         [&] { rig.app->main_window->write_command(); },
+         write.cancel_button,
+         {{"write start", write.start_label, write.start_field},
+          {"write count", write.count_label, write.count_field},
+          {"write data start", write.offset_label, write.offset_field}}},
+    };
+    for (const Dialog& d : dialogs) {
+        d.open();
+        ASSERT_TRUE(d.dialog->isVisible());
+        for (const Row& row : d.rows) {
+            SCOPED_TRACE(row.name);
+            const QRect label = row.label->geometry();
+            const QRect field = row.field->geometry();
+            EXPECT_GT(field.left(), label.right()) << "not to the right of its label";
+            EXPECT_TRUE(field.top() <= label.center().y() && label.center().y() <= field.bottom())
+                << "not on its label's line";
+            EXPECT_TRUE(d.dialog->rect().contains(field)) << "outside the dialog";
+        }
+        const QList<QWidget*> controls =
+            d.dialog->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (qsizetype i = 0; i < controls.size(); ++i) {
+            for (qsizetype j = i + 1; j < controls.size(); ++j) {
+                if (controls[i]->isVisibleTo(d.dialog) && controls[j]->isVisibleTo(d.dialog)) {
+                    EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                        << controls[i]->metaObject()->className() << " at "
+                        << controls[i]->geometry().x() << "," << controls[i]->geometry().y()
+                        << " covers " << controls[j]->metaObject()->className() << " at "
+                        << controls[j]->geometry().x() << "," << controls[j]->geometry().y();
+                }
+            }
+        }
+        d.cancel->click();
+    }
 }
 
 } // namespace

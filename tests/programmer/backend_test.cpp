@@ -2,11 +2,19 @@
 #include "programmer/ppdev_port.h"
 #include "programmer/raw_io_port.h"
 
+#include "tests/child_process.h"
+#include "tests/temp_folder.h"
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvello {
@@ -50,25 +58,45 @@ INSTANTIATE_TEST_SUITE_P(
         MappingCase{0x3F, false, Direction::reverse, 0x0F, true},
         MappingCase{0xC5, false, Direction::keep, 0x05, false}));
 
-struct TempFile {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("tarvello_not_a_port_" + std::to_string(::getpid()) + ".bin");
-    TempFile() { std::ofstream(path) << "x"; }
-    ~TempFile() { std::filesystem::remove(path); }
+// A folder of the test's own, holding a file that is no port and, when
+// running as root, a character device that is none either.
+struct NotAPort {
+    testing::TempFolder folder{"tarvello-backend"};
+    std::string regular = folder.file("not_a_port.bin");
+    std::string device = folder.file("null");
+    // Empty when `device` was made and can be opened, else why not.
+    std::string no_device;
+
+    NotAPort() {
+        std::ofstream(regular) << "x";
+        no_device = testing::make_null_device(device);
+        if (no_device.empty()) {
+            // A folder on a file system mounted nodev holds the node but
+            // refuses to open it.
+            const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd < 0) {
+                no_device = device + ": " + std::strerror(errno);
+            } else {
+                ::close(fd);
+            }
+        }
+    }
 };
 
 TEST(PpdevOpen, ReasonsTheUserCanActOn) {
-    TempFile regular;
+    NotAPort files;
     struct Case {
         std::string device;
         std::vector<std::string> mentions;
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"/dev/tarvello-no-such-parport",
          {"/dev/tarvello-no-such-parport: ", "No such file", "parport_pc"}},
-        {"/dev/null", {"/dev/null: ", "PPEXCL", "not a parallel port"}},
-        {regular.path.string(), {regular.path.string() + ": ", "PPEXCL", "not a parallel port"}},
+        {files.regular, {files.regular + ": ", "PPEXCL", "not a parallel port"}},
     };
+    if (files.no_device.empty()) {
+        cases.push_back({files.device, {files.device + ": ", "PPEXCL", "not a parallel port"}});
+    }
     for (const auto& c : cases) {
         std::string error;
         EXPECT_EQ(PpdevPort::open(c.device, error), nullptr) << c.device;
@@ -76,18 +104,27 @@ TEST(PpdevOpen, ReasonsTheUserCanActOn) {
             EXPECT_NE(error.find(m), std::string::npos) << error << " lacks " << m;
         }
     }
+    if (!files.no_device.empty()) {
+        GTEST_SKIP() << "the character device case: " << files.no_device;
+    }
 }
 
 TEST(PpdevOpen, PermissionDeniedPointsAtTheLpGroup) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root opens any file";
+    NotAPort files;
+    // Root opens any file: the open runs in a child that is "nobody" then.
+    ::chmod(files.folder.path().c_str(), 0755);
+    std::filesystem::permissions(files.regular, std::filesystem::perms::none);
+    const auto error = testing::run_in_child(
+        [&] {
+            std::string text;
+            return PpdevPort::open(files.regular, text) == nullptr ? text : "opened";
+        },
+        true);
+    if (!error) {
+        GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
     }
-    TempFile locked;
-    std::filesystem::permissions(locked.path, std::filesystem::perms::none);
-    std::string error;
-    EXPECT_EQ(PpdevPort::open(locked.path.string(), error), nullptr);
-    EXPECT_NE(error.find("Permission denied - add your user to the lp group"), std::string::npos)
-        << error;
+    EXPECT_NE(error->find("Permission denied - add your user to the lp group"), std::string::npos)
+        << *error;
 }
 
 TEST(RawIoOpen, RefusesABaseWhoseRegistersPassTheEndOfTheIoSpace) {
@@ -96,18 +133,42 @@ TEST(RawIoOpen, RefusesABaseWhoseRegistersPassTheEndOfTheIoSpace) {
     EXPECT_NE(error.find("0xFFFE"), std::string::npos) << error;
 }
 
-TEST(RawIoOpen, WithoutPrivilegeSaysWhatIsNeeded) {
-    // Opening only asks for the permission; it touches no port.
+// Opens the raw I/O port at 0x378 and, when that succeeds, reads its status
+// register once: harmless on a real port, and the first access that needs
+// the permission open() asked for. A port handed out without it would be
+// killed by a general protection fault there, which is why this runs in a
+// child and not in the test runner.
+std::string open_and_read_status() {
     std::string error;
     auto port = RawIoPort::open(0x378, error);
-    if (port) {
-        GTEST_SKIP() << "this process may do raw port I/O";
+    if (!port) {
+        return "refused: " + error;
     }
-    EXPECT_NE(error.find("0x378-0x37A"), std::string::npos) << error;
-    if (error.find("Operation not permitted") != std::string::npos) {
-        EXPECT_NE(error.find("CAP_SYS_RAWIO"), std::string::npos) << error;
-    } else {
-        EXPECT_NE(error.find(" - "), std::string::npos) << "no advice in: " << error;
+    static_cast<void>(port->read_status());
+    return "accessed";
+}
+
+TEST(RawIoOpen, APortItGivesCanBeAccessedAndARefusalSaysWhatIsNeeded) {
+    for (const bool unprivileged : {false, true}) {
+        SCOPED_TRACE(unprivileged ? "as nobody" : "as this user");
+        const testing::ChildOutcome child = testing::run_child(open_and_read_status, unprivileged);
+        if (child.privileges_kept) {
+            GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
+        }
+        ASSERT_TRUE(child.exited_cleanly()) << "the child was " << child.how_it_ended();
+        if (child.text == "accessed") {
+            // Only a process with the permission may get a port at all.
+            EXPECT_FALSE(unprivileged) << "nobody was given a port";
+            continue;
+        }
+        const std::string& error = child.text;
+        EXPECT_EQ(error.rfind("refused: ", 0), 0u) << error;
+        EXPECT_NE(error.find("0x378-0x37A"), std::string::npos) << error;
+        if (error.find("Operation not permitted") != std::string::npos) {
+            EXPECT_NE(error.find("CAP_SYS_RAWIO"), std::string::npos) << error;
+        } else {
+            EXPECT_NE(error.find(" - "), std::string::npos) << "no advice in: " << error;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // TracePort: one line per access, passed through unchanged, file errors kept.
 #include "programmer/trace_port.h"
 #include "tests/programmer/recording_port.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,8 @@ std::string read_file(const std::filesystem::path& path) {
 }
 
 struct TraceFile {
-    std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                 ("tarvello_trace_" + std::to_string(::getpid()) + ".txt");
-    ~TraceFile() { std::filesystem::remove(path); }
+    testing::TempFolder folder{"tarvello-trace"};
+    std::filesystem::path path = folder.file("trace.txt");
 };
 
 TEST(TracePort, LogsEachAccessAsOneLineAndPassesValuesThrough) {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 namespace tarvello {
 namespace {
 
@@ -30,6 +33,10 @@ TEST(CommandLine, BadArgumentsExitWithCodeTwoNamingTheOption) {
         {{"--simulate", "--sim-chip", ""}, "--sim-chip"},
         {{"--sim-chip", "27512"}, "--sim-chip"},
         {{"--sim-image", "x.bin"}, "--sim-image"},
+        {{"--simulate", "--sim-image", ""}, "--sim-image"},
+        {{"--simulate", "--sim-image"}, "sim-image"},
+        {{"--trace", ""}, "--trace"},
+        {{"--simulate", "--trace"}, "trace"},
         {{"--port", "/dev/parport0", "--simulate"}, "--simulate"},
         {{"stray"}, "stray"},
     };
@@ -44,7 +51,7 @@ TEST(CommandLine, BadArgumentsExitWithCodeTwoNamingTheOption) {
     }
 }
 
-TEST(CommandLine, HelpVersionAndTheBackends) {
+TEST(CommandLine, HelpAndVersionExitWithCodeZero) {
     const CommandLine help = parse({"--help"});
     EXPECT_EQ(help.action, CommandLine::Action::exit);
     EXPECT_EQ(help.exit_code, 0);
@@ -52,26 +59,87 @@ TEST(CommandLine, HelpVersionAndTheBackends) {
     const CommandLine version = parse({"--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_TRUE(version.output.contains(QStringLiteral(TARVELLO_VERSION)));
+}
 
-    const CommandLine none = parse({});
-    EXPECT_EQ(none.action, CommandLine::Action::run);
-    EXPECT_EQ(none.backend.kind, BackendOptions::Kind::ppdev);
-    EXPECT_EQ(none.backend.device, "/dev/parport0");
-
-    const CommandLine raw = parse({"--port", "0x278"});
-    EXPECT_EQ(raw.action, CommandLine::Action::run);
-    EXPECT_EQ(raw.backend.kind, BackendOptions::Kind::raw_io);
-    EXPECT_EQ(raw.backend.base, 0x278);
-
-    const CommandLine uni = parse({"--simulate=uni", "--sim-chip", "2764"});
-    EXPECT_EQ(uni.action, CommandLine::Action::run);
-    EXPECT_EQ(uni.backend.kind, BackendOptions::Kind::simulated);
-    EXPECT_TRUE(uni.backend.sim_unidirectional);
-    EXPECT_EQ(uni.backend.sim_chip, 2764);
-
-    const CommandLine bi = parse({"--simulate"});
-    EXPECT_EQ(bi.backend.kind, BackendOptions::Kind::simulated);
-    EXPECT_FALSE(bi.backend.sim_unidirectional);
+// The option sets a run starts with, and the backend each asks for. The
+// file names are only parsed here, never opened.
+TEST(CommandLine, GoodOptionSetsGiveTheirBackend) {
+    using Kind = BackendOptions::Kind;
+    const std::string image = "/nonexistent/tarvello/chip image.bin";
+    const std::string trace = "/nonexistent/tarvello/run.trace";
+    const QString image_arg = QString::fromStdString(image);
+    const QString trace_arg = QString::fromStdString(trace);
+    struct GoodCase {
+        QStringList args;
+        std::function<void(BackendOptions&)> expected; // what differs from the defaults
+    };
+    const GoodCase cases[] = {
+        {{},
+         [](BackendOptions& o) {
+             o.kind = Kind::ppdev;
+             o.device = "/dev/parport0";
+         }},
+        {{"--port", "/dev/parport1"}, [](BackendOptions& o) { o.device = "/dev/parport1"; }},
+        {{"--port", "0x278"},
+         [](BackendOptions& o) {
+             o.kind = Kind::raw_io;
+             o.base = 0x278;
+         }},
+        {{"--port", "0xFFFD"},
+         [](BackendOptions& o) {
+             o.kind = Kind::raw_io;
+             o.base = 0xFFFD;
+         }},
+        {{"--simulate"}, [](BackendOptions& o) { o.kind = Kind::simulated; }},
+        {{"--simulate=bi"}, [](BackendOptions& o) { o.kind = Kind::simulated; }},
+        {{"--simulate=uni", "--sim-chip", "2764"},
+         [](BackendOptions& o) {
+             o.kind = Kind::simulated;
+             o.sim_unidirectional = true;
+             o.sim_chip = 2764;
+         }},
+        {{"--simulate", "--sim-image", image_arg},
+         [&](BackendOptions& o) {
+             o.kind = Kind::simulated;
+             o.sim_image = image;
+         }},
+        {{"--sim-image=" + image_arg, "--simulate"},
+         [&](BackendOptions& o) {
+             o.kind = Kind::simulated;
+             o.sim_image = image;
+         }},
+        {{"--trace", trace_arg}, [&](BackendOptions& o) { o.trace_file = trace; }},
+        {{"--port", "0x3BC", "--trace", trace_arg},
+         [&](BackendOptions& o) {
+             o.kind = Kind::raw_io;
+             o.base = 0x3BC;
+             o.trace_file = trace;
+         }},
+        {{"--simulate=uni", "--sim-chip", "27256", "--sim-image", image_arg, "--trace", trace_arg},
+         [&](BackendOptions& o) {
+             o.kind = Kind::simulated;
+             o.sim_unidirectional = true;
+             o.sim_chip = 27256;
+             o.sim_image = image;
+             o.trace_file = trace;
+         }},
+    };
+    for (const GoodCase& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
+        const CommandLine result = parse(c.args);
+        EXPECT_EQ(result.action, CommandLine::Action::run);
+        EXPECT_TRUE(result.error.isEmpty()) << result.error.toStdString();
+        BackendOptions expected;
+        c.expected(expected);
+        const BackendOptions& got = result.backend;
+        EXPECT_EQ(got.kind, expected.kind);
+        EXPECT_EQ(got.device, expected.device);
+        EXPECT_EQ(got.base, expected.base);
+        EXPECT_EQ(got.sim_unidirectional, expected.sim_unidirectional);
+        EXPECT_EQ(got.sim_chip, expected.sim_chip);
+        EXPECT_EQ(got.sim_image, expected.sim_image);
+        EXPECT_EQ(got.trace_file, expected.trace_file);
+    }
 }
 
 TEST(CommandLine, ResetSettingsStartsTheProgram) {

@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -303,8 +304,9 @@ TEST(StartState, AllocationFailureStartsUpWithoutABlock) {
 
     // A file load has nowhere to put the bytes: nothing is transferred and
     // the image stays unloaded, so the grids and Save stay off.
-    const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / "tarvello_shell_ui_alloc.dat";
+    const QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::filesystem::path file = dir.filePath(QStringLiteral("chip.dat")).toStdString();
     {
         std::FILE* out = std::fopen(file.c_str(), "wb");
         ASSERT_NE(out, nullptr);
@@ -321,7 +323,6 @@ TEST(StartState, AllocationFailureStartsUpWithoutABlock) {
     EXPECT_FALSE(f.hex_grid->isEnabled());
     EXPECT_FALSE(f.save_button->isEnabled());
     EXPECT_EQ(f.data_size_label->text(), QStringLiteral("0"));
-    std::filesystem::remove(file);
 
     // Closing with no block releases nothing.
     EXPECT_TRUE(f.grant_close());

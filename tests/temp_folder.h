@@ -1,0 +1,99 @@
+#pragma once
+
+// Folders of a test's own. The suite runs as root in CI, so a fault in a
+// save path that a test drives could replace any file the test names: every
+// file, FIFO or device node a test creates lives in a fresh folder made by
+// mkdtemp (unique even when ctest runs the programs side by side) and is
+// removed with it, so the worst a fault can harm is that folder.
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace tarvello::testing {
+
+class TempFolder {
+public:
+    // Under the system's temporary folder (TMPDIR when set), named
+    // `prefix-XXXXXX`. path() is empty when mkdtemp failed.
+    explicit TempFolder(const std::string& prefix = "tarvello-test") {
+        std::error_code ignored;
+        std::string templ =
+            (std::filesystem::temp_directory_path(ignored) / (prefix + "-XXXXXX")).string();
+        if (::mkdtemp(templ.data()) != nullptr) {
+            path_ = templ;
+        }
+    }
+    ~TempFolder() {
+        if (path_.empty()) {
+            return;
+        }
+        // A test may have taken write or search permission away from a
+        // folder inside; give it back so everything can be removed.
+        std::error_code ignored;
+        ::chmod(path_.c_str(), 0700);
+        for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+                ::chmod(it->path().c_str(), 0700);
+            }
+        }
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// A FIFO at `path`; empty on success, else the reason.
+inline std::string make_fifo(const std::string& path) {
+    return ::mkfifo(path.c_str(), 0666) == 0 ? std::string() : std::strerror(errno);
+}
+
+// A character device at `path` with the numbers of the null device (1, 3):
+// whatever a fault does to it, it replaces or writes into nothing but the
+// test's own node. Only root may make device nodes; empty on success, else
+// the reason, which a test reports as it skips the case.
+inline std::string make_null_device(const std::string& path) {
+    if (::geteuid() != 0) {
+        return "making a device node needs root";
+    }
+    return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? std::string()
+                                                                     : std::strerror(errno);
+}
+
+// A home of the test program's own: HOME and the XDG folders point into a
+// fresh temporary folder for the program's lifetime, so what Qt, fontconfig
+// or a settings store write there (a runtime folder, caches, settings) is
+// removed at exit instead of piling up in /tmp or a user's home. Create it
+// first in main(), before anything reads these variables.
+class PrivateHome {
+public:
+    PrivateHome() : folder_("tarvello-home") {
+        if (folder_.path().empty()) {
+            return;
+        }
+        ::setenv("HOME", folder_.path().c_str(), 1);
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
+            ::setenv(name, folder_.path().c_str(), 1);
+        }
+    }
+
+private:
+    TempFolder folder_;
+};
+
+} // namespace tarvello::testing
