@@ -149,7 +149,8 @@ TEST(OpenBackend, FailuresCarryTheirReasonAndGiveNoPort) {
     BackendOptions missing;
     missing.device = (dir.path / "parport7").string();
     BackendOptions not_a_port;
-    not_a_port.device = "/dev/null";
+    not_a_port.device = (dir.path / "not_a_port.bin").string();
+    std::ofstream(not_a_port.device) << "x";
     BackendOptions bad_trace = simulated();
     bad_trace.trace_file = (dir.path / "no" / "such" / "trace.txt").string();
     const std::vector<Case> cases = {
