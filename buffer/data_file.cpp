@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -139,6 +140,81 @@ int write_all(const DataFileIo& io, int fd, const std::uint8_t* data, std::size_
     return 0;
 }
 
+// Writes `size` bytes in chunks of at most data_file_chunk, then makes
+// them durable and closes the file. Returns 0 or the errno of the failure.
+int write_chunks(const DataFileIo& io, FileDescriptor& fd, const std::uint8_t* data,
+                 std::size_t size) {
+    std::size_t position = 0;
+    while (position < size) {
+        const std::size_t chunk = std::min<std::size_t>(size - position, data_file_chunk);
+        if (const int error = write_all(io, fd.get(), data + position, chunk); error != 0) {
+            return error;
+        }
+        position += chunk;
+    }
+    if (io.fsync(fd.get()) != 0) {
+        return errno;
+    }
+    if (fd.close() != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+SaveResult write_in_place(const std::string& path, const std::uint8_t* data, std::size_t size,
+                          const DataFileIo& io) {
+    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0) {
+        return save_failure(SaveStatus::create_error, errno_text(errno));
+    }
+    if (const int error = write_chunks(io, fd, data, size); error != 0) {
+        return save_failure(SaveStatus::io_error, errno_text(error));
+    }
+    return {};
+}
+
+struct SaveTarget {
+    std::string path;
+    bool exists = false;
+    struct stat info {};
+};
+
+// Follows `path` through any symlinks to the name the bytes must go to.
+// Returns 0 or the errno that stops the save.
+int find_save_target(const std::string& path, SaveTarget& target) {
+    std::string current = path;
+    // The kernel gives up after 40 links as well.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT) {
+                return errno;
+            }
+            target.path = current;
+            target.exists = false;
+            return 0;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            target.path = current;
+            target.exists = true;
+            target.info = info;
+            return 0;
+        }
+        std::vector<char> link(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+        const ssize_t length = ::readlink(current.c_str(), link.data(), link.size());
+        if (length < 0) {
+            return errno;
+        }
+        if (static_cast<std::size_t>(length) >= link.size()) {
+            // The link changed while it was read; try it again.
+            continue;
+        }
+        const std::string named(link.data(), static_cast<std::size_t>(length));
+        current = named.starts_with('/') ? named : directory_of(current) + "/" + named;
+    }
+    return ELOOP;
+}
+
 } // namespace
 
 std::string LoadResult::message() const {
@@ -149,6 +225,7 @@ std::string LoadResult::message() const {
         return "File is larger than 64K!";
     case LoadStatus::open_error:
     case LoadStatus::io_error:
+    case LoadStatus::format_error:
         break;
     }
     return "Load error: " + reason;
@@ -170,6 +247,10 @@ DataFileIo DataFileIo::system() {
 }
 
 LoadResult load_data_file(const std::string& path, const DataFileIo& io) {
+    return read_regular_file(path, data_file_max_size, io);
+}
+
+LoadResult read_regular_file(const std::string& path, std::size_t max_size, const DataFileIo& io) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         return load_failure(LoadStatus::open_error, errno_text(errno));
@@ -189,12 +270,15 @@ LoadResult load_data_file(const std::string& path, const DataFileIo& io) {
     if (!S_ISREG(info.st_mode)) {
         return load_failure(LoadStatus::open_error, not_regular_reason(info.st_mode));
     }
-    if (info.st_size > data_file_max_size) {
+    if (static_cast<std::uintmax_t>(info.st_size) > max_size) {
         return load_failure(LoadStatus::too_large,
                             "the file has " + std::to_string(info.st_size) + " bytes");
     }
 
-    const auto size = static_cast<std::size_t>(info.st_size);
+    // Files under /proc and /sys report a size of 0 whatever they hold; only
+    // reading to the end tells how long they are.
+    const bool size_unknown = info.st_size == 0;
+    const std::size_t size = size_unknown ? max_size + 1 : static_cast<std::size_t>(info.st_size);
     std::vector<std::uint8_t> bytes(size);
     std::size_t position = 0;
     while (position < size) {
@@ -207,10 +291,20 @@ LoadResult load_data_file(const std::string& path, const DataFileIo& io) {
             return load_failure(LoadStatus::io_error, errno_text(errno));
         }
         if (got == 0) {
+            if (size_unknown) {
+                break;
+            }
             // The file shrank after its size was taken.
             return load_failure(LoadStatus::io_error, "unexpected end of file");
         }
         position += static_cast<std::size_t>(got);
+    }
+    if (size_unknown) {
+        if (position > max_size) {
+            return load_failure(LoadStatus::too_large,
+                                "the file has more than " + std::to_string(max_size) + " bytes");
+        }
+        bytes.resize(position);
     }
 
     LoadResult result;
@@ -223,52 +317,39 @@ SaveResult save_data_file(const std::string& path, const std::uint8_t* data, std
     if (size < 0 || size > data_file_max_size || (size > 0 && data == nullptr)) {
         return save_failure(SaveStatus::create_error, "no valid image to save");
     }
+    return save_file_atomically(path, data, static_cast<std::size_t>(size), io);
+}
+
+SaveResult save_file_atomically(const std::string& path, const std::uint8_t* data, std::size_t size,
+                                const DataFileIo& io) {
+    if (size > 0 && data == nullptr) {
+        return save_failure(SaveStatus::create_error, "nothing to save");
+    }
     if (path.empty()) {
         return save_failure(SaveStatus::create_error, errno_text(ENOENT));
     }
 
-    // Find the file that really gets replaced. A symlink is followed, so the
-    // link stays and its target receives the new bytes. A dangling link and a
-    // new name are created in place.
-    std::string target = path;
-    struct stat old_info {};
-    bool exists = false;
-    struct stat link_info {};
-    if (::lstat(path.c_str(), &link_info) == 0) {
-        if (S_ISLNK(link_info.st_mode)) {
-            char* resolved = ::realpath(path.c_str(), nullptr);
-            if (resolved != nullptr) {
-                target = resolved;
-                std::free(resolved);
-                if (::stat(target.c_str(), &old_info) != 0) {
-                    return save_failure(SaveStatus::create_error, errno_text(errno));
-                }
-                exists = true;
-            } else if (errno != ENOENT) {
-                return save_failure(SaveStatus::create_error, errno_text(errno));
-            }
-        } else {
-            old_info = link_info;
-            exists = true;
-        }
-    } else if (errno != ENOENT) {
-        return save_failure(SaveStatus::create_error, errno_text(errno));
+    // Find the file that really gets replaced: the end of the chain of
+    // symlinks, so a link stays a link and the file it names receives the
+    // new bytes, whether that file exists yet or not.
+    SaveTarget target;
+    if (const int error = find_save_target(path, target); error != 0) {
+        return save_failure(SaveStatus::create_error, errno_text(error));
     }
-
-    if (exists) {
-        if (!S_ISREG(old_info.st_mode)) {
-            return save_failure(SaveStatus::create_error, not_regular_reason(old_info.st_mode));
+    if (target.exists) {
+        if (!S_ISREG(target.info.st_mode)) {
+            return save_failure(SaveStatus::create_error, not_regular_reason(target.info.st_mode));
         }
         // Writing in place would fail on a file without write permission; a
         // rename would replace it regardless. Keep the user's protection.
-        if (::access(target.c_str(), W_OK) != 0) {
+        if (::access(target.path.c_str(), W_OK) != 0) {
             return save_failure(SaveStatus::create_error, errno_text(errno));
         }
     }
 
     // The temporary file sits in the target's folder, so the final rename
     // stays within one file system and is atomic.
-    const std::string directory = directory_of(target);
+    const std::string directory = directory_of(target.path);
     TemporaryFile temporary;
     int raw_fd = -1;
     for (int attempt = 0; attempt < 100 && raw_fd < 0; ++attempt) {
@@ -279,6 +360,12 @@ SaveResult save_data_file(const std::string& path, const std::uint8_t* data, std
         if (raw_fd < 0 && errno != EEXIST) {
             const int error = errno;
             temporary.name.clear();
+            // A writable file in a folder the user may not write: no file can
+            // be made beside it, but the file itself can still be rewritten.
+            // Not atomic, but the only way such a file was ever saved.
+            if (target.exists && (error == EACCES || error == EPERM)) {
+                return write_in_place(target.path, data, size, io);
+            }
             return save_failure(SaveStatus::create_error, errno_text(error));
         }
     }
@@ -288,10 +375,11 @@ SaveResult save_data_file(const std::string& path, const std::uint8_t* data, std
     }
     FileDescriptor fd(raw_fd);
 
-    if (exists) {
+    if (target.exists) {
         // Owner first: a change of owner clears set-id bits that fchmod sets.
         // Both may fail for an ordinary user or on file systems without
         // Unix permissions; the bytes matter more than the bits then.
+        const struct stat& old_info = target.info;
         if (old_info.st_uid != ::geteuid() || old_info.st_gid != ::getegid()) {
             [[maybe_unused]] const int ignored =
                 ::fchown(fd.get(), old_info.st_uid, old_info.st_gid);
@@ -299,22 +387,10 @@ SaveResult save_data_file(const std::string& path, const std::uint8_t* data, std
         [[maybe_unused]] const int ignored = ::fchmod(fd.get(), old_info.st_mode & 07777);
     }
 
-    std::int32_t position = 0;
-    while (position < size) {
-        const std::int32_t chunk = std::min(size - position, data_file_chunk);
-        const int error = write_all(io, fd.get(), data + position, static_cast<std::size_t>(chunk));
-        if (error != 0) {
-            return save_failure(SaveStatus::io_error, errno_text(error));
-        }
-        position += chunk;
+    if (const int error = write_chunks(io, fd, data, size); error != 0) {
+        return save_failure(SaveStatus::io_error, errno_text(error));
     }
-    if (io.fsync(fd.get()) != 0) {
-        return save_failure(SaveStatus::io_error, errno_text(errno));
-    }
-    if (fd.close() != 0) {
-        return save_failure(SaveStatus::io_error, errno_text(errno));
-    }
-    if (::rename(temporary.name.c_str(), target.c_str()) != 0) {
+    if (::rename(temporary.name.c_str(), target.path.c_str()) != 0) {
         return save_failure(SaveStatus::io_error, errno_text(errno));
     }
     temporary.committed = true;
@@ -326,6 +402,10 @@ SaveResult save_data_file(const std::string& path, const std::uint8_t* data, std
         return save_failure(SaveStatus::io_error, errno_text(errno));
     }
     return {};
+}
+
+void ignore_file_size_signal() {
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 } // namespace tarvello

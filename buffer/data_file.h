@@ -10,9 +10,11 @@
 
 namespace tarvello {
 
-// Data files hold the raw image bytes, 0 to 65536 of them, with no header:
+// Raw data files hold the image bytes, 0 to 65536 of them, with no header:
 // byte k of the file is chip address k. These functions do the file work
-// for the Load and Save commands; the windows show the outcome.
+// for the Load and Save commands, and move the text of the Intel HEX and
+// S-record files (image_file.h) to and from the disk; the windows show the
+// outcome.
 
 // Most bytes moved by one read or write call.
 inline constexpr std::int32_t data_file_chunk = 32768;
@@ -21,22 +23,47 @@ inline constexpr std::int32_t data_file_max_size = 65536;
 
 enum class LoadStatus {
     ok,
-    open_error, // missing, no permission, not a regular file (directory, FIFO, device)
-    too_large,  // longer than 65536 bytes
-    io_error,   // read failed or the file ended early, half-way through
+    open_error,   // missing, no permission, not a regular file (directory, FIFO, device)
+    too_large,    // longer than 65536 bytes
+    io_error,     // read failed or the file ended early, half-way through
+    format_error, // an Intel HEX or S-record file that does not parse or fit in 64K
+};
+
+// What an image file holds. `detect` is for loading only: the format is
+// found from the content.
+enum class ImageFormat {
+    detect,
+    raw,
+    intel_hex,
+    motorola_srecord,
 };
 
 struct LoadResult {
     LoadStatus status = LoadStatus::ok;
     // The whole file when status is ok; otherwise empty.
     std::vector<std::uint8_t> bytes;
-    // Why it failed, e.g. "No such file or directory"; empty when ok.
+    // Why it failed, e.g. "No such file or directory" or "line 7: checksum
+    // mismatch"; empty when ok.
     std::string reason;
 
+    // What the file was, and for HEX and S-record files how many data
+    // records it had and the lowest and highest address they filled
+    // (last_address < first_address when they filled none).
+    ImageFormat format = ImageFormat::raw;
+    int record_count = 0;
+    std::int32_t first_address = 0;
+    std::int32_t last_address = -1;
+
     bool ok() const { return status == LoadStatus::ok; }
+    // The image size the file gives: its length for a raw file, the highest
+    // address + 1 for HEX and S-record files.
+    std::int32_t data_size() const { return static_cast<std::int32_t>(bytes.size()); }
     // Text for the message dialog (caption "LOAD FILE"): "Load error: <reason>"
     // or "File is larger than 64K!"; empty when ok.
     std::string message() const;
+    // One line about a loaded file: "Raw binary, 8192 bytes" or
+    // "Intel HEX, 3 records, 0x0000–0x1FFF".
+    std::string summary() const;
 };
 
 enum class SaveStatus {
@@ -67,11 +94,23 @@ struct DataFileIo {
     static DataFileIo system();
 };
 
+// A process that saves files must call this once at start. The kernel
+// otherwise kills a process whose write passes its file-size limit
+// (RLIMIT_FSIZE) with SIGXFSZ, before the save can report anything and with
+// the temporary file left behind; ignored, the write fails with EFBIG and
+// the save says "File too large".
+void ignore_file_size_signal();
+
 // Reads the whole data file at `path` (symlinks are followed). Anything but a
 // regular file is refused before a byte is read, so a FIFO or a device never
 // blocks or gets touched. An empty file is ok with 0 bytes. The caller should
 // replace the image only when the result is ok: a failed load changes nothing.
 LoadResult load_data_file(const std::string& path, const DataFileIo& io = DataFileIo::system());
+
+// The same checks and reading for a file of up to `max_size` bytes, of any
+// content. A file that reports size 0 (those under /proc) is read to its end.
+LoadResult read_regular_file(const std::string& path, std::size_t max_size,
+                             const DataFileIo& io = DataFileIo::system());
 
 // Writes `size` bytes (0 to 65536) from `data` to `path`, atomically: the
 // bytes go to a temporary file in the same folder, which replaces the old
@@ -79,8 +118,14 @@ LoadResult load_data_file(const std::string& path, const DataFileIo& io = DataFi
 // real file and stays a link. The old file's permission bits are kept; a new
 // file gets 0666 less the umask. An existing file that the user may not write
 // is not replaced. On any failure the old file is left exactly as it was and
-// no temporary file remains.
+// no temporary file remains. A dangling symlink gets the file it names.
+// When no temporary file can be made in the folder (the user may write the
+// file but not the folder), the existing file is rewritten in place.
 SaveResult save_data_file(const std::string& path, const std::uint8_t* data, std::int32_t size,
                           const DataFileIo& io = DataFileIo::system());
+
+// The same save for `size` bytes of any content and length.
+SaveResult save_file_atomically(const std::string& path, const std::uint8_t* data, std::size_t size,
+                                const DataFileIo& io = DataFileIo::system());
 
 } // namespace tarvello

@@ -1,4 +1,5 @@
 #include "backends/port_setup.h"
+#include "buffer/data_file.h"
 #include "shell/command_line.h"
 #include "shell/tarvello_app.h"
 
@@ -10,6 +11,10 @@
 #include <memory>
 
 int main(int argc, char** argv) {
+    // A save that reaches the file-size limit must fail and say so, not
+    // kill the program with the image unsaved.
+    tarvello::ignore_file_size_signal();
+
     // The command line is read before any window exists, so --help, --version
     // and a bad option never need a display.
     QStringList arguments;

@@ -119,7 +119,8 @@ TEST_F(DataFileTest, RoundTripMovesChunksOfAtMost32K) {
 
         const LoadResult loaded = load_data_file(file, recorder.io());
         ASSERT_TRUE(loaded.ok()) << loaded.message();
-        EXPECT_EQ(recorder.reads, c.chunks);
+        // A file that reports size 0 is read until the end shows.
+        EXPECT_EQ(recorder.reads, c.size == 0 ? std::vector<std::size_t>{32768} : c.chunks);
         EXPECT_EQ(loaded.bytes, image);
     }
     // Nothing but the saved files is left in the folder.
@@ -332,9 +333,9 @@ TEST_F(DataFileTest, SaveBeyondTheFileSizeLimitKeepsTheOldFile) {
     const std::string file = path("chip.dat");
     const auto text = run_in_child(
         [&] {
-            // Without this the kernel kills the process at the limit instead
-            // of failing the write with EFBIG.
-            ::signal(SIGXFSZ, SIG_IGN);
+            // What the program does at start; without it the kernel kills
+            // the process at the limit instead of failing the write.
+            ignore_file_size_signal();
             const rlimit limit{4096, 4096};
             ::setrlimit(RLIMIT_FSIZE, &limit);
             return save_data_file(file, new_image.data(), 8192).message();
@@ -403,8 +404,10 @@ TEST_F(DataFileTest, SaveOverAFifoOrADeviceLeavesTheNodeAsItWas) {
 }
 
 TEST_F(DataFileTest, SaveRespectsPermissions) {
-    // A read-only folder, with a file in it that could itself be written,
-    // and a read-only file in a writable folder: neither may be replaced.
+    // A read-only folder, with a file in it that can itself be written, and
+    // a read-only file in a writable folder. No temporary file can be made
+    // in the folder, so the writable file is rewritten in place; no new file
+    // appears there and the read-only file is not replaced.
     ASSERT_EQ(::mkdir(path("locked").c_str(), 0755), 0);
     write_file(path("locked/chip.dat"), {1, 2, 3});
     ::chmod(path("locked/chip.dat").c_str(), 0666);
@@ -431,8 +434,9 @@ TEST_F(DataFileTest, SaveRespectsPermissions) {
     }
     const std::string denied = std::to_string(static_cast<int>(SaveStatus::create_error)) +
                                " Save error: Permission denied\n";
-    EXPECT_EQ(*text, denied + denied + denied);
-    EXPECT_EQ(read_file(path("locked/chip.dat")), (std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(*text, "0 \n" + denied + denied);
+    EXPECT_EQ(read_file(path("locked/chip.dat")), image);
+    EXPECT_EQ(mode_of(path("locked/chip.dat")), 0666u);
     EXPECT_EQ(read_file(path("readonly.dat")), (std::vector<std::uint8_t>{4, 5, 6}));
     EXPECT_EQ(entries(path("locked")), std::set<std::string>{"chip.dat"});
 }
@@ -523,11 +527,38 @@ TEST_F(DataFileTest, SaveThroughSymlinkReplacesTheTargetAndKeepsTheLink) {
     EXPECT_EQ(entries(path("real")), std::set<std::string>{"chip.dat"});
 }
 
-TEST_F(DataFileTest, SaveToADanglingLinkWritesAFileUnderThatName) {
-    ASSERT_EQ(::symlink("nowhere/chip.dat", path("link.dat").c_str()), 0);
+// A link to a file not yet there: the file it names is made and the link
+// stays. A link into a folder that does not exist fails and stays too.
+TEST_F(DataFileTest, SaveToADanglingLinkWritesTheFileItNames) {
+    ASSERT_EQ(::mkdir(path("real").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("real/chip.dat", path("link.dat").c_str()), 0);
+    ASSERT_EQ(::symlink("link.dat", path("link2.dat").c_str()), 0);
+    ASSERT_EQ(::symlink("nowhere/chip.dat", path("lost.dat").c_str()), 0);
     const auto image = pattern(64);
-    ASSERT_TRUE(save_data_file(path("link.dat"), image.data(), 64).ok());
-    EXPECT_EQ(read_file(path("link.dat")), image);
+    const SaveResult saved = save_data_file(path("link2.dat"), image.data(), 64);
+    ASSERT_TRUE(saved.ok()) << saved.message();
+    EXPECT_EQ(read_file(path("real/chip.dat")), image);
+    EXPECT_EQ(fs::read_symlink(path("link.dat")), "real/chip.dat");
+    EXPECT_EQ(fs::read_symlink(path("link2.dat")), "link.dat");
+
+    EXPECT_EQ(save_data_file(path("lost.dat"), image.data(), 64).message(),
+              "Save error: No such file or directory");
+    EXPECT_EQ(fs::read_symlink(path("lost.dat")), "nowhere/chip.dat");
+    EXPECT_EQ(entries(dir), (std::set<std::string>{"link.dat", "link2.dat", "lost.dat", "real"}));
+}
+
+// Files under /proc report size 0 but have content: read to their end.
+TEST_F(DataFileTest, FileThatReportsSizeZeroIsReadToItsEnd) {
+    struct stat info {};
+    ASSERT_EQ(::stat("/proc/self/status", &info), 0);
+    ASSERT_EQ(info.st_size, 0);
+    const LoadResult loaded = load_data_file("/proc/self/status");
+    ASSERT_TRUE(loaded.ok()) << loaded.message();
+    EXPECT_EQ(std::string(loaded.bytes.begin(), loaded.bytes.begin() + 5), "Name:");
+    // Past the limit it is refused, as a long regular file is.
+    const LoadResult limited = read_regular_file("/proc/self/status", 16);
+    EXPECT_EQ(limited.status, LoadStatus::too_large);
+    EXPECT_TRUE(limited.bytes.empty());
 }
 
 TEST_F(DataFileTest, NamesWithSpacesAndNonAsciiCharacters) {
