@@ -3,6 +3,7 @@
 #include "board/simulated_board.h"
 #include "programmer/programmer.h"
 #include "tests/board/board_wire.h"
+#include "tests/protocol_check.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,9 @@ struct Rig {
         programmer.reset_programmer();
     }
     Rig(BoardMode mode, ChipType chip) : Rig(mode, chip, static_cast<std::int32_t>(chip)) {}
+    ~Rig() { testing::expect_no_protocol_violations(board, programmer.chip_type); }
+    Rig(const Rig&) = delete;
+    Rig& operator=(const Rig&) = delete;
 
     std::uint8_t read(std::int32_t address) {
         programmer.set_address(address);
@@ -85,7 +89,7 @@ TEST(BoardContract, ProgrammedBytesReadBackInEveryModeAndType) {
     for (const BoardMode mode : {BoardMode::unidirectional, BoardMode::bidirectional}) {
         for (const ChipType chip : {ChipType::eprom_2764, ChipType::eprom_27128,
                                     ChipType::eprom_27256, ChipType::eprom_27512}) {
-            SCOPED_TRACE(testing::Message()
+            SCOPED_TRACE(::testing::Message()
                          << mode_name(mode) << " " << std::string(chip_name(chip)));
             Rig rig(mode, chip);
             for (const std::int32_t a : addresses) {

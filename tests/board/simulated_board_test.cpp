@@ -290,6 +290,8 @@ TEST(Socket, ProgramsOnlyWithTheRightVoltagesAndPins) {
         wire.latch(6, 0);
         EXPECT_EQ(board.chip_byte(c.cell), c.programs ? 0x3C : 0xFF);
         EXPECT_EQ(board.programming_pulses(c.cell), c.programs ? 1u : 0u);
+        // Without a request there is no pulse to be wrong.
+        EXPECT_EQ(board.protocol_violations(), (c.pulse & 4) && !c.programs ? 1u : 0u);
         if (!c.programs) {
             EXPECT_TRUE(board.is_blank());
         }

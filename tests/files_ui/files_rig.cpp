@@ -3,6 +3,7 @@
 #include "editor/string_grid.h"
 #include "operations/read_dialog.h"
 #include "shell/quit_dialog.h"
+#include "tests/protocol_check.h"
 
 #include <QApplication>
 #include <QFile>
@@ -57,6 +58,12 @@ void FilesRig::start_program() {
     start(std::move(setup));
     app->main_window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(app->main_window.get()));
+}
+
+FilesRig::~FilesRig() {
+    if (board != nullptr) {
+        expect_no_protocol_violations(*board, app->programmer.chip_type);
+    }
 }
 
 QString FilesRig::write_file(const QString& name, const std::vector<std::uint8_t>& bytes) const {

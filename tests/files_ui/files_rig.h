@@ -44,6 +44,7 @@ class FilesRig : public AppRig {
 public:
     enum class Settings { none, remembered };
     explicit FilesRig(bool with_board = false, Settings settings = Settings::none);
+    ~FilesRig();
 
     // Ends the program as its main() does (the windows and the settings
     // go) and starts it again with the same settings file and a fresh board.

@@ -3,6 +3,7 @@
 #include "board/simulated_board.h"
 #include "programmer/programmer.h"
 #include "tests/operations/recording_progress.h"
+#include "tests/protocol_check.h"
 #include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,9 @@ struct BoardRig {
     explicit BoardRig(ChipType chip = ChipType::eprom_27512,
                       BoardMode mode = BoardMode::bidirectional)
         : BoardRig(chip, static_cast<std::int32_t>(chip), mode) {}
+    ~BoardRig() { testing::expect_no_protocol_violations(board, programmer.chip_type); }
+    BoardRig(const BoardRig&) = delete;
+    BoardRig& operator=(const BoardRig&) = delete;
 
     SimulatedBoard board;
     Programmer programmer{board};

@@ -6,6 +6,7 @@
 #include "operations/write_dialog.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
+#include "tests/protocol_check.h"
 #include "widgets/ui_style.h"
 
 #include <QEvent>
@@ -95,6 +96,7 @@ UiRig::UiRig(ChipType chip, bool allocation_fails) {
 }
 
 UiRig::~UiRig() {
+    expect_no_protocol_violations(*board, app->programmer.chip_type);
     watch.reset();
 }
 

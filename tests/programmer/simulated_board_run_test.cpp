@@ -95,6 +95,7 @@ TEST_P(WholeChip, A27512ImageProgramsAndReadsBackEqual) {
         ASSERT_EQ(board.chip_byte(a), image[static_cast<std::size_t>(a)]) << "address " << a;
     }
     EXPECT_EQ(read_chip(p, 65536), image);
+    EXPECT_EQ(board.protocol_violations(), 0u);
 }
 
 TEST_P(WholeChip, AnOverWrittenChipFailsToProgram) {
