@@ -31,7 +31,7 @@ sanitize: deps
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 format:
-	find shell buffer editor programmer operations board backends widgets tests bench \
+	find shell cli buffer editor programmer operations board backends widgets tests bench \
 	    \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:

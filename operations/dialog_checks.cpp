@@ -1,5 +1,7 @@
 #include "operations/dialog_checks.h"
 
+#include <algorithm>
+
 namespace tarvello {
 
 namespace {
@@ -14,16 +16,61 @@ constexpr bool in_range(std::int64_t value, std::int64_t low, std::int64_t high)
     return value >= low && value <= high;
 }
 
+// The dialogs' own words for a field that failed.
+std::optional<FieldError> field_error(const std::optional<RangeLimit>& limit) {
+    if (!limit) {
+        return std::nullopt;
+    }
+    switch (limit->field) {
+    case FocusField::read_start:
+        return FieldError{"Invalid Start address", limit->field};
+    case FocusField::read_count:
+        return FieldError{"Invalid number of bytes", limit->field};
+    case FocusField::chip_start:
+        return FieldError{"Start address EPROM invalid", limit->field};
+    case FocusField::data_start:
+        return FieldError{"Start address DATA invalid", limit->field};
+    default:
+        return FieldError{"Number of BYTES invalid", limit->field};
+    }
+}
+
 } // namespace
+
+std::optional<RangeLimit> read_range_limit(std::int32_t start, std::int32_t count,
+                                           ChipType chip_type) {
+    const std::int64_t size = size_of(chip_type);
+    if (!in_range(start, 0, size - 1)) {
+        return RangeLimit{FocusField::read_start, 0, size - 1, RangeLimit::Bound::chip};
+    }
+    if (!in_range(count, 1, size - start)) {
+        return RangeLimit{FocusField::read_count, 1, size - start, RangeLimit::Bound::chip};
+    }
+    return std::nullopt;
+}
 
 std::optional<FieldError> check_read_fields(std::int32_t start, std::int32_t count,
                                             ChipType chip_type) {
+    return field_error(read_range_limit(start, count, chip_type));
+}
+
+std::optional<RangeLimit> write_range_limit(std::int32_t chip_start, std::int32_t count,
+                                            std::int32_t data_start, ChipType chip_type,
+                                            std::int32_t data_size) {
     const std::int64_t size = size_of(chip_type);
-    if (!in_range(start, 0, size - 1)) {
-        return FieldError{"Invalid Start address", FocusField::read_start};
+    const std::int64_t data = data_size;
+    if (!in_range(chip_start, 0, size - 1)) {
+        return RangeLimit{FocusField::chip_start, 0, size - 1, RangeLimit::Bound::chip};
     }
-    if (!in_range(count, 1, size - start)) {
-        return FieldError{"Invalid number of bytes", FocusField::read_count};
+    if (!in_range(data_start, 0, data - 1)) {
+        return RangeLimit{FocusField::data_start, 0, data - 1, RangeLimit::Bound::image};
+    }
+    const std::int64_t chip_room = size - chip_start;
+    const std::int64_t image_room = data - data_start;
+    if (count < 1 || count > chip_room || count > image_room) {
+        const RangeLimit::Bound bound =
+            chip_room <= image_room ? RangeLimit::Bound::chip : RangeLimit::Bound::image;
+        return RangeLimit{FocusField::byte_count, 1, std::min(chip_room, image_room), bound};
     }
     return std::nullopt;
 }
@@ -31,18 +78,7 @@ std::optional<FieldError> check_read_fields(std::int32_t start, std::int32_t cou
 std::optional<FieldError> check_write_fields(std::int32_t chip_start, std::int32_t count,
                                              std::int32_t data_start, ChipType chip_type,
                                              std::int32_t data_size) {
-    const std::int64_t size = size_of(chip_type);
-    if (!in_range(chip_start, 0, size - 1)) {
-        return FieldError{"Start address EPROM invalid", FocusField::chip_start};
-    }
-    if (!in_range(data_start, 0, static_cast<std::int64_t>(data_size) - 1)) {
-        return FieldError{"Start address DATA invalid", FocusField::data_start};
-    }
-    if (count < 1 || count > size - chip_start ||
-        count > static_cast<std::int64_t>(data_size) - data_start) {
-        return FieldError{"Number of BYTES invalid", FocusField::byte_count};
-    }
-    return std::nullopt;
+    return field_error(write_range_limit(chip_start, count, data_start, chip_type, data_size));
 }
 
 } // namespace tarvello

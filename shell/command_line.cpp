@@ -50,7 +50,10 @@ CommandLine parse_command_line(const QStringList& arguments) {
     CommandLine result;
     if (parser.isSet(help_option)) {
         result.action = CommandLine::Action::exit;
+        // The command line is read before a QCoreApplication exists, so the
+        // parser does not know the program's name.
         result.output = parser.helpText();
+        result.output.replace(QStringLiteral("<executable_name>"), QStringLiteral("tarvello"));
         return result;
     }
     if (parser.isSet(version_option)) {

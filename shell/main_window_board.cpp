@@ -3,6 +3,7 @@
 // chip dialogs or run the empty test.
 #include "shell/main_window.h"
 
+#include "backends/board_detection.h"
 #include "buffer/data_file.h"
 #include "editor/cell_edit.h"
 #include "editor/find_dialog.h"
@@ -39,47 +40,25 @@ void MainWindow::probe_board() {
     if (!opened.description.empty()) {
         tip << QString::fromStdString(opened.description);
     }
-    bool red = true;
-    if (!opened.port) {
-        // A port that cannot be opened is not probed at all.
-        programmer.board_mode = BoardMode::none;
+    const BoardDetection found = detect_board(programmer, opened);
+    switch (found.detected) {
+    case BoardMode::unidirectional:
+        hardware_status_label->setText(QStringLiteral("Unidirectional mode"));
+        break;
+    case BoardMode::bidirectional:
+        hardware_status_label->setText(QStringLiteral("Bidirectional mode"));
+        break;
+    case BoardMode::wrong_hardware:
+        hardware_status_label->setText(QStringLiteral("WRONG HARDWARE!"));
+        break;
+    case BoardMode::none:
         hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
-        tip << QString::fromStdString(opened.error);
-    } else {
-        const BoardMode result = programmer.detect_hardware();
-        programmer.board_mode = result;
-        switch (result) {
-        case BoardMode::unidirectional:
-            hardware_status_label->setText(QStringLiteral("Unidirectional mode"));
-            red = false;
-            if (!opened.control_readable) {
-                // The unidirectional board returns chip data on the control
-                // lines; a port that cannot read their levels would give
-                // wrong bytes, so the board is not used.
-                programmer.board_mode = BoardMode::none;
-                red = true;
-                tip << QStringLiteral("The board answers in unidirectional mode, but this port "
-                                      "cannot read back its control lines, so chip data cannot "
-                                      "be read: ") +
-                           QString::fromStdString(opened.control_unreadable_reason);
-            }
-            break;
-        case BoardMode::bidirectional:
-            hardware_status_label->setText(QStringLiteral("Bidirectional mode"));
-            red = false;
-            break;
-        case BoardMode::wrong_hardware:
-            hardware_status_label->setText(QStringLiteral("WRONG HARDWARE!"));
-            programmer.board_mode = BoardMode::none;
-            tip << QStringLiteral("A board answers, but this port cannot read its data lines "
-                                  "(is the port set to bidirectional/EPP/ECP mode in the BIOS?)");
-            break;
-        case BoardMode::none:
-            hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
-            tip << QStringLiteral("No board answers on this port.");
-            break;
-        }
+        break;
     }
+    if (!found.problem.empty()) {
+        tip << QString::fromStdString(found.problem);
+    }
+    const bool red = !board_usable(found.usable);
     if (red) {
         set_label_background(hardware_status_label, colour_red);
     }

@@ -116,5 +116,40 @@ TEST(DialogChecks, AddressLimitFollowsTheChipType) {
     }
 }
 
+// The limit a refused field names, for the command line's messages: the
+// same check decides, and the bound it reports is the one that failed.
+TEST(DialogChecks, RangeLimitNamesTheBoundThatFailed) {
+    using B = RangeLimit::Bound;
+    const struct {
+        const char* what;
+        std::optional<RangeLimit> got;
+        std::optional<RangeLimit> expected;
+    } cases[] = {
+        {"read start past a 2764", read_range_limit(8192, 1, ChipType::eprom_2764),
+         RangeLimit{FocusField::read_start, 0, 8191, B::chip}},
+        {"read count past a 2764 from 100", read_range_limit(100, 9000, ChipType::eprom_2764),
+         RangeLimit{FocusField::read_count, 1, 8092, B::chip}},
+        {"read in range", read_range_limit(0, 32768, ChipType::eprom_27256), std::nullopt},
+        {"write count: the chip is the smaller room",
+         write_range_limit(0, 9000, 0, ChipType::eprom_2764, 32768),
+         RangeLimit{FocusField::byte_count, 1, 8192, B::chip}},
+        {"write count: the image is the smaller room",
+         write_range_limit(0, 5000, 100, ChipType::eprom_27256, 4096),
+         RangeLimit{FocusField::byte_count, 1, 3996, B::image}},
+        {"write data start past the image",
+         write_range_limit(0, 1, 4096, ChipType::eprom_27256, 4096),
+         RangeLimit{FocusField::data_start, 0, 4095, B::image}},
+        {"empty image: no data start fits", write_range_limit(0, 1, 0, ChipType::eprom_2764, 0),
+         RangeLimit{FocusField::data_start, 0, -1, B::image}},
+        {"write chip start past a 27512",
+         write_range_limit(65536, 1, 0, ChipType::eprom_27512, 65536),
+         RangeLimit{FocusField::chip_start, 0, 65535, B::chip}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.got, c.expected);
+    }
+}
+
 } // namespace
 } // namespace tarvello

@@ -1,0 +1,264 @@
+#include "cli/cli_arguments.h"
+
+#include "backends/board_options.h"
+#include "cli/cli_number.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include <array>
+#include <string_view>
+
+namespace tarvello {
+
+namespace {
+
+constexpr const char* commands_help = R"(
+Commands:
+  info              detect the board and print its mode (and, simulated, the chip)
+  blank             empty test of the chip: every cell must read 0xFF
+  read FILE         read the chip into FILE (never replaces FILE without --force)
+  write FILE        program FILE into the chip, then compare the chip with it
+  verify FILE       compare the chip with FILE
+  checksum [FILE]   CRC-32 and 16-bit sum of FILE, or of the chip without FILE
+
+-t/--type is needed by blank, read, write, verify and the checksum of the chip.
+Numbers are decimal, 0x hex or $ hex (quote $ from the shell). Files are raw
+binary, Intel HEX or Motorola S-record: a file that is read is recognised by
+its content, a file that is written takes the format of its extension (.hex
+.ihx Intel HEX, .s19 .s28 .s37 .srec .mot S-record, anything else raw), unless
+--format says otherwise. A read's FILE is written only once the whole range
+has been read, and never half.
+
+Progress is shown on standard error when it is a terminal; the result is one
+line on standard output, failures are on standard error.
+
+Exit status:
+  0    success
+  1    the operation's answer is no: not empty, differs, a byte did not program
+  2    usage error: unknown option, bad number, bad range, missing argument
+  3    no board, or the port failed
+  4    a file cannot be read or written, or read would replace it without --force
+  130  stopped by SIGINT (143 by SIGTERM, 129 by SIGHUP): the board is left idle
+       and no file is written
+)";
+
+struct CommandName {
+    std::string_view name;
+    CliCommand command;
+};
+
+constexpr std::array<CommandName, 6> command_names{{
+    {"info", CliCommand::info},
+    {"blank", CliCommand::blank},
+    {"read", CliCommand::read},
+    {"write", CliCommand::write},
+    {"verify", CliCommand::verify},
+    {"checksum", CliCommand::checksum},
+}};
+
+CliArguments fail(const QString& message) {
+    CliArguments result;
+    result.action = CliArguments::Action::exit;
+    result.exit_code = 2;
+    result.error = "tarvello-cli: " + message.toStdString() +
+                   "\nTry 'tarvello-cli --help' for more information.\n";
+    return result;
+}
+
+bool takes_file(CliCommand c) {
+    return c == CliCommand::read || c == CliCommand::write || c == CliCommand::verify;
+}
+
+} // namespace
+
+CliArguments parse_cli_arguments(const QStringList& arguments) {
+    BoardOptions board_options;
+    const QStringList args = board_options.take_simulate(arguments);
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Reads, blank-checks, programs and compares 2764, 27128, 27256 and 27512 "
+                       "EPROMs on a programming board at the parallel port, from a terminal."));
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("info, blank, read, write, verify or checksum."),
+                                 QStringLiteral("COMMAND [FILE]"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Show the version and exit."));
+    const QCommandLineOption type({QStringLiteral("t"), QStringLiteral("type")},
+                                  QStringLiteral("The chip: 2764, 27128, 27256 or 27512."),
+                                  QStringLiteral("TYPE"));
+    const QCommandLineOption start(QStringLiteral("start"),
+                                   QStringLiteral("First chip address (default 0)."),
+                                   QStringLiteral("ADDR"));
+    const QCommandLineOption count(
+        QStringLiteral("count"),
+        QStringLiteral("Number of bytes (default: to the end of the chip, or of the file)."),
+        QStringLiteral("N"));
+    const QCommandLineOption offset(
+        QStringLiteral("offset"),
+        QStringLiteral("write, verify: first byte of the file's image to use (default 0)."),
+        QStringLiteral("ADDR"));
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("raw, ihex or srec (default: from the content of a file read, from the "
+                       "extension of a file written)."),
+        QStringLiteral("FORMAT"));
+    const QCommandLineOption no_verify(QStringLiteral("no-verify"),
+                                       QStringLiteral("write: do not compare after writing."));
+    const QCommandLineOption blank_check(
+        QStringLiteral("blank-check"),
+        QStringLiteral("write: run the empty test first and stop if the chip is not empty."));
+    const QCommandLineOption force(QStringLiteral("force"),
+                                   QStringLiteral("read: replace FILE if it exists."));
+    const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+                                   QStringLiteral("No progress line."));
+    const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")},
+                                     QStringLiteral("Say which board and range are used."));
+    parser.addOption(help);
+    parser.addOption(version);
+    board_options.add_to(parser);
+    for (const QCommandLineOption* o : {&type, &start, &count, &offset, &format, &no_verify,
+                                        &blank_check, &force, &quiet, &verbose}) {
+        parser.addOption(*o);
+    }
+
+    if (!parser.parse(args)) {
+        return fail(parser.errorText());
+    }
+    CliArguments result;
+    if (parser.isSet(help)) {
+        result.action = CliArguments::Action::exit;
+        // Without a QCoreApplication the parser does not know the program's
+        // name; the usage line is ours anyway.
+        QString text = parser.helpText();
+        text.replace(0, text.indexOf(QLatin1Char('\n')),
+                     QStringLiteral("Usage: tarvello-cli [board options] COMMAND [FILE] "
+                                    "[command options]"));
+        result.output = text.toStdString() + commands_help;
+        return result;
+    }
+    if (parser.isSet(version)) {
+        result.action = CliArguments::Action::exit;
+        result.output = std::string("tarvello-cli ") + TARVELLO_VERSION + "\n";
+        return result;
+    }
+    const QString board_error = board_options.read(parser, result.backend);
+    if (!board_error.isEmpty()) {
+        return fail(board_error);
+    }
+
+    const QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        return fail(QStringLiteral("no command given (info, blank, read, write, verify, "
+                                   "checksum)"));
+    }
+    const std::string name = positional.first().toStdString();
+    bool known = false;
+    for (const CommandName& c : command_names) {
+        if (c.name == name) {
+            result.command = c.command;
+            known = true;
+        }
+    }
+    if (!known) {
+        return fail(QStringLiteral("unknown command '%1'").arg(positional.first()));
+    }
+    const CliCommand command = result.command;
+    const qsizetype most_args = takes_file(command) || command == CliCommand::checksum ? 2 : 1;
+    if (takes_file(command) && positional.size() < 2) {
+        return fail(QStringLiteral("%1 needs a FILE").arg(positional.first()));
+    }
+    if (positional.size() > most_args) {
+        return fail(QStringLiteral("unexpected argument '%1'").arg(positional[most_args]));
+    }
+    if (positional.size() == 2) {
+        result.file = positional[1].toStdString();
+        if (result.file.empty()) {
+            return fail(QStringLiteral("%1: the FILE name is empty").arg(positional.first()));
+        }
+    }
+    const bool on_chip =
+        command != CliCommand::info && !(command == CliCommand::checksum && !result.file.empty());
+
+    // An option the command does not use is refused rather than ignored: a
+    // user who gives --offset to read expects it to do something.
+    const auto only_for = [&](const QCommandLineOption& option, bool allowed,
+                              const char* which) -> std::optional<CliArguments> {
+        if (parser.isSet(option) && !allowed) {
+            return fail(QStringLiteral("--%1 is only for %2")
+                            .arg(option.names().last(), QString::fromLatin1(which)));
+        }
+        return std::nullopt;
+    };
+    const bool ranged = on_chip && command != CliCommand::blank;
+    const bool on_file = !result.file.empty();
+    const bool image_in = command == CliCommand::write || command == CliCommand::verify;
+    for (const auto& refused :
+         {only_for(type, on_chip, "commands that use the chip"),
+          only_for(start, ranged, "read, write, verify and the checksum of the chip"),
+          only_for(count, ranged, "read, write, verify and the checksum of the chip"),
+          only_for(offset, image_in, "write and verify"),
+          only_for(format, on_file, "commands with a FILE"),
+          only_for(no_verify, command == CliCommand::write, "write"),
+          only_for(blank_check, command == CliCommand::write, "write"),
+          only_for(force, command == CliCommand::read, "read")}) {
+        if (refused) {
+            return *refused;
+        }
+    }
+
+    if (parser.isSet(type)) {
+        const QString value = parser.value(type);
+        result.type = chip_type_from_name(value.toStdString());
+        if (!result.type) {
+            return fail(
+                QStringLiteral("--type: '%1' is not 2764, 27128, 27256 or 27512").arg(value));
+        }
+    } else if (on_chip) {
+        return fail(QStringLiteral("%1 needs the chip type: -t 2764, 27128, 27256 or 27512")
+                        .arg(positional.first()));
+    }
+    const auto number = [&](const QCommandLineOption& option, std::optional<CliNumber>& out) {
+        if (!parser.isSet(option)) {
+            return true;
+        }
+        const std::string text = parser.value(option).toStdString();
+        const auto value = parse_cli_number(text);
+        if (!value) {
+            return false;
+        }
+        out = CliNumber{*value, text};
+        return true;
+    };
+    for (const auto& [option, out] :
+         {std::pair{&start, &result.start}, std::pair{&count, &result.count},
+          std::pair{&offset, &result.offset}}) {
+        if (!number(*option, *out)) {
+            return fail(QStringLiteral("--%1: '%2' is not a number (decimal, 0x hex or $ hex)")
+                            .arg(option->names().last(), parser.value(*option)));
+        }
+    }
+    if (parser.isSet(format)) {
+        const QString value = parser.value(format);
+        if (value == QStringLiteral("raw")) {
+            result.format = CliFormat::raw;
+        } else if (value == QStringLiteral("ihex")) {
+            result.format = CliFormat::ihex;
+        } else if (value == QStringLiteral("srec")) {
+            result.format = CliFormat::srec;
+        } else {
+            return fail(QStringLiteral("--format: '%1' is not raw, ihex or srec").arg(value));
+        }
+    }
+    result.verify_after_write = !parser.isSet(no_verify);
+    result.blank_check = parser.isSet(blank_check);
+    result.force = parser.isSet(force);
+    result.quiet = parser.isSet(quiet);
+    result.verbose = parser.isSet(verbose);
+    return result;
+}
+
+} // namespace tarvello

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "backends/port_setup.h"
+#include "programmer/chip_type.h"
+
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tarvello {
+
+enum class CliCommand { info, blank, read, write, verify, checksum };
+
+// How a file's bytes are written down. detect: from the content when a file
+// is read, from the name's extension when one is written.
+enum class CliFormat { detect, raw, ihex, srec };
+
+// A number option as given: its value and the text the user typed, which the
+// messages quote back.
+struct CliNumber {
+    std::int32_t value = 0;
+    std::string text;
+};
+
+// What the command line of tarvello-cli asks for.
+struct CliArguments {
+    enum class Action { run, exit };
+    Action action = Action::run;
+    // When action is exit: 0 after --help/--version, 2 on a usage error,
+    // with the text for standard output or standard error.
+    int exit_code = 0;
+    std::string output;
+    std::string error;
+
+    CliCommand command = CliCommand::info;
+    std::string file; // empty for info, blank and a checksum of the chip
+    BackendOptions backend;
+    std::optional<ChipType> type;
+    std::optional<CliNumber> start;  // chip start address
+    std::optional<CliNumber> count;  // bytes
+    std::optional<CliNumber> offset; // image offset (write, verify)
+    CliFormat format = CliFormat::detect;
+    bool verify_after_write = true;
+    bool blank_check = false;
+    bool force = false;
+    bool quiet = false;
+    bool verbose = false;
+};
+
+// Parses the program's arguments (the first is the program name). Board
+// options, the command and its options may come in any order.
+CliArguments parse_cli_arguments(const QStringList& arguments);
+
+} // namespace tarvello

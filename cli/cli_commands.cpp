@@ -1,0 +1,305 @@
+#include "cli/cli_commands.h"
+
+#include "cli/chip_session.h"
+#include "cli/cli_files.h"
+#include "cli/cli_range.h"
+#include "cli/exit_status.h"
+#include "cli/stop_request.h"
+
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace tarvello {
+
+namespace {
+
+std::string hex4(std::int32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
+    return text;
+}
+
+// One run: where the words go, and the board once it is opened.
+class CliRun {
+public:
+    CliRun(const CliArguments& arguments, std::FILE* out, std::FILE* err, bool progress_on_err)
+        : args_(arguments), out_(out), err_(err),
+          progress_(err, progress_on_err && !arguments.quiet) {}
+
+    int run();
+
+private:
+    int info();
+    int blank();
+    int read();
+    int write();
+    int verify();
+    int checksum();
+
+    // Prints `message` on standard error and returns `status`.
+    int fail(ExitStatus status, const std::string& message);
+    void note(const std::string& message);
+    // Opens the board; false (with the reason printed) when it is not there.
+    bool open_board();
+    // Ends a chip loop that did not succeed: the board goes idle and the
+    // run ends with the loop's status.
+    int step_failed(const char* command, const StepResult& result);
+    // Releases the board and says so when that failed; `status` otherwise.
+    int finish(int status);
+    ChipType chip() const { return *args_.type; }
+    // The bytes of the file for write and verify, or an exit status.
+    int load_range_image(CliImage& image, CliRange& range);
+
+    const CliArguments& args_;
+    std::FILE* out_;
+    std::FILE* err_;
+    TerminalProgress progress_;
+    std::unique_ptr<ChipSession> session_;
+};
+
+int CliRun::fail(ExitStatus status, const std::string& message) {
+    progress_.end();
+    std::fprintf(err_, "%s\n", message.c_str());
+    return exit_code(status);
+}
+
+void CliRun::note(const std::string& message) {
+    if (args_.verbose) {
+        std::fprintf(err_, "%s\n", message.c_str());
+    }
+}
+
+bool CliRun::open_board() {
+    session_ =
+        std::make_unique<ChipSession>(args_.backend, args_.type.value_or(ChipType::eprom_2764));
+    note(session_->description());
+    if (!session_->ready()) {
+        fail(ExitStatus::board, "no board: " + session_->problem());
+        return false;
+    }
+    return true;
+}
+
+int CliRun::finish(int status) {
+    if (!session_) {
+        return status;
+    }
+    const std::string error = session_->finish();
+    if (!error.empty()) {
+        std::fprintf(err_, "%s\n", error.c_str());
+        if (status == exit_code(ExitStatus::success)) {
+            return exit_code(ExitStatus::file);
+        }
+    }
+    return status;
+}
+
+int CliRun::step_failed(const char* command, const StepResult& result) {
+    const std::string text = std::string(command) + ": " + result.message;
+    switch (result.verdict) {
+    case StepResult::Verdict::ok:
+        break;
+    case StepResult::Verdict::negative:
+        return finish(fail(ExitStatus::negative, text));
+    case StepResult::Verdict::port_error:
+        return finish(fail(ExitStatus::board, text));
+    case StepResult::Verdict::stopped:
+        fail(ExitStatus::negative, text);
+        finish(0);
+        return 128 + stop_signal();
+    }
+    return finish(0);
+}
+
+int CliRun::info() {
+    if (!open_board()) {
+        return finish(exit_code(ExitStatus::board));
+    }
+    std::fprintf(out_, "%s\n", session_->description().c_str());
+    return finish(exit_code(ExitStatus::success));
+}
+
+int CliRun::blank() {
+    if (!open_board()) {
+        return finish(exit_code(ExitStatus::board));
+    }
+    const StepResult result = session_->blank(progress_);
+    if (!result.ok()) {
+        return step_failed("blank", result);
+    }
+    std::fprintf(out_, "blank: %s is empty (%d bytes of 0xFF)\n",
+                 std::string(chip_name(chip())).c_str(), chip_size(chip()));
+    return finish(exit_code(ExitStatus::success));
+}
+
+int CliRun::read() {
+    const CliRange range = read_range(args_, chip());
+    if (!range.ok()) {
+        return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
+    }
+    const auto exists = [&] {
+        std::error_code ec;
+        return std::filesystem::exists(std::filesystem::symlink_status(args_.file, ec));
+    };
+    if (!args_.force && exists()) {
+        return fail(ExitStatus::file,
+                    "read: " + args_.file + " exists; give --force to replace it");
+    }
+    if (!open_board()) {
+        return finish(exit_code(ExitStatus::board));
+    }
+    note("reading " + std::to_string(range.count) + " bytes from " + hex4(range.chip_start));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.count));
+    const StepResult result =
+        session_->read(range.chip_start, range.count, bytes.data(), progress_);
+    if (!result.ok()) {
+        return step_failed("read", result);
+    }
+    if (stop_requested()) {
+        return step_failed("read",
+                           {StepResult::Verdict::stopped, "stopped before writing " + args_.file});
+    }
+    // Checked again: the file may have been made while the chip was read.
+    if (!args_.force && exists()) {
+        return finish(
+            fail(ExitStatus::file, "read: " + args_.file + " exists; give --force to replace it"));
+    }
+    const std::string error = save_cli_image(args_.file, bytes.data(), range.count, args_.format);
+    if (!error.empty()) {
+        return finish(fail(ExitStatus::file, "read: " + error));
+    }
+    std::string where = range.chip_start != 0 ? " at " + hex4(range.chip_start) : "";
+    std::fprintf(out_, "read %d bytes from %s%s into %s  %s\n", range.count,
+                 std::string(chip_name(chip())).c_str(), where.c_str(), args_.file.c_str(),
+                 checksum_words(bytes.data(), range.count).c_str());
+    return finish(exit_code(ExitStatus::success));
+}
+
+int CliRun::load_range_image(CliImage& image, CliRange& range) {
+    image = load_cli_image(args_.file, args_.format);
+    if (!image.error.empty()) {
+        return fail(ExitStatus::file, image.error);
+    }
+    range = write_range(args_, chip(), static_cast<std::int32_t>(image.bytes.size()), args_.file);
+    if (!range.ok()) {
+        return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
+    }
+    return exit_code(ExitStatus::success);
+}
+
+int CliRun::write() {
+    CliImage image;
+    CliRange range;
+    if (const int status = load_range_image(image, range); status != 0) {
+        return status;
+    }
+    if (!open_board()) {
+        return finish(exit_code(ExitStatus::board));
+    }
+    const std::uint8_t* source = image.bytes.data() + range.data_start;
+    if (args_.blank_check) {
+        const StepResult blank = session_->blank(progress_);
+        if (!blank.ok()) {
+            return step_failed("write: blank check", blank);
+        }
+    }
+    note("writing " + std::to_string(range.count) + " bytes to " + hex4(range.chip_start));
+    const StepResult written = session_->write(range.chip_start, range.count, source, progress_);
+    if (!written.ok()) {
+        return step_failed("write", written);
+    }
+    std::string checked = " (not verified)";
+    if (args_.verify_after_write) {
+        const StepResult verified =
+            session_->verify(range.chip_start, range.count, source, progress_);
+        if (!verified.ok()) {
+            return step_failed("write: verify", verified);
+        }
+        checked = ", verified";
+    }
+    std::fprintf(out_, "wrote %d bytes of %s into %s at %s%s  %s\n", range.count,
+                 args_.file.c_str(), std::string(chip_name(chip())).c_str(),
+                 hex4(range.chip_start).c_str(), checked.c_str(),
+                 checksum_words(source, range.count).c_str());
+    return finish(exit_code(ExitStatus::success));
+}
+
+int CliRun::verify() {
+    CliImage image;
+    CliRange range;
+    if (const int status = load_range_image(image, range); status != 0) {
+        return status;
+    }
+    if (!open_board()) {
+        return finish(exit_code(ExitStatus::board));
+    }
+    const std::uint8_t* source = image.bytes.data() + range.data_start;
+    const StepResult verified = session_->verify(range.chip_start, range.count, source, progress_);
+    if (!verified.ok()) {
+        return step_failed("verify", verified);
+    }
+    std::fprintf(out_, "verify: %s at %s equals %s (%d bytes)  %s\n",
+                 std::string(chip_name(chip())).c_str(), hex4(range.chip_start).c_str(),
+                 args_.file.c_str(), range.count, checksum_words(source, range.count).c_str());
+    return finish(exit_code(ExitStatus::success));
+}
+
+int CliRun::checksum() {
+    if (!args_.file.empty()) {
+        const CliImage image = load_cli_image(args_.file, args_.format);
+        if (!image.error.empty()) {
+            return fail(ExitStatus::file, image.error);
+        }
+        const auto size = static_cast<std::int32_t>(image.bytes.size());
+        std::fprintf(out_, "%s: %d bytes  %s\n", args_.file.c_str(), size,
+                     checksum_words(image.bytes.data(), size).c_str());
+        return exit_code(ExitStatus::success);
+    }
+    const CliRange range = read_range(args_, chip());
+    if (!range.ok()) {
+        return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
+    }
+    if (!open_board()) {
+        return finish(exit_code(ExitStatus::board));
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.count));
+    const StepResult result =
+        session_->read(range.chip_start, range.count, bytes.data(), progress_);
+    if (!result.ok()) {
+        return step_failed("checksum", result);
+    }
+    std::fprintf(out_, "%s %s-%s: %d bytes  %s\n", std::string(chip_name(chip())).c_str(),
+                 hex4(range.chip_start).c_str(), hex4(range.chip_start + range.count - 1).c_str(),
+                 range.count, checksum_words(bytes.data(), range.count).c_str());
+    return finish(exit_code(ExitStatus::success));
+}
+
+int CliRun::run() {
+    switch (args_.command) {
+    case CliCommand::info:
+        return info();
+    case CliCommand::blank:
+        return blank();
+    case CliCommand::read:
+        return read();
+    case CliCommand::write:
+        return write();
+    case CliCommand::verify:
+        return verify();
+    case CliCommand::checksum:
+        return checksum();
+    }
+    return exit_code(ExitStatus::usage);
+}
+
+} // namespace
+
+int run_cli_command(const CliArguments& arguments, std::FILE* out, std::FILE* err,
+                    bool progress_on_err) {
+    CliRun run(arguments, out, err, progress_on_err);
+    return run.run();
+}
+
+} // namespace tarvello

@@ -1,0 +1,35 @@
+#include "cli/cli_arguments.h"
+#include "cli/cli_commands.h"
+#include "cli/stop_request.h"
+
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    // Before anything touches the board: from here on SIGINT, SIGTERM and
+    // SIGHUP stop the running loop between bytes instead of ending the
+    // program wherever it is.
+    if (!tarvello::install_stop_request()) {
+        std::fprintf(stderr, "tarvello-cli: cannot handle signals: %s\n", std::strerror(errno));
+        return 3;
+    }
+    // A reader that went away (`| head`) must not kill the program before
+    // the board is released and the simulated chip written back.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments << QString::fromLocal8Bit(argv[i]);
+    }
+    const tarvello::CliArguments parsed = tarvello::parse_cli_arguments(arguments);
+    if (parsed.action == tarvello::CliArguments::Action::exit) {
+        std::fputs(parsed.output.c_str(), stdout);
+        std::fputs(parsed.error.c_str(), stderr);
+        return parsed.exit_code;
+    }
+    return tarvello::run_cli_command(parsed, stdout, stderr, ::isatty(STDERR_FILENO) == 1);
+}
