@@ -1,0 +1,188 @@
+// The command line of tarvello-cli: numbers, the options each command
+// takes, and the refused ranges naming their limit.
+#include "cli/cli_arguments.h"
+#include "cli/cli_number.h"
+#include "cli/cli_range.h"
+
+#include <gtest/gtest.h>
+
+namespace tarvello {
+namespace {
+
+CliArguments parse(QStringList args) {
+    args.prepend(QStringLiteral("tarvello-cli"));
+    return parse_cli_arguments(args);
+}
+
+TEST(CliNumber, DecimalAndBothHexFormsWholeTextOnly) {
+    const struct {
+        const char* text;
+        std::optional<std::int32_t> value;
+    } cases[] = {
+        {"0", 0},
+        {"32768", 32768},
+        {"0x8000", 0x8000},
+        {"0X1f00", 0x1F00},
+        {"$1F00", 0x1F00},
+        {"$ff", 0xFF},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"2147483648", std::nullopt},
+        {"0x80000000", std::nullopt},
+        {"", std::nullopt},
+        {"0x", std::nullopt},
+        {"$", std::nullopt},
+        {"-1", std::nullopt},
+        {"+1", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"12a", std::nullopt},
+        {"0x0x10", std::nullopt},
+        {"$0x10", std::nullopt},
+        {"1e3", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_cli_number(c.text), c.value) << '"' << c.text << '"';
+    }
+}
+
+TEST(CliArguments, UsageErrorsExitTwoAndNameTheProblem) {
+    const struct {
+        QStringList args;
+        const char* named;
+    } cases[] = {
+        {{}, "no command"},
+        {{"frob"}, "frob"},
+        {{"--frobnicate", "info"}, "frobnicate"},
+        {{"read"}, "needs a FILE"},
+        {{"read", "a.bin"}, "-t"},
+        {{"blank"}, "-t"},
+        {{"checksum"}, "-t"},
+        {{"-t", "2765", "blank"}, "--type"},
+        {{"-t", "2764", "read", "a.bin", "b.bin"}, "b.bin"},
+        {{"info", "x"}, "'x'"},
+        {{"-t", "2764", "info"}, "--type"},
+        {{"-t", "2764", "read", "a.bin", "--offset", "1"}, "--offset"},
+        {{"-t", "2764", "blank", "--start", "1"}, "--start"},
+        {{"-t", "2764", "verify", "a.bin", "--force"}, "--force"},
+        {{"-t", "2764", "read", "a.bin", "--no-verify"}, "--no-verify"},
+        {{"-t", "2764", "verify", "a.bin", "--blank-check"}, "--blank-check"},
+        {{"-t", "2764", "blank", "--format", "raw"}, "--format"},
+        {{"-t", "2764", "read", "a.bin", "--start", "0xZZ"}, "--start"},
+        {{"-t", "2764", "read", "a.bin", "--count", "-5"}, "--count"},
+        {{"-t", "2764", "write", "a.bin", "--offset", "$"}, "--offset"},
+        {{"-t", "2764", "read", "a.bin", "--format", "elf"}, "--format"},
+        {{"--sim-chip", "2764", "info"}, "--sim-chip"},
+        {{"--simulate=up", "info"}, "--simulate"},
+        {{"-t", "2764", "read", ""}, "FILE"},
+    };
+    for (const auto& c : cases) {
+        const CliArguments result = parse(c.args);
+        const std::string what = c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(result.action, CliArguments::Action::exit) << what;
+        EXPECT_EQ(result.exit_code, 2) << what;
+        EXPECT_TRUE(result.output.empty()) << what;
+        EXPECT_NE(result.error.find(c.named), std::string::npos) << what << ": " << result.error;
+    }
+}
+
+TEST(CliArguments, OptionsInAnyOrder) {
+    const CliArguments a =
+        parse({"write", "rom.hex", "--simulate=uni", "-t", "27256", "--start", "$100", "--offset",
+               "0x10", "--count", "16", "--no-verify", "--blank-check", "-q", "--format", "ihex"});
+    ASSERT_EQ(a.action, CliArguments::Action::run) << a.error;
+    EXPECT_EQ(a.command, CliCommand::write);
+    EXPECT_EQ(a.file, "rom.hex");
+    EXPECT_EQ(a.backend.kind, BackendOptions::Kind::simulated);
+    EXPECT_TRUE(a.backend.sim_unidirectional);
+    EXPECT_EQ(a.type, ChipType::eprom_27256);
+    EXPECT_EQ(a.start->value, 0x100);
+    EXPECT_EQ(a.start->text, "$100");
+    EXPECT_EQ(a.offset->value, 0x10);
+    EXPECT_EQ(a.count->value, 16);
+    EXPECT_FALSE(a.verify_after_write);
+    EXPECT_TRUE(a.blank_check);
+    EXPECT_TRUE(a.quiet);
+    EXPECT_EQ(a.format, CliFormat::ihex);
+
+    const CliArguments sum = parse({"checksum", "dump.bin"});
+    ASSERT_EQ(sum.action, CliArguments::Action::run) << sum.error;
+    EXPECT_FALSE(sum.type.has_value());
+    EXPECT_EQ(sum.backend.kind, BackendOptions::Kind::ppdev);
+
+    const CliArguments help = parse({"--help"});
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_NE(help.output.find("Exit status"), std::string::npos);
+    EXPECT_NE(help.output.find("--sim-image"), std::string::npos);
+    EXPECT_EQ(help.output.find("<executable_name>"), std::string::npos);
+}
+
+CliArguments ranged(QStringList args) {
+    args.prepend(QStringLiteral("-t"));
+    args.insert(1, QStringLiteral("2764"));
+    args.prepend(QStringLiteral("tarvello-cli"));
+    return parse_cli_arguments(args);
+}
+
+TEST(CliRange, DefaultsAndTheLimitARefusalNames) {
+    const CliRange whole = read_range(ranged({"read", "a.bin"}), ChipType::eprom_2764);
+    EXPECT_TRUE(whole.ok());
+    EXPECT_EQ(whole.chip_start, 0);
+    EXPECT_EQ(whole.count, 8192);
+    const CliRange tail =
+        read_range(ranged({"read", "a.bin", "--start", "0x1F00"}), ChipType::eprom_2764);
+    EXPECT_EQ(tail.count, 256);
+
+    const struct {
+        const char* what;
+        CliRange range;
+        const char* error;
+    } refused[] = {
+        {"count past the chip",
+         read_range(ranged({"read", "a.bin", "--count", "9000"}), ChipType::eprom_2764),
+         "--count 9000: a 2764 holds 8192 bytes from --start 0"},
+        {"count past the chip from a start",
+         read_range(ranged({"read", "a.bin", "--start", "$1000", "--count", "0x1001"}),
+                    ChipType::eprom_2764),
+         "--count 0x1001: a 2764 holds 4096 bytes from --start $1000"},
+        {"count zero", read_range(ranged({"read", "a.bin", "--count", "0"}), ChipType::eprom_2764),
+         "--count 0: at least 1 byte"},
+        {"start past the chip",
+         read_range(ranged({"read", "a.bin", "--start", "8192"}), ChipType::eprom_2764),
+         "--start 8192: a 2764 has addresses 0 to 0x1FFF"},
+        {"image larger than the chip, no count",
+         write_range(ranged({"write", "big.bin"}), ChipType::eprom_2764, 32768, "big.bin"),
+         "big.bin: 32768 bytes from --offset 0, but a 2764 holds 8192 from --start 0; give "
+         "--count to use part of it"},
+        {"count past the image",
+         write_range(ranged({"write", "s.bin", "--offset", "100", "--count", "5000"}),
+                     ChipType::eprom_2764, 4096, "s.bin"),
+         "--count 5000: s.bin holds 3996 bytes from --offset 100"},
+        {"count past the chip, image larger",
+         write_range(ranged({"write", "b.bin", "--start", "8000", "--count", "500"}),
+                     ChipType::eprom_2764, 65536, "b.bin"),
+         "--count 500: a 2764 holds 192 bytes from --start 8000"},
+        {"offset past the image",
+         write_range(ranged({"verify", "s.bin", "--offset", "4096"}), ChipType::eprom_2764, 4096,
+                     "s.bin"),
+         "--offset 4096: s.bin holds 4096 bytes (offsets 0 to 0x0FFF)"},
+        {"empty image", write_range(ranged({"write", "e.bin"}), ChipType::eprom_2764, 0, "e.bin"),
+         "e.bin holds no data"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_EQ(c.range.error, c.error) << c.what;
+    }
+
+    const CliRange part =
+        write_range(ranged({"write", "big.bin", "--offset", "0x2000", "--count", "8192"}),
+                    ChipType::eprom_2764, 32768, "big.bin");
+    EXPECT_TRUE(part.ok()) << part.error;
+    EXPECT_EQ(part.data_start, 0x2000);
+    const CliRange small =
+        write_range(ranged({"write", "s.bin"}), ChipType::eprom_2764, 100, "s.bin");
+    EXPECT_TRUE(small.ok());
+    EXPECT_EQ(small.count, 100);
+}
+
+} // namespace
+} // namespace tarvello

@@ -1,0 +1,87 @@
+# Every command of tarvello-cli against the simulated board in one mode,
+# with image files made by srec_cat, dd and head, checking the files and
+# the simulated chip byte for byte.
+#
+#   cli_commands_test.sh PROGRAM uni|bi
+cli=$1
+mode=$2
+. "$(dirname "$0")/cli_lib.sh"
+
+board=(--simulate="$mode" --sim-chip 27256 --sim-image chip.bin)
+# A pattern whose period (39 bytes) lines up with no power of two, so a
+# shifted or wrapped address shows.
+srec_cat -generate 0 0x8000 -repeat-string "Tarvello EPROM test pattern 0123456789" \
+    -o pattern.bin -binary
+crc=$(crc32_of pattern.bin)
+
+run 0 "${board[@]}" info
+expect_out "${mode^}directional mode"
+expect_out "27256 in the socket"
+
+run 0 "${board[@]}" -t 27256 blank
+expect_out "27256 is empty"
+[ -e chip.bin ] || fail "blank: the simulated chip was not kept in chip.bin"
+same chip.bin <(erased 0x8000)
+
+run 0 "${board[@]}" -t 27256 write pattern.bin
+expect_out "wrote 32768 bytes of pattern.bin into 27256 at 0x0000, verified  CRC-32 $crc"
+same chip.bin pattern.bin
+
+run 0 "${board[@]}" -t 27256 verify pattern.bin
+expect_out "equals pattern.bin (32768 bytes)  CRC-32 $crc"
+
+run 0 "${board[@]}" -t 27256 read dump.bin
+expect_out "read 32768 bytes from 27256 into dump.bin  CRC-32 $crc"
+same dump.bin pattern.bin
+
+run 0 "${board[@]}" -t 27256 checksum
+expect_out "CRC-32 $crc"
+run 0 checksum pattern.bin
+expect_out "pattern.bin: 32768 bytes  CRC-32 $crc"
+
+run 1 "${board[@]}" -t 27256 blank
+expect_err "blank: not empty"
+
+# Part of the chip, with $ and 0x numbers.
+run 0 "${board[@]}" -t 27256 read part.bin --start '$100' --count 0x80
+expect_out "read 128 bytes from 27256 at 0x0100 into part.bin"
+same part.bin <(bytes pattern.bin 256 128)
+
+# Part of a file into part of a fresh chip; the rest stays erased.
+fresh=(--simulate="$mode" --sim-chip 27256 --sim-image fresh.bin)
+head -c 16384 pattern.bin >half.bin
+run 0 "${fresh[@]}" -t 27256 write half.bin --start 0x1000 --offset 0x2000 --count 256
+expect_out "wrote 256 bytes of half.bin into 27256 at 0x1000, verified"
+same <(bytes fresh.bin 0 4096) <(erased 4096)
+same <(bytes fresh.bin 4096 256) <(bytes pattern.bin 8192 256)
+same <(bytes fresh.bin 4352 28416) <(erased 28416)
+run 0 "${fresh[@]}" -t 27256 verify half.bin --start 0x1000 --offset 0x2000 --count 256
+
+# --blank-check stops a write to a chip that is not empty, before a pulse.
+cp chip.bin before.bin
+run 1 "${board[@]}" -t 27256 write half.bin --blank-check
+expect_err "not empty"
+same chip.bin before.bin
+
+# A difference names its address and both bytes.
+chip_byte=$(bytes pattern.bin $((0x1A3)) 1 | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
+cp pattern.bin changed.bin
+printf '\x3c' | dd of=changed.bin bs=1 seek=$((0x1A3)) conv=notrunc status=none
+run 1 "${board[@]}" -t 27256 verify changed.bin
+expect_err "verify: differs at 0x01A3: chip 0x$chip_byte, file 0x3C"
+
+# A bit that is programmed cannot be set again without UV light: the chip
+# holds a character of the pattern at 0x0010, the file wants 0xFF there.
+cp pattern.bin unprogrammable.bin
+printf '\xff' | dd of=unprogrammable.bin bs=1 seek=16 conv=notrunc status=none
+run 1 "${board[@]}" -t 27256 write unprogrammable.bin --no-verify
+expect_err "write: byte at 0x0010 did not program (wanted 0xFF"
+
+# A 2764 image written with dd into a 2764 socket, no verify asked.
+dd if=pattern.bin of=small.bin bs=8192 count=1 status=none
+run 0 --simulate="$mode" --sim-chip 2764 --sim-image small_chip.bin -t 2764 write small.bin \
+    --no-verify
+expect_out "(not verified)"
+same small_chip.bin small.bin
+
+finish_tests

@@ -1,0 +1,62 @@
+# The exit status of every failure class of tarvello-cli, and that a failure
+# leaves the files it was given as they were.
+#
+#   cli_failures_test.sh PROGRAM
+cli=$1
+. "$(dirname "$0")/cli_lib.sh"
+
+sim=(--simulate --sim-chip 2764)
+head -c 8192 /dev/zero | tr '\0' '\125' >u.bin
+
+# 2: usage.
+run 2 --frobnicate info
+expect_err "frobnicate"
+run 2 "${sim[@]}" -t 2764 read out.bin --start 0xZZ
+expect_err "--start: '0xZZ' is not a number"
+run 2 "${sim[@]}" -t 2764 read out.bin --count 9000
+expect_err "--count 9000: a 2764 holds 8192 bytes from --start 0"
+run 2 "${sim[@]}" -t 2764 write u.bin --offset 8192
+expect_err "--offset 8192: u.bin holds 8192 bytes"
+run 2 "${sim[@]}" read out.bin
+expect_err "-t 2764"
+run 2 "${sim[@]}" -t 2764 frob
+expect_err "unknown command 'frob'"
+[ -e out.bin ] && fail "a usage error made out.bin"
+
+# 3: no board.
+run 3 --port "$work/no-such-port" info
+expect_err "no board: $work/no-such-port: No such file or directory"
+: >not-a-port
+run 3 --port "$work/not-a-port" -t 2764 read out.bin
+expect_err "no board: $work/not-a-port"
+[ -e out.bin ] && fail "a read without a board made out.bin"
+
+# 4: files.
+run 4 "${sim[@]}" -t 2764 write missing.bin
+expect_err "missing.bin: No such file or directory"
+mkdir folder
+run 4 "${sim[@]}" -t 2764 verify folder
+expect_err "folder"
+run 4 checksum missing.bin
+head -c 65537 /dev/zero >toolarge.bin
+run 4 checksum toolarge.bin
+expect_err "toolarge.bin: larger than 64K"
+run 4 "${sim[@]}" -t 2764 read no-such-folder/out.bin
+expect_err "no-such-folder/out.bin"
+
+# read never replaces a file without --force, and with it does so whole.
+echo "keep me" >existing.bin
+cp existing.bin kept.bin
+run 4 "${sim[@]}" -t 2764 read existing.bin
+expect_err "existing.bin exists; give --force"
+same existing.bin kept.bin
+ln -s kept.bin link.bin
+run 4 "${sim[@]}" -t 2764 read link.bin
+same existing.bin kept.bin
+run 0 "${sim[@]}" -t 2764 read existing.bin --force
+same existing.bin <(erased 8192)
+
+# File errors are found before the board is touched.
+run 4 --port "$work/no-such-port" -t 2764 write missing.bin
+
+finish_tests

@@ -1,0 +1,51 @@
+# SIGINT and SIGTERM in the middle of a write on the simulated board: the
+# write stops between bytes, the board is left idle (the --trace replayed
+# into a fresh board ends in the same state as after a plain `info`), the
+# chip holds exactly the bytes before the stop, and the status is 130 / 143.
+#
+#   cli_signal_test.sh PROGRAM BOARD_STATE_FROM_TRACE uni|bi
+cli=$1
+replay=$2
+mode=$3
+. "$(dirname "$0")/cli_lib.sh"
+
+srec_cat -generate 0 0x2000 -repeat-string "Tarvello EPROM test pattern 0123456789" \
+    -o pattern.bin -binary
+
+run 0 --simulate="$mode" --sim-chip 2764 --trace idle.txt info
+idle=$("$replay" "$mode" idle.txt)
+
+for signal in INT TERM; do
+    case $signal in
+    INT) expected=130 ;;
+    TERM) expected=143 ;;
+    esac
+    rm -f chip.bin trace.txt
+    "$cli" --simulate="$mode" --sim-chip 2764 --sim-image chip.bin --trace trace.txt \
+        -t 2764 write pattern.bin >out.txt 2>err.txt &
+    pid=$!
+    # The trace grows by about 5 KB a byte written; a few hundred KB in,
+    # the write is well under way and far from its end.
+    while kill -0 "$pid" 2>/dev/null && [ "$(stat -c %s trace.txt 2>/dev/null || echo 0)" -lt 400000 ]; do
+        sleep 0.005
+    done
+    kill -"$signal" "$pid"
+    wait "$pid"
+    code=$?
+    last="SIG$signal during a write ($mode)"
+    [ "$code" = "$expected" ] || fail "$last: exit status $code, expected $expected: $(cat err.txt)"
+    [ -s out.txt ] && fail "$last: printed a result: $(cat out.txt)"
+    stop=$(sed -n 's/^write: stopped at 0x\([0-9A-F]*\)$/\1/p' err.txt)
+    if [ -z "$stop" ]; then
+        fail "$last: no 'write: stopped at' on stderr: $(cat err.txt)"
+        continue
+    fi
+    stop=$((16#$stop))
+    [ "$stop" -gt 0 ] && [ "$stop" -lt 8192 ] || fail "$last: stopped at $stop, not mid-write"
+    state=$("$replay" "$mode" trace.txt)
+    [ "$state" = "$idle" ] || fail "$last: board left as '$state', idle is '$idle'"
+    same <(bytes chip.bin 0 "$stop") <(bytes pattern.bin 0 "$stop")
+    same <(bytes chip.bin "$stop" $((8192 - stop))) <(erased $((8192 - stop)))
+done
+
+finish_tests
