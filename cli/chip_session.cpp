@@ -1,7 +1,7 @@
 #include "cli/chip_session.h"
 
-#include "cli/stop_request.h"
 #include "operations/chip_operations.h"
+#include "operations/stop_signals.h"
 
 #include <cstdio>
 
@@ -29,20 +29,9 @@ StepResult stopped_at(std::int32_t address) {
     return {StepResult::Verdict::stopped, "stopped at " + hex_address(address)};
 }
 
-// The loops run one byte at a time so that a signal is seen between any two
-// bytes; the port traffic is the same as for the whole range in one call.
-template <typename ByteStep>
-StepResult each_byte(std::int32_t start, std::int32_t count, ByteStep step) {
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (stop_requested()) {
-            return stopped_at(start + i);
-        }
-        StepResult result = step(i);
-        if (!result.ok()) {
-            return result;
-        }
-    }
-    return {};
+StepResult port_failure(const char* doing, std::int32_t address, const std::string& reason) {
+    return {StepResult::Verdict::port_error, std::string("port error while ") + doing + " at " +
+                                                 hex_address(address) + ": " + reason};
 }
 
 } // namespace
@@ -54,6 +43,9 @@ ChipSession::ChipSession(const BackendOptions& options, ChipType chip)
         return;
     }
     programmer_ = std::make_unique<Programmer>(*opened_.port);
+    // A signal ends a programming pulse under way at once (the program is
+    // about to end); the loops then stop before the next byte.
+    programmer_->interrupt = &stop_signals_flag();
     detection_ = detect_board(*programmer_, opened_);
     programmer_->chip_type = chip;
     programmer_->reset_programmer();
@@ -82,12 +74,14 @@ std::string ChipSession::description() const {
     return opened_.description.empty() ? mode : mode + ": " + opened_.description;
 }
 
-StepResult ChipSession::after_loop(StepResult result, const char* doing) {
+StepResult ChipSession::after_loop(StepResult result, const char* doing,
+                                   TerminalProgress& progress) {
+    progress.end();
     programmer_->reset_programmer();
-    // A failed port call makes every byte after it meaningless, so it wins
-    // over whatever the loop concluded.
-    const std::string port_error = opened_.port->error();
-    if (!port_error.empty()) {
+    // A port call that failed in the reset itself still makes the result
+    // one the board did not give.
+    const std::string port_error = programmer_->port_error();
+    if (result.ok() && !port_error.empty()) {
         return {StepResult::Verdict::port_error,
                 std::string("port error while ") + doing + ": " + port_error};
     }
@@ -97,66 +91,110 @@ StepResult ChipSession::after_loop(StepResult result, const char* doing) {
 StepResult ChipSession::blank(TerminalProgress& progress) {
     const std::int32_t size = chip_size(programmer_->chip_type);
     progress.begin("blank", 0, size);
+    const EmptyTestResult r = empty_test(*programmer_, progress);
     StepResult result;
-    if (stop_requested()) {
-        result = stopped_at(0);
-    } else {
-        switch (empty_test(*programmer_, progress)) {
-        case EmptyTestOutcome::empty:
-            break;
-        case EmptyTestOutcome::not_empty:
-            result = negative("not empty");
-            break;
-        case EmptyTestOutcome::read_error:
-            result = negative("read error: a cell reads differently each time");
-            break;
-        }
+    switch (r.outcome) {
+    case EmptyTestOutcome::empty:
+        break;
+    case EmptyTestOutcome::not_empty:
+        result =
+            negative("not empty at " + hex_address(r.address) + " (" + hex_byte(r.value) + ")");
+        break;
+    case EmptyTestOutcome::read_error:
+        result = negative("read error at " + hex_address(r.address) +
+                          ": the cell reads differently each time");
+        break;
+    case EmptyTestOutcome::cancelled:
+        result = stopped_at(r.address);
+        break;
+    case EmptyTestOutcome::port_error:
+        result = port_failure("reading", r.address, r.port_error);
+        break;
     }
-    progress.end();
-    return after_loop(result, "reading");
+    return after_loop(result, "reading", progress);
 }
 
 StepResult ChipSession::read(std::int32_t start, std::int32_t count, std::uint8_t* dest,
                              TerminalProgress& progress) {
     progress.begin("read", start, count);
-    const StepResult result = each_byte(start, count, [&](std::int32_t i) {
-        read_chip(*programmer_, start + i, 1, dest + i, progress);
-        return StepResult{};
-    });
-    progress.end();
-    return after_loop(result, "reading");
+    const ReadResult r = read_chip(*programmer_, start, count, dest, progress);
+    StepResult result;
+    switch (r.outcome) {
+    case ReadOutcome::complete:
+        break;
+    case ReadOutcome::cancelled:
+        result = stopped_at(r.address);
+        break;
+    case ReadOutcome::port_error:
+        result = port_failure("reading", r.address, r.port_error);
+        break;
+    }
+    return after_loop(result, "reading", progress);
 }
 
 StepResult ChipSession::write(std::int32_t start, std::int32_t count, const std::uint8_t* source,
                               TerminalProgress& progress) {
     progress.begin("write", start, count);
-    const StepResult result = each_byte(start, count, [&](std::int32_t i) {
-        if (write_chip(*programmer_, start + i, 1, source + i, progress) ==
-            WriteOutcome::write_error) {
-            return negative("byte at " + hex_address(start + i) + " did not program (wanted " +
-                            hex_byte(source[i]) + ")");
+    const WriteResult r = write_chip(*programmer_, start, count, source, progress);
+    // What the chip holds of the file now, for every way the write ended early.
+    const std::string holds =
+        r.last_programmed >= r.start
+            ? "; " + hex_address(r.start) + "-" + hex_address(r.last_programmed) + " hold the file"
+            : "; no byte was programmed";
+    StepResult result;
+    switch (r.outcome) {
+    case WriteOutcome::success:
+        break;
+    case WriteOutcome::write_error:
+        result =
+            negative("byte at " + hex_address(r.address) + " did not program (wanted " +
+                     hex_byte(r.wanted) + ", reads " + hex_byte(r.read) + " after " +
+                     std::to_string(r.pulses) + (r.pulses == 1 ? " pulse)" : " pulses)") + holds);
+        break;
+    case WriteOutcome::pulse_timeout:
+        // The board not ending a pulse is the board's fault, not the chip's.
+        result = {StepResult::Verdict::port_error,
+                  "the board did not end the programming pulse at " + hex_address(r.address) +
+                      holds};
+        break;
+    case WriteOutcome::cancelled:
+        result = stopped_at(r.address);
+        if (r.interrupted) {
+            result.message += " (its pulse was cut short: that byte may be partly programmed)";
         }
-        return StepResult{};
-    });
-    progress.end();
-    return after_loop(result, "writing");
+        result.message += holds;
+        break;
+    case WriteOutcome::port_error:
+        result = port_failure("writing", r.address, r.port_error);
+        result.message += holds;
+        break;
+    }
+    return after_loop(result, "writing", progress);
 }
 
 StepResult ChipSession::verify(std::int32_t start, std::int32_t count, const std::uint8_t* source,
                                TerminalProgress& progress) {
     progress.begin("verify", start, count);
-    const StepResult result = each_byte(start, count, [&](std::int32_t i) {
-        std::uint8_t chip = 0;
-        // One read per address, as the compare makes.
-        read_chip(*programmer_, start + i, 1, &chip, progress);
-        if (chip != source[i]) {
-            return negative("differs at " + hex_address(start + i) + ": chip " + hex_byte(chip) +
-                            ", file " + hex_byte(source[i]));
+    const CompareResult r = compare_chip(*programmer_, start, count, source, progress);
+    StepResult result;
+    switch (r.outcome) {
+    case CompareOutcome::equal:
+        break;
+    case CompareOutcome::not_equal:
+        result = negative("differs at " + hex_address(r.first_difference) + ": chip " +
+                          hex_byte(r.chip_byte) + ", file " + hex_byte(r.image_byte));
+        if (r.differences > 1) {
+            result.message += " (" + std::to_string(r.differences) + " bytes differ)";
         }
-        return StepResult{};
-    });
-    progress.end();
-    return after_loop(result, "comparing");
+        break;
+    case CompareOutcome::cancelled:
+        result = stopped_at(r.address);
+        break;
+    case CompareOutcome::port_error:
+        result = port_failure("comparing", r.address, r.port_error);
+        break;
+    }
+    return after_loop(result, "comparing", progress);
 }
 
 std::string ChipSession::finish() {

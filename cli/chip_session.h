@@ -58,7 +58,8 @@ public:
     std::string finish();
 
 private:
-    StepResult after_loop(StepResult result, const char* doing);
+    // Clears the progress line and resets the board after a loop.
+    StepResult after_loop(StepResult result, const char* doing, TerminalProgress& progress);
 
     OpenedPort opened_;
     std::unique_ptr<Programmer> programmer_;

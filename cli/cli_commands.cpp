@@ -4,7 +4,7 @@
 #include "cli/cli_files.h"
 #include "cli/cli_range.h"
 #include "cli/exit_status.h"
-#include "cli/stop_request.h"
+#include "operations/stop_signals.h"
 
 #include <filesystem>
 #include <string>
@@ -108,7 +108,7 @@ int CliRun::step_failed(const char* command, const StepResult& result) {
     case StepResult::Verdict::stopped:
         fail(ExitStatus::negative, text);
         finish(0);
-        return 128 + stop_signal();
+        return 128 + stop_signal_number();
     }
     return finish(0);
 }
@@ -157,7 +157,7 @@ int CliRun::read() {
     if (!result.ok()) {
         return step_failed("read", result);
     }
-    if (stop_requested()) {
+    if (stop_signals_flag().load()) {
         return step_failed("read",
                            {StepResult::Verdict::stopped, "stopped before writing " + args_.file});
     }

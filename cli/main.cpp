@@ -1,20 +1,21 @@
 #include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
-#include "cli/stop_request.h"
+#include "operations/stop_signals.h"
 
 #include <QStringList>
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
+#include <string>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
     // Before anything touches the board: from here on SIGINT, SIGTERM and
     // SIGHUP stop the running loop between bytes instead of ending the
     // program wherever it is.
-    if (!tarvello::install_stop_request()) {
-        std::fprintf(stderr, "tarvello-cli: cannot handle signals: %s\n", std::strerror(errno));
+    std::string signal_error;
+    if (!tarvello::install_stop_signals(signal_error)) {
+        std::fprintf(stderr, "tarvello-cli: cannot handle signals: %s\n", signal_error.c_str());
         return 3;
     }
     // A reader that went away (`| head`) must not kill the program before

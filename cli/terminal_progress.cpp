@@ -1,6 +1,6 @@
 #include "cli/terminal_progress.h"
 
-#include "cli/stop_request.h"
+#include "operations/stop_signals.h"
 
 namespace tarvello {
 
@@ -75,7 +75,7 @@ void TerminalProgress::report(std::int32_t address) {
 }
 
 bool TerminalProgress::cancelled() {
-    return stop_requested();
+    return stop_signals_flag().load(std::memory_order_relaxed);
 }
 
 } // namespace tarvello

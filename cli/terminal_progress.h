@@ -32,7 +32,7 @@ public:
     void report(std::int32_t address) override;
     // True once SIGINT, SIGTERM or SIGHUP came: the loop stops before the
     // next byte.
-    bool cancelled();
+    bool cancelled() override;
 
     // The line for `done` of `count` bytes at `address` after `elapsed`.
     static std::string line(const std::string& label, std::int32_t address, std::int64_t done,

@@ -40,7 +40,7 @@ run 0 checksum pattern.bin
 expect_out "pattern.bin: 32768 bytes  CRC-32 $crc"
 
 run 1 "${board[@]}" -t 27256 blank
-expect_err "blank: not empty"
+expect_err "blank: not empty at 0x0000 (0x54)"
 
 # Part of the chip, with $ and 0x numbers.
 run 0 "${board[@]}" -t 27256 read part.bin --start '$100' --count 0x80
@@ -75,7 +75,9 @@ expect_err "verify: differs at 0x01A3: chip 0x$chip_byte, file 0x3C"
 cp pattern.bin unprogrammable.bin
 printf '\xff' | dd of=unprogrammable.bin bs=1 seek=16 conv=notrunc status=none
 run 1 "${board[@]}" -t 27256 write unprogrammable.bin --no-verify
-expect_err "write: byte at 0x0010 did not program (wanted 0xFF"
+held=$(bytes pattern.bin 16 1 | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
+expect_err "write: byte at 0x0010 did not program (wanted 0xFF, reads 0x$held after 1 pulse)"
+expect_err "0x0000-0x000F hold the file"
 
 # A 2764 image written with dd into a 2764 socket, no verify asked.
 dd if=pattern.bin of=small.bin bs=8192 count=1 status=none

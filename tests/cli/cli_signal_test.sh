@@ -35,7 +35,7 @@ for signal in INT TERM; do
     last="SIG$signal during a write ($mode)"
     [ "$code" = "$expected" ] || fail "$last: exit status $code, expected $expected: $(cat err.txt)"
     [ -s out.txt ] && fail "$last: printed a result: $(cat out.txt)"
-    stop=$(sed -n 's/^write: stopped at 0x\([0-9A-F]*\)$/\1/p' err.txt)
+    stop=$(sed -n 's/^write: stopped at 0x\([0-9A-F]*\).*$/\1/p' err.txt)
     if [ -z "$stop" ]; then
         fail "$last: no 'write: stopped at' on stderr: $(cat err.txt)"
         continue
@@ -45,7 +45,14 @@ for signal in INT TERM; do
     state=$("$replay" "$mode" trace.txt)
     [ "$state" = "$idle" ] || fail "$last: board left as '$state', idle is '$idle'"
     same <(bytes chip.bin 0 "$stop") <(bytes pattern.bin 0 "$stop")
-    same <(bytes chip.bin "$stop" $((8192 - stop))) <(erased $((8192 - stop)))
+    if [ "$stop" -gt 0 ]; then
+        expect_err "0x0000-$(printf '0x%04X' $((stop - 1))) hold the file"
+    fi
+    # A signal may cut the pulse of the byte at the stop short: that one
+    # may hold some of its zero bits, and the message says so.
+    rest=$((stop + 1))
+    grep -qF "cut short" err.txt || rest=$stop
+    same <(bytes chip.bin "$rest" $((8192 - rest))) <(erased $((8192 - rest)))
 done
 
 finish_tests
