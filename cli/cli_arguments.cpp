@@ -244,11 +244,11 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     if (parser.isSet(format)) {
         const QString value = parser.value(format);
         if (value == QStringLiteral("raw")) {
-            result.format = CliFormat::raw;
+            result.format = ImageFormat::raw;
         } else if (value == QStringLiteral("ihex")) {
-            result.format = CliFormat::ihex;
+            result.format = ImageFormat::intel_hex;
         } else if (value == QStringLiteral("srec")) {
-            result.format = CliFormat::srec;
+            result.format = ImageFormat::motorola_srecord;
         } else {
             return fail(QStringLiteral("--format: '%1' is not raw, ihex or srec").arg(value));
         }

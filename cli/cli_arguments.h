@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backends/port_setup.h"
+#include "buffer/data_file.h"
 #include "programmer/chip_type.h"
 
 #include <QStringList>
@@ -12,10 +13,6 @@
 namespace tarvello {
 
 enum class CliCommand { info, blank, read, write, verify, checksum };
-
-// How a file's bytes are written down. detect: from the content when a file
-// is read, from the name's extension when one is written.
-enum class CliFormat { detect, raw, ihex, srec };
 
 // A number option as given: its value and the text the user typed, which the
 // messages quote back.
@@ -41,7 +38,9 @@ struct CliArguments {
     std::optional<CliNumber> start;  // chip start address
     std::optional<CliNumber> count;  // bytes
     std::optional<CliNumber> offset; // image offset (write, verify)
-    CliFormat format = CliFormat::detect;
+    // detect: from the content of a file read, from the extension of a
+    // file written.
+    ImageFormat format = ImageFormat::detect;
     bool verify_after_write = true;
     bool blank_check = false;
     bool force = false;

@@ -182,6 +182,7 @@ int CliRun::load_range_image(CliImage& image, CliRange& range) {
     if (!image.error.empty()) {
         return fail(ExitStatus::file, image.error);
     }
+    note(args_.file + ": " + image.summary);
     range = write_range(args_, chip(), static_cast<std::int32_t>(image.bytes.size()), args_.file);
     if (!range.ok()) {
         return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
@@ -252,6 +253,7 @@ int CliRun::checksum() {
         if (!image.error.empty()) {
             return fail(ExitStatus::file, image.error);
         }
+        note(args_.file + ": " + image.summary);
         const auto size = static_cast<std::int32_t>(image.bytes.size());
         std::fprintf(out_, "%s: %d bytes  %s\n", args_.file.c_str(), size,
                      checksum_words(image.bytes.data(), size).c_str());

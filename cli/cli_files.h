@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/cli_arguments.h"
+#include "buffer/data_file.h"
 
 #include <cstdint>
 #include <string>
@@ -8,23 +8,27 @@
 
 namespace tarvello {
 
-// The image files of the command line, through the program's file module.
+// The image files of the command line, through the program's file module
+// (raw binary, Intel HEX, Motorola S-record).
 
 struct CliImage {
     std::vector<std::uint8_t> bytes;
-    std::string error;  // "dump.hex: line 7: checksum mismatch"; empty when loaded
-    std::string format; // "raw binary", ...
+    // "rom.hex: line 7: checksum mismatch"; empty when loaded.
+    std::string error;
+    // "Intel HEX, 3 records, 0x0000-0x1FFF", for --verbose.
+    std::string summary;
 };
 
-CliImage load_cli_image(const std::string& path, CliFormat format);
+CliImage load_cli_image(const std::string& path, ImageFormat format);
 
-// Writes the bytes atomically; empty on success, else the reason with the
+// Writes the bytes atomically, in `format` or, with detect, in the format
+// of the name's extension. Empty on success, else the reason with the
 // file's name.
 std::string save_cli_image(const std::string& path, const std::uint8_t* data, std::int32_t size,
-                           CliFormat format);
+                           ImageFormat format);
 
-// "CRC-32 1a2b3c4d  sum 7e21" of the bytes, as ROM lists and the crc32 tool
-// print them.
+// "CRC-32 1a2b3c4d  sum 7e21" of the bytes, in lower case as the crc32
+// tool and ROM lists print them.
 std::string checksum_words(const std::uint8_t* data, std::int32_t size);
 
 } // namespace tarvello

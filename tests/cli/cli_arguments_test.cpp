@@ -103,7 +103,7 @@ TEST(CliArguments, OptionsInAnyOrder) {
     EXPECT_FALSE(a.verify_after_write);
     EXPECT_TRUE(a.blank_check);
     EXPECT_TRUE(a.quiet);
-    EXPECT_EQ(a.format, CliFormat::ihex);
+    EXPECT_EQ(a.format, ImageFormat::intel_hex);
 
     const CliArguments sum = parse({"checksum", "dump.bin"});
     ASSERT_EQ(sum.action, CliArguments::Action::run) << sum.error;

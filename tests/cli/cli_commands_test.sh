@@ -79,6 +79,23 @@ held=$(bytes pattern.bin 16 1 | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
 expect_err "write: byte at 0x0010 did not program (wanted 0xFF, reads 0x$held after 1 pulse)"
 expect_err "0x0000-0x000F hold the file"
 
+# Intel HEX and S-record files made by srec_cat, in and out.
+srec_cat pattern.bin -binary -o pattern.hex -intel
+srec_cat pattern.bin -binary -o pattern.s19 -motorola
+hexed=(--simulate="$mode" --sim-chip 27256 --sim-image hexed.bin)
+run 0 "${hexed[@]}" -t 27256 write pattern.hex
+expect_out "CRC-32 $crc"
+same hexed.bin pattern.bin
+run 0 "${hexed[@]}" -t 27256 verify pattern.s19
+run 0 "${hexed[@]}" -t 27256 read dump.hex
+srec_cat dump.hex -intel -o dump_hex.bin -binary
+same dump_hex.bin pattern.bin
+run 0 "${hexed[@]}" -t 27256 read dump.txt --format srec
+srec_cat dump.txt -motorola -o dump_srec.bin -binary
+same dump_srec.bin pattern.bin
+run 0 checksum pattern.s19
+expect_out "pattern.s19: 32768 bytes  CRC-32 $crc"
+
 # A 2764 image written with dd into a 2764 socket, no verify asked.
 dd if=pattern.bin of=small.bin bs=8192 count=1 status=none
 run 0 --simulate="$mode" --sim-chip 2764 --sim-image small_chip.bin -t 2764 write small.bin \

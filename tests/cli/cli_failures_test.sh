@@ -44,6 +44,10 @@ expect_err "toolarge.bin: larger than 64K"
 run 4 "${sim[@]}" -t 2764 read no-such-folder/out.bin
 expect_err "no-such-folder/out.bin"
 
+printf ':10000000ZZ\n' >bad.hex
+run 4 "${sim[@]}" -t 2764 write bad.hex
+expect_err "bad.hex: line 1:"
+
 # read never replaces a file without --force, and with it does so whole.
 echo "keep me" >existing.bin
 cp existing.bin kept.bin
