@@ -39,8 +39,11 @@ Exit status:
   2    usage error: unknown option, bad number, bad range, missing argument
   3    no board, or the port failed
   4    a file cannot be read or written, or read would replace it without --force
-  130  stopped by SIGINT (143 by SIGTERM, 129 by SIGHUP): the board is left idle
-       and no file is written
+  129  stopped by SIGHUP
+  130  stopped by SIGINT (Ctrl+C)
+  143  stopped by SIGTERM
+       A signal stops the operation between two bytes; the board is left idle
+       and no output file is written.
 )";
 
 struct CommandName {
