@@ -13,7 +13,7 @@
 namespace tarvello {
 
 FindDialog::FindDialog(TarvelloApp& app)
-    : DialogBase(QStringLiteral("Find"), 181, 95, BorderIcons::none, arial_font(13, true)),
+    : DialogBase(app.main_window.get(), QStringLiteral("Find"), 181, 95, BorderIcons::none, arial_font(13, true)),
       app_(app) {
     address_label = make_label(this, QStringLiteral("Find address: "), 12, 22);
     address_field = new QLineEdit(QStringLiteral("0"), this);
@@ -21,6 +21,7 @@ FindDialog::FindDialog(TarvelloApp& app)
     address_field->setMaxLength(5);
     address_field->setAccessibleName(QStringLiteral("Find address"));
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("OK"), 14, 52, 71, 33);
+    set_default_button(ok_button);
     cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("Cancel"), 96, 52, 71, 33);
     connect(address_field, &QLineEdit::textChanged, this, [this] { address_field_changed(); });

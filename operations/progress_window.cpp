@@ -4,6 +4,7 @@
 
 #include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
+#include "shell/main_window.h"
 #include "shell/tarvello_app.h"
 
 #include <QCoreApplication>
@@ -12,8 +13,8 @@
 
 namespace tarvello {
 
-ProgressWindow::ProgressWindow(TarvelloApp& /*app*/)
-    : DialogBase(QStringLiteral("Programming"), 195, 107, BorderIcons::none, arial_font(13, true)) {
+ProgressWindow::ProgressWindow(TarvelloApp& app)
+    : DialogBase(app.main_window.get(), QStringLiteral("Programming"), 195, 107, BorderIcons::none, arial_font(13, true)) {
     now_label = make_label(this, QStringLiteral("now"), 14, 18, 27, 16);
     // Sizes itself to its text; 4 pixels wide while empty.
     operation_label = make_label(this, QString(), 50, 18, 4, 16);
@@ -21,9 +22,25 @@ ProgressWindow::ProgressWindow(TarvelloApp& /*app*/)
     address_caption = make_label(this, QStringLiteral("Current address:"), 14, 72, 104, 16);
     // Fixed size: it does not grow or shrink with the address shown.
     address_label = make_label(this, QStringLiteral("65536"), 122, 72, 35, 16);
+    close_refused_label = make_label(
+        this, QStringLiteral("Please wait: the chip operation must finish first"), 14, 96, 167, 48);
+    close_refused_label->setWordWrap(true);
+    close_refused_label->setVisible(false);
+}
+
+void ProgressWindow::refuse_close() {
+    // Said once: later requests find the notice already up.
+    if (close_refused_label->isVisible()) {
+        return;
+    }
+    setFixedSize(width(), close_refused_label->geometry().bottom() + 8);
+    close_refused_label->setVisible(true);
+    repaint();
 }
 
 void ProgressWindow::begin_operation(const QString& caption, const QString& word) {
+    close_refused_label->setVisible(false);
+    setFixedSize(width(), 107);
     operation_label->setText(word);
     operation_label->adjustSize();
     operation_label->resize(operation_label->width(), 16);

@@ -29,6 +29,8 @@ public:
     QLabel* wait_label = nullptr;      // "Please wait"
     QLabel* address_caption = nullptr; // "Current address:"
     QLabel* address_label = nullptr;   // the last chip address reported
+    // Shown when a close request was refused while the operation runs.
+    QLabel* close_refused_label = nullptr;
 
     // Sets the window caption and the operation word, makes the window
     // visible and repaints all of it before the first address is handled.
@@ -40,6 +42,13 @@ public:
     void show_address(std::int32_t address);
     // Hides the window; called before the result message on every path.
     void end_operation();
+    // A request to close the program (or this window) came while the chip
+    // operation runs: ending now would leave the chip half done and the
+    // board with its voltages on, so it is refused, and the window says why.
+    void refuse_close();
+
+protected:
+    void close_refused() override { refuse_close(); }
 };
 
 // Feeds the addresses a chip loop reports into the progress window.

@@ -20,13 +20,14 @@
 namespace tarvello {
 
 ReadDialog::ReadDialog(TarvelloApp& app)
-    : DialogBase(QStringLiteral("READ"), 214, 115, BorderIcons::none, arial_font(13, true)),
+    : DialogBase(app.main_window.get(), QStringLiteral("READ"), 214, 115, BorderIcons::none, arial_font(13, true)),
       app_(app) {
     start_label = make_label(this, QStringLiteral("Start Address EPROM: "), 6, 16, 143, 19);
     count_label = make_label(this, QStringLiteral("Number of BYTES:"), 6, 46, 119, 19);
     start_field = make_number_field(this, 154, 12, QStringLiteral("0"));
     count_field = make_number_field(this, 154, 42, QStringLiteral("8192"));
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 13, 74, 73, 33);
+    set_default_button(ok_button);
     cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 129, 74, 73, 33);
 

@@ -22,7 +22,7 @@ QString chip_label_text(ChipType type) {
 } // namespace
 
 TypeDialog::TypeDialog(TarvelloApp& app)
-    : DialogBase(QStringLiteral("Type Selection"), 174, 138, BorderIcons::none,
+    : DialogBase(app.main_window.get(), QStringLiteral("Type Selection"), 174, 138, BorderIcons::none,
                  arial_font(13, true)),
       app_(app) {
     type_group = new QGroupBox(QStringLiteral("Type"), this);
@@ -42,6 +42,7 @@ TypeDialog::TypeDialog(TarvelloApp& app)
     check_current_type();
 
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&Ok"), 8, 96, 73, 33);
+    set_default_button(ok_button);
     cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 90, 96, 73, 33);
     connect(ok_button, &QPushButton::clicked, this, [this] { ok_command(); });

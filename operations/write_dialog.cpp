@@ -28,7 +28,7 @@ QString mode_caption(bool compare_mode) {
 } // namespace
 
 WriteDialog::WriteDialog(TarvelloApp& app)
-    : DialogBase(QStringLiteral("Write"), 212, 144, BorderIcons::none, arial_font(13, true)),
+    : DialogBase(app.main_window.get(), QStringLiteral("Write"), 212, 144, BorderIcons::none, arial_font(13, true)),
       app_(app) {
     start_label = make_label(this, QStringLiteral("Start Address EPROM:"), 6, 16, 141, 16);
     count_label = make_label(this, QStringLiteral("Number of BYTES:"), 6, 46, 119, 16);
@@ -37,6 +37,7 @@ WriteDialog::WriteDialog(TarvelloApp& app)
     count_field = make_number_field(this, 154, 42, QStringLiteral("8192"));
     offset_field = make_number_field(this, 154, 72, QStringLiteral("0"));
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 14, 106, 73, 33);
+    set_default_button(ok_button);
     cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 118, 106, 73, 33);
 

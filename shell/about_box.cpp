@@ -27,7 +27,7 @@ QString AboutBox::decode_credit() {
 }
 
 AboutBox::AboutBox(TarvelloApp& app)
-    : DialogBase(QStringLiteral("INFO"), 299, 185, BorderIcons::close_box, arial_font(13)),
+    : DialogBase(app.main_window.get(), QStringLiteral("INFO"), 299, 185, BorderIcons::close_box, arial_font(13)),
       app_(app) {
     panel = new QFrame(this);
     panel->setGeometry(6, 4, 287, 136);
@@ -56,6 +56,7 @@ AboutBox::AboutBox(TarvelloApp& app)
     credit_name_label = make_label(panel, QString(), 202, 108, 69, 16);
     credit_name_label->setFont(arial_font(13));
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 113, 146, 72, 33);
+    set_default_button(ok_button);
     ok_button->setFont(arial_font(15, true));
     ok_button->setVisible(false);
     connect(ok_button, &QPushButton::clicked, this, &AboutBox::ok_command);

@@ -382,9 +382,14 @@ void MainWindow::request_close() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (closed_ || app_.busy()) {
+    if (closed_) {
+        event->ignore();
+        return;
+    }
+    if (app_.busy()) {
         // A chip loop is running: ending the program now would leave a
         // half-programmed chip and a board with its voltages on.
+        app_.progress_window->refuse_close();
         event->ignore();
         return;
     }

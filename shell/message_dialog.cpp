@@ -5,6 +5,7 @@
 #include "editor/find_dialog.h"
 #include "operations/read_dialog.h"
 #include "operations/write_dialog.h"
+#include "shell/main_window.h"
 #include "shell/tarvello_app.h"
 
 #include <QFrame>
@@ -13,10 +14,12 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace tarvello {
 
 MessageDialog::MessageDialog(TarvelloApp& app)
-    : DialogBase(QStringLiteral("Dialog"), 253, 124, BorderIcons::none, arial_font(14, true)),
+    : DialogBase(app.main_window.get(), QStringLiteral("Dialog"), 253, 124, BorderIcons::none, arial_font(14, true)),
       app_(app) {
     bevel = new QFrame(this);
     bevel->setGeometry(6, 10, 239, 65);
@@ -29,6 +32,7 @@ MessageDialog::MessageDialog(TarvelloApp& app)
     text_label = make_label(this, QStringLiteral("start address eprom invalid"), 54, 34);
     text_label->setFont(arial_font(13, true));
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 95, 84, 55, 32);
+    set_default_button(ok_button);
     ok_button->setFont(arial_font(15, true));
     connect(ok_button, &QPushButton::clicked, this, &MessageDialog::ok_command);
 }
@@ -36,10 +40,14 @@ MessageDialog::MessageDialog(TarvelloApp& app)
 void MessageDialog::set_text(const QString& text) {
     text_label->setText(text);
     text_label->adjustSize();
+    fit_caption();
+}
+
+void MessageDialog::fit_caption() {
     // A long reason (a file error names its cause) must not run off the
-    // window: widen the window to fit the text.
+    // window, nor a long caption off its title bar: widen the window to fit.
     const int needed = text_label->x() + text_label->width() + 12;
-    const int width = std::max(253, needed);
+    const int width = std::max({253, needed, caption_fit_width()});
     if (width != this->width()) {
         setFixedSize(width, 124);
         bevel->setGeometry(6, 10, width - 14, 65);

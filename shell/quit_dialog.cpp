@@ -14,7 +14,7 @@
 namespace tarvello {
 
 QuitDialog::QuitDialog(TarvelloApp& app)
-    : DialogBase(QStringLiteral("Quit"), 265, 140, BorderIcons::close_box, arial_font(13, true)),
+    : DialogBase(app.main_window.get(), QStringLiteral("Quit"), 265, 140, BorderIcons::close_box, arial_font(13, true)),
       app_(app) {
     bevel = new QFrame(this);
     bevel->setGeometry(10, 8, 245, 69);
@@ -27,6 +27,7 @@ QuitDialog::QuitDialog(TarvelloApp& app)
     not_saved_label = make_label(this, QStringLiteral("Data not saved. "), 108, 20, 105, 16);
     question_label = make_label(this, QStringLiteral("Save data?"), 108, 44, 72, 16);
     yes_button = make_kind_button(this, ButtonKind::yes, QStringLiteral("&Yes"), 16, 92, 73, 33);
+    set_default_button(yes_button);
     no_button = make_kind_button(this, ButtonKind::no, QStringLiteral("&No"), 96, 92, 73, 33);
     cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 176, 92, 73, 33);

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
+#include <QPointer>
+#include <QPushButton>
 
 class QCloseEvent;
 class QFont;
 class QHideEvent;
+class QKeyEvent;
 class QShowEvent;
 
 namespace tarvello {
@@ -12,27 +16,64 @@ namespace tarvello {
 // Base of every dialog window: a top-level, modeless, fixed-size window
 // centred on the screen. on_show/on_hide run on each show and hide done
 // by the program (not when the window manager minimises the window).
+//
+// The window manager keeps the dialog above `owner` (the main window): it
+// is the dialog's transient parent, while the dialog stays a top-level
+// widget of its own, so disabling the main window leaves it usable.
+//
+// Keys, as every desktop dialog takes them: Enter and Return press the
+// focused push button, or the default button when the focus is on a field
+// or a radio button; Space presses the focused button; Escape runs
+// cancel_pressed.
 class DialogBase : public QDialog {
     Q_OBJECT
 public:
     enum class BorderIcons { none, close_box };
 
-    DialogBase(const QString& caption, int client_width, int client_height, BorderIcons icons,
-               const QFont& font);
+    DialogBase(QWidget* owner, const QString& caption, int client_width, int client_height,
+               BorderIcons icons, const QFont& font);
+
+    // The button Enter presses while the focus is on no push button.
+    QPushButton* default_button() const { return default_button_; }
+
+    // Room the window manager's title bar takes besides the caption text:
+    // the window icon, its buttons and their margins.
+    static constexpr int title_bar_allowance = 110;
+    // The width the window needs for its caption to show in full.
+    int caption_fit_width() const;
+
+    void setVisible(bool visible) override;
 
 protected:
     virtual void on_show() {}
     virtual void on_hide() {}
     // Escape: the Cancel button, if the dialog has one.
     virtual void cancel_pressed() {}
+    // A close request from the window manager that the window refuses.
+    virtual void close_refused() {}
+    // The caption changed: by default the window widens (never below its
+    // design width) until the caption fits, keeping its controls centred.
+    virtual void fit_caption();
+
+    void set_default_button(QPushButton* button);
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void reject() override;
 
 private:
+    // The default frame follows the focus: on the focused push button, or
+    // on the default button while a field has the focus.
+    void mark_default(QWidget* focused);
+
     BorderIcons icons_;
+    int design_width_;
+    QPointer<QPushButton> default_button_;
+    // Where each control was put by its dialog, before any widening.
+    QHash<QWidget*, int> design_x_;
 };
 
 } // namespace tarvello

@@ -142,10 +142,9 @@ QPushButton* make_kind_button(QWidget* parent, ButtonKind kind, const QString& c
     button->setGeometry(x, y, w, h);
     button->setIcon(QIcon(icon));
     button->setIconSize(QSize(18, 18));
+    // No auto-default: the dialog base decides which button Enter presses
+    // (the focused one), not the toolkit's default-button rules.
     button->setAutoDefault(false);
-    if (kind == ButtonKind::ok || kind == ButtonKind::yes) {
-        button->setDefault(true);
-    }
     return button;
 }
 

@@ -147,20 +147,17 @@ TEST(MessageDialog, ReplacedMessageFreesTheDialogItLocked) {
     EXPECT_EQ(app->message_dialog->windowTitle(), QStringLiteral("LOAD FILE"));
 }
 
-TEST(MessageDialog, OnlyOkClosesIt) {
+TEST(MessageDialog, NoCloseBox) {
     auto app = started_past_splash();
     MessageDialog& message = *app->message_dialog;
     EXPECT_FALSE(message.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(message.windowFlags().testFlag(Qt::WindowSystemMenuHint));
     app->show_message(QStringLiteral("WRITE"), QStringLiteral("Write error"), FocusField::none);
 
+    // The window manager's close request is refused; the keys that answer
+    // it (Enter, Space, Escape: all press OK) are in the dialog key table.
     EXPECT_FALSE(message.close());
     EXPECT_TRUE(message.isVisible());
-    QTest::keyClick(&message, Qt::Key_Escape);
-    EXPECT_TRUE(message.isVisible());
-    // Enter presses OK, the default button.
-    QTest::keyClick(&message, Qt::Key_Return);
-    EXPECT_FALSE(message.isVisible());
 }
 
 TEST(MessageDialog, LayoutAndALongTextThatWidensOnlyItsOwnShow) {
