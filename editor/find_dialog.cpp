@@ -13,7 +13,8 @@
 namespace tarvello {
 
 FindDialog::FindDialog(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Find"), 181, 95, BorderIcons::none, arial_font(13, true)),
+    : DialogBase(app.main_window.get(), QStringLiteral("Find"), 181, 95, BorderIcons::none,
+                 arial_font(13, true)),
       app_(app) {
     address_label = make_label(this, QStringLiteral("Find address: "), 12, 22);
     address_field = new QLineEdit(QStringLiteral("0"), this);
@@ -24,6 +25,7 @@ FindDialog::FindDialog(TarvelloApp& app)
     set_default_button(ok_button);
     cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("Cancel"), 96, 52, 71, 33);
+    set_escape_button(cancel_button);
     connect(address_field, &QLineEdit::textChanged, this, [this] { address_field_changed(); });
     connect(ok_button, &QPushButton::clicked, this, &FindDialog::ok_command);
     connect(cancel_button, &QPushButton::clicked, this, &FindDialog::cancel_command);

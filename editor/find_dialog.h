@@ -28,7 +28,6 @@ public:
 protected:
     void on_show() override;
     void on_hide() override;
-    void cancel_pressed() override { cancel_command(); }
 
 private:
     TarvelloApp& app_;

@@ -14,7 +14,8 @@
 namespace tarvello {
 
 ProgressWindow::ProgressWindow(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Programming"), 195, 107, BorderIcons::none, arial_font(13, true)) {
+    : DialogBase(app.main_window.get(), QStringLiteral("Programming"), 195, 107, BorderIcons::none,
+                 arial_font(13, true)) {
     now_label = make_label(this, QStringLiteral("now"), 14, 18, 27, 16);
     // Sizes itself to its text; 4 pixels wide while empty.
     operation_label = make_label(this, QString(), 50, 18, 4, 16);

@@ -20,7 +20,8 @@
 namespace tarvello {
 
 ReadDialog::ReadDialog(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("READ"), 214, 115, BorderIcons::none, arial_font(13, true)),
+    : DialogBase(app.main_window.get(), QStringLiteral("READ"), 214, 115, BorderIcons::none,
+                 arial_font(13, true)),
       app_(app) {
     start_label = make_label(this, QStringLiteral("Start Address EPROM: "), 6, 16, 143, 19);
     count_label = make_label(this, QStringLiteral("Number of BYTES:"), 6, 46, 119, 19);
@@ -30,6 +31,7 @@ ReadDialog::ReadDialog(TarvelloApp& app)
     set_default_button(ok_button);
     cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 129, 74, 73, 33);
+    set_escape_button(cancel_button);
 
     connect(start_field, &QLineEdit::textChanged, this, [this] { start_field_changed(); });
     connect(count_field, &QLineEdit::textChanged, this, [this] { count_field_changed(); });

@@ -35,8 +35,6 @@ public:
     void read_chip();
 
 protected:
-    void cancel_pressed() override { cancel_command(); }
-
 private:
     TarvelloApp& app_;
 };

@@ -22,8 +22,8 @@ QString chip_label_text(ChipType type) {
 } // namespace
 
 TypeDialog::TypeDialog(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Type Selection"), 174, 138, BorderIcons::none,
-                 arial_font(13, true)),
+    : DialogBase(app.main_window.get(), QStringLiteral("Type Selection"), 174, 138,
+                 BorderIcons::none, arial_font(13, true)),
       app_(app) {
     type_group = new QGroupBox(QStringLiteral("Type"), this);
     type_group->setGeometry(8, 10, 157, 73);
@@ -45,6 +45,7 @@ TypeDialog::TypeDialog(TarvelloApp& app)
     set_default_button(ok_button);
     cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 90, 96, 73, 33);
+    set_escape_button(cancel_button);
     connect(ok_button, &QPushButton::clicked, this, [this] { ok_command(); });
     connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_command(); });
 

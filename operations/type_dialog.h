@@ -37,8 +37,6 @@ public:
     void on_hide() override;
 
 protected:
-    void cancel_pressed() override { cancel_command(); }
-
 private:
     // type_2764_button .. type_27512_button, in the order of the chip choices.
     std::array<QRadioButton*, 4> buttons() const;

@@ -28,7 +28,8 @@ QString mode_caption(bool compare_mode) {
 } // namespace
 
 WriteDialog::WriteDialog(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Write"), 212, 144, BorderIcons::none, arial_font(13, true)),
+    : DialogBase(app.main_window.get(), QStringLiteral("Write"), 212, 144, BorderIcons::none,
+                 arial_font(13, true)),
       app_(app) {
     start_label = make_label(this, QStringLiteral("Start Address EPROM:"), 6, 16, 141, 16);
     count_label = make_label(this, QStringLiteral("Number of BYTES:"), 6, 46, 119, 16);
@@ -40,6 +41,7 @@ WriteDialog::WriteDialog(TarvelloApp& app)
     set_default_button(ok_button);
     cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 118, 106, 73, 33);
+    set_escape_button(cancel_button);
 
     connect(start_field, &QLineEdit::textChanged, this, [this] { start_field_changed(); });
     connect(count_field, &QLineEdit::textChanged, this, [this] { count_field_changed(); });

@@ -39,8 +39,6 @@ public:
     void compare_chip();
 
 protected:
-    void cancel_pressed() override { cancel_command(); }
-
 private:
     struct Range {
         std::int32_t chip_start = 0;

@@ -27,7 +27,8 @@ QString AboutBox::decode_credit() {
 }
 
 AboutBox::AboutBox(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("INFO"), 299, 185, BorderIcons::close_box, arial_font(13)),
+    : DialogBase(app.main_window.get(), QStringLiteral("INFO"), 299, 185, BorderIcons::close_box,
+                 arial_font(13)),
       app_(app) {
     panel = new QFrame(this);
     panel->setGeometry(6, 4, 287, 136);
@@ -57,6 +58,8 @@ AboutBox::AboutBox(TarvelloApp& app)
     credit_name_label->setFont(arial_font(13));
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 113, 146, 72, 33);
     set_default_button(ok_button);
+    // Escape gives the only answer there is.
+    set_escape_button(ok_button);
     ok_button->setFont(arial_font(15, true));
     ok_button->setVisible(false);
     connect(ok_button, &QPushButton::clicked, this, &AboutBox::ok_command);

@@ -40,8 +40,6 @@ public:
 
 protected:
     void on_show() override;
-    // Escape: the only answer there is.
-    void cancel_pressed() override { ok_command(); }
     void on_hide() override;
 
 private:

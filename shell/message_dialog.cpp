@@ -19,7 +19,8 @@
 namespace tarvello {
 
 MessageDialog::MessageDialog(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Dialog"), 253, 124, BorderIcons::none, arial_font(14, true)),
+    : DialogBase(app.main_window.get(), QStringLiteral("Dialog"), 253, 124, BorderIcons::none,
+                 arial_font(14, true)),
       app_(app) {
     bevel = new QFrame(this);
     bevel->setGeometry(6, 10, 239, 65);
@@ -33,6 +34,8 @@ MessageDialog::MessageDialog(TarvelloApp& app)
     text_label->setFont(arial_font(13, true));
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 95, 84, 55, 32);
     set_default_button(ok_button);
+    // Escape gives the only answer there is.
+    set_escape_button(ok_button);
     ok_button->setFont(arial_font(15, true));
     connect(ok_button, &QPushButton::clicked, this, &MessageDialog::ok_command);
 }

@@ -14,7 +14,8 @@
 namespace tarvello {
 
 QuitDialog::QuitDialog(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Quit"), 265, 140, BorderIcons::close_box, arial_font(13, true)),
+    : DialogBase(app.main_window.get(), QStringLiteral("Quit"), 265, 140, BorderIcons::close_box,
+                 arial_font(13, true)),
       app_(app) {
     bevel = new QFrame(this);
     bevel->setGeometry(10, 8, 245, 69);
@@ -31,6 +32,7 @@ QuitDialog::QuitDialog(TarvelloApp& app)
     no_button = make_kind_button(this, ButtonKind::no, QStringLiteral("&No"), 96, 92, 73, 33);
     cancel_button =
         make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 176, 92, 73, 33);
+    set_escape_button(cancel_button);
     for (QPushButton* b : {yes_button, no_button, cancel_button}) {
         b->setFont(arial_font(13, true));
     }

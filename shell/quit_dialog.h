@@ -32,7 +32,6 @@ public:
 protected:
     void on_show() override;
     void on_hide() override;
-    void cancel_pressed() override { cancel_command(); }
 
 private:
     void resume();

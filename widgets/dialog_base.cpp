@@ -40,8 +40,8 @@ bool is_enter(const QKeyEvent* event) {
 
 } // namespace
 
-DialogBase::DialogBase(QWidget* owner, const QString& caption, int client_width,
-                       int client_height, BorderIcons icons, const QFont& font)
+DialogBase::DialogBase(QWidget* owner, const QString& caption, int client_width, int client_height,
+                       BorderIcons icons, const QFont& font)
     : QDialog(nullptr, flags_for(icons)), icons_(icons), design_width_(client_width) {
     setWindowTitle(caption);
     setFont(font);
@@ -172,7 +172,12 @@ void DialogBase::keyPressEvent(QKeyEvent* event) {
 
 void DialogBase::reject() {
     // Escape presses the Cancel button; it never just closes the dialog.
-    if (isEnabled()) {
+    if (!isEnabled()) {
+        return;
+    }
+    if (escape_button_ != nullptr && escape_button_->isVisible() && escape_button_->isEnabled()) {
+        escape_button_->click();
+    } else {
         cancel_pressed();
     }
 }

@@ -23,8 +23,8 @@ namespace tarvello {
 //
 // Keys, as every desktop dialog takes them: Enter and Return press the
 // focused push button, or the default button when the focus is on a field
-// or a radio button; Space presses the focused button; Escape runs
-// cancel_pressed.
+// or a radio button; Space presses the focused button; Escape presses
+// the Escape button (Cancel).
 class DialogBase : public QDialog {
     Q_OBJECT
 public:
@@ -47,7 +47,7 @@ public:
 protected:
     virtual void on_show() {}
     virtual void on_hide() {}
-    // Escape: the Cancel button, if the dialog has one.
+    // Escape in a window without an Escape button.
     virtual void cancel_pressed() {}
     // A close request from the window manager that the window refuses.
     virtual void close_refused() {}
@@ -56,6 +56,8 @@ protected:
     virtual void fit_caption();
 
     void set_default_button(QPushButton* button);
+    // The button Escape presses: Cancel, or OK where that is the only one.
+    void set_escape_button(QPushButton* button) { escape_button_ = button; }
 
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -72,6 +74,7 @@ private:
     BorderIcons icons_;
     int design_width_;
     QPointer<QPushButton> default_button_;
+    QPointer<QPushButton> escape_button_;
     // Where each control was put by its dialog, before any widening.
     QHash<QWidget*, int> design_x_;
 };

@@ -1,0 +1,84 @@
+// What the window manager is told about each dialog: whose dialog it is
+// (so it stays above the main window) and which title-bar buttons it has.
+
+#include "tests/files_ui/files_rig.h"
+
+#include "editor/find_dialog.h"
+#include "operations/progress_window.h"
+#include "operations/read_dialog.h"
+#include "operations/type_dialog.h"
+#include "operations/write_dialog.h"
+#include "shell/about_box.h"
+#include "shell/message_dialog.h"
+#include "shell/quit_dialog.h"
+
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+namespace tarvello::testing {
+namespace {
+
+TEST(DialogWindows, OwnedByTheMainWindowWithOnlyTheirOwnTitleBarButtons) {
+    FilesRig rig(true);
+    TarvelloApp& app = *rig.app;
+    struct Case {
+        const char* name;
+        DialogBase* window;
+        bool close_box;
+    };
+    const Case cases[] = {
+        {"type", app.type_dialog.get(), false},   {"read", app.read_dialog.get(), false},
+        {"write", app.write_dialog.get(), false}, {"About box", app.about_box.get(), true},
+        {"quit", app.quit_dialog.get(), true},    {"message", app.message_dialog.get(), false},
+        {"find", app.find_dialog.get(), false},   {"progress", app.progress_window.get(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.window->windowHandle(), nullptr);
+        EXPECT_EQ(c.window->windowHandle()->transientParent(), app.main_window->windowHandle());
+        // Still a window of its own: disabling the main window leaves it usable.
+        EXPECT_EQ(c.window->parentWidget(), nullptr);
+        const Qt::WindowFlags flags = c.window->windowFlags();
+        const Qt::WindowFlags expected =
+            Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+            (c.close_box ? Qt::WindowCloseButtonHint : Qt::WindowFlags());
+        // Qt adds the window menu, which holds the close command, to a close box.
+        EXPECT_EQ(flags & ~Qt::WindowSystemMenuHint, expected);
+    }
+}
+
+TEST(DialogWindows, WideEnoughForTheirCaptions) {
+    FilesRig rig(true);
+    rig.load(rig.write_file("chip.dat", pattern(512)));
+    MainWindow& form = rig.form();
+    TypeDialog& type = *rig.app->type_dialog;
+    form.type_button->click();
+    ASSERT_TRUE(type.isVisible());
+    EXPECT_GE(type.width(), QFontMetrics(type.font()).horizontalAdvance(type.windowTitle()) +
+                                DialogBase::title_bar_allowance);
+    // The controls move along by half of what the window grew.
+    const int shift = (type.width() - 174) / 2;
+    EXPECT_GT(shift, 0);
+    EXPECT_EQ(type.type_group->x(), 8 + shift);
+    EXPECT_EQ(type.ok_button->x(), 8 + shift);
+    EXPECT_EQ(type.cancel_button->x(), 90 + shift);
+    type.cancel_button->click();
+
+    // Captions set while the window is up, and the shorter ones, fit too.
+    form.write_button->click();
+    EXPECT_EQ(rig.app->write_dialog->width(), 212);
+    rig.app->write_dialog->cancel_button->click();
+    rig.app->show_message(QStringLiteral("A CAPTION LONGER THAN THE WINDOW"), QStringLiteral("x"));
+    MessageDialog& message = *rig.app->message_dialog;
+    EXPECT_GE(message.width(), message.caption_fit_width());
+    EXPECT_LE(message.ok_button->geometry().right(), message.width());
+    message.setWindowTitle(QStringLiteral("AN EVEN LONGER CAPTION THAN THE ONE BEFORE IT"));
+    EXPECT_GE(message.width(), message.caption_fit_width());
+}
+
+} // namespace
+} // namespace tarvello::testing
