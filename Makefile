@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench sanitize sanitize-build format clean
+.PHONY: all deps configure build run test bench sanitize sanitize-build package format clean
 
 all: build
 
@@ -31,6 +31,10 @@ sanitize-build: deps
 
 sanitize: sanitize-build
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
+
+# The Debian package, tarvello_<version>_<arch>.deb in the build folder.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 format:
 	find shell cli buffer editor programmer operations board backends widgets tests bench \

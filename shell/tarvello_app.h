@@ -1,11 +1,11 @@
 #pragma once
 
+#include "backends/port_setup.h"
 #include "buffer/image_buffer.h"
 #include "operations/focus_field.h"
 #include "programmer/port.h"
 #include "programmer/programmer.h"
 #include "shell/held_command.h"
-#include "backends/port_setup.h"
 #include "shell/program_settings.h"
 
 #include <QString>
