@@ -60,9 +60,12 @@ configure_file(${desktop_dir}/${TARVELLO_APP_ID}.metainfo.xml.in
 install(FILES ${CMAKE_BINARY_DIR}/${TARVELLO_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 tarvello_installed(${CMAKE_INSTALL_DATADIR}/metainfo/${TARVELLO_APP_ID}.metainfo.xml)
-# Debian names the documentation folder after the package.
-install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarvello)
-tarvello_installed(${CMAKE_INSTALL_DATADIR}/doc/tarvello/README.md)
+# Debian names the documentation folder after the package and keeps the
+# licence terms there as "copyright".
+set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tarvello)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${desktop_dir}/copyright DESTINATION ${doc_dir})
+tarvello_installed(${doc_dir}/README.md)
+tarvello_installed(${doc_dir}/copyright)
 
 # The install test: a fresh `cmake --install` into a folder of the test's
 # own, compared file by file with the list above; the menu entry and the
