@@ -1,0 +1,25 @@
+# The man page and --help must not drift apart: every option that
+# `tarvello --help` lists is described in tarvello.1.
+#   cmake -DPROGRAM=... -DPAGE=... -P man_page.cmake
+execute_process(COMMAND ${PROGRAM} --help RESULT_VARIABLE code OUTPUT_VARIABLE help)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "tarvello --help ended with ${code}")
+endif()
+string(REGEX MATCHALL "--[a-z][a-z-]*" options "${help}")
+list(REMOVE_DUPLICATES options)
+if(NOT options)
+    message(FATAL_ERROR "no options in --help")
+endif()
+file(READ ${PAGE} page)
+set(missing)
+foreach(option ${options})
+    # troff writes a minus as \-.
+    string(REPLACE "-" "\\-" troff "${option}")
+    string(FIND "${page}" "${troff}" at)
+    if(at EQUAL -1)
+        list(APPEND missing ${option})
+    endif()
+endforeach()
+if(missing)
+    message(FATAL_ERROR "in --help but not in ${PAGE}: ${missing}")
+endif()
