@@ -64,7 +64,15 @@ void MainWindow::build_recent_menu() {
 }
 
 void MainWindow::show_recent_files() {
-    recent_menu->clear();
+    // The list changes when one of its own entries loads a file: that entry
+    // is still delivering its click, so the old entries go only once it is
+    // done.
+    for (QAction* action : recent_menu->actions()) {
+        recent_menu->removeAction(action);
+        if (action != clear_recent_action) {
+            action->deleteLater();
+        }
+    }
     const QStringList files = app_.settings.recent_files();
     const QFontMetrics metrics(recent_menu->font());
     for (int i = 0; i < files.size(); ++i) {
