@@ -41,6 +41,8 @@ public:
     // problem() says why.
     bool ready() const { return board_usable(detection_.usable); }
     const std::string& problem() const { return detection_.problem; }
+    // True when a board answered the probe, usable or not.
+    bool board_answered() const { return detection_.detected != BoardMode::none; }
     // "Bidirectional mode" and what the port is, for info and --verbose.
     std::string description() const;
 

@@ -76,7 +76,9 @@ bool CliRun::open_board() {
         std::make_unique<ChipSession>(args_.backend, args_.type.value_or(ChipType::eprom_2764));
     note(session_->description());
     if (!session_->ready()) {
-        fail(ExitStatus::board, "no board: " + session_->problem());
+        // A board that answers but cannot be used here is not "no board".
+        fail(ExitStatus::board, (session_->board_answered() ? "board not usable: " : "no board: ") +
+                                    session_->problem());
         return false;
     }
     return true;
