@@ -17,7 +17,11 @@ BoardDetection detect_board(Programmer& programmer, const OpenedPort& opened) {
         if (!opened.control_readable) {
             // The unidirectional board returns chip data on the control
             // lines; a port that cannot read their levels would give wrong
-            // bytes, so the board is not used.
+            // bytes, so the board is not used. It is still put in its idle
+            // state (chip off, no programming voltage, lines high) rather
+            // than left as the probe found it.
+            programmer.board_mode = BoardMode::unidirectional;
+            programmer.reset_programmer();
             result.usable = BoardMode::none;
             result.problem = "The board answers in unidirectional mode, but this port cannot "
                              "read back its control lines, so chip data cannot be read: " +

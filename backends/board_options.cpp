@@ -4,6 +4,31 @@
 
 namespace tarvello {
 
+namespace {
+
+// One line per switch, so that a user rehearsing a failure finds them all
+// in --help.
+QString fault_help() {
+    QString text = QStringLiteral(
+        "Switch on a fault of the simulated board, to see how a failure looks; repeatable. "
+        "ADDR and N are decimal or hex (0x100, $100):");
+    for (const FaultSwitchInfo& info : fault_switches()) {
+        QString form =
+            QString::fromLatin1(info.name.data(), static_cast<qsizetype>(info.name.size()));
+        if (!info.argument.empty()) {
+            form += QLatin1Char('=') +
+                    QString::fromLatin1(info.argument.data(),
+                                        static_cast<qsizetype>(info.argument.size()));
+        }
+        text +=
+            QStringLiteral("\n  ") + form + QStringLiteral(": ") +
+            QString::fromLatin1(info.meaning.data(), static_cast<qsizetype>(info.meaning.size()));
+    }
+    return text;
+}
+
+} // namespace
+
 BoardOptions::BoardOptions()
     : port_(QStringLiteral("port"),
             QStringLiteral("The parallel port: a ppdev device (default /dev/parport0) or a hex I/O "
@@ -21,7 +46,8 @@ BoardOptions::BoardOptions()
                             "otherwise), written back when the program ends."),
              QStringLiteral("FILE")),
       trace_(QStringLiteral("trace"), QStringLiteral("Write every port access of the run to FILE."),
-             QStringLiteral("FILE")) {}
+             QStringLiteral("FILE")),
+      fault_(QStringLiteral("sim-fault"), fault_help(), QStringLiteral("NAME[=N]")) {}
 
 QStringList BoardOptions::take_simulate(const QStringList& arguments) {
     QStringList rest;
@@ -44,6 +70,7 @@ void BoardOptions::add_to(QCommandLineParser& parser) const {
     parser.addOption(simulate_option_);
     parser.addOption(chip_);
     parser.addOption(image_);
+    parser.addOption(fault_);
     parser.addOption(trace_);
 }
 
@@ -98,6 +125,22 @@ QString BoardOptions::read(const QCommandLineParser& parser, BackendOptions& bac
         backend.sim_image = parser.value(image_).toStdString();
         if (backend.sim_image.empty()) {
             return QStringLiteral("--sim-image needs a file name");
+        }
+    }
+    if (parser.isSet(fault_)) {
+        if (!simulate_) {
+            return QStringLiteral("--sim-fault needs --simulate");
+        }
+        // Cell addresses are checked against the chip the socket holds.
+        const auto chip = chip_type_from_name(std::to_string(backend.sim_chip));
+        const std::int32_t size = chip_size(chip.value_or(ChipType::eprom_27512));
+        for (const QString& value : parser.values(fault_)) {
+            std::string error;
+            const auto fault = parse_fault_switch(value.toStdString(), size, error);
+            if (!fault) {
+                return QStringLiteral("--sim-fault: ") + QString::fromStdString(error);
+            }
+            backend.sim_faults.push_back(*fault);
         }
     }
     if (parser.isSet(trace_)) {

@@ -10,7 +10,8 @@
 namespace tarvello {
 
 // The options that choose and describe the board: --port DEV|0xADDR,
-// --simulate[=uni|bi], --sim-chip TYPE, --sim-image FILE and --trace FILE.
+// --simulate[=uni|bi], --sim-chip TYPE, --sim-image FILE, --sim-fault
+// NAME[=N] and --trace FILE.
 // Every front end reads them through this one class, so they mean the same
 // and are refused with the same words everywhere.
 class BoardOptions {
@@ -39,6 +40,7 @@ private:
     QCommandLineOption chip_;
     QCommandLineOption image_;
     QCommandLineOption trace_;
+    QCommandLineOption fault_;
 };
 
 } // namespace tarvello

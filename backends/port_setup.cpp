@@ -56,10 +56,23 @@ std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, Op
         const std::string path = options.sim_image;
         out.finish = [chip_board, path] { return chip_board->save_image(path); };
     }
+    std::string fault_note;
+    for (const FaultSwitch& fault : options.sim_faults) {
+        apply_fault_switch(*board, fault);
+        fault_note += (fault_note.empty() ? "; faults switched on: " : ", ") + fault_text(fault);
+    }
+    if (board->faults.control_reads_latch) {
+        // The port's own account, as the ppdev backend gives it without
+        // /dev/port: the board cannot be blamed for what the port hides.
+        out.control_readable = false;
+        out.control_unreadable_reason =
+            "the simulated port reads back the control byte last written (fault "
+            "control-reads-latch)";
+    }
     out.simulated = true;
     out.description = std::string("Simulated board (") +
                       (options.sim_unidirectional ? "unidirectional" : "bidirectional") + "), " +
-                      std::string(chip_name(*chip)) + " in the socket" + image_note;
+                      std::string(chip_name(*chip)) + " in the socket" + image_note + fault_note;
     return board;
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "board/board_faults.h"
 #include "programmer/port.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarvello {
 
@@ -18,6 +20,7 @@ struct BackendOptions {
     bool sim_unidirectional = false;      // simulated board in unidirectional mode
     std::int32_t sim_chip = 27512;        // 2764, 27128, 27256 or 27512
     std::string sim_image;                // simulated chip contents; empty = blank chip, not kept
+    std::vector<FaultSwitch> sim_faults;  // faults switched on in the simulated board
     std::string trace_file;               // every port access logged here; empty = off
 };
 

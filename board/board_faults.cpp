@@ -3,6 +3,7 @@
 #include "board/simulated_board.h"
 
 #include <charconv>
+#include <cstdio>
 
 namespace tarvello {
 
@@ -86,6 +87,17 @@ std::optional<FaultSwitch> parse_fault_switch(std::string_view text, std::int32_
         return std::nullopt;
     }
     return fault;
+}
+
+std::string fault_text(const FaultSwitch& fault) {
+    if (!fault.value)
+        return fault.name;
+    if (fault.name == "unstable" || fault.name == "stuck") {
+        char text[24];
+        std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(*fault.value));
+        return fault.name + "=" + text;
+    }
+    return fault.name + "=" + std::to_string(*fault.value);
 }
 
 void apply_fault_switch(SimulatedBoard& board, const FaultSwitch& fault) {

@@ -40,6 +40,8 @@ class SimulatedBoard;
 struct FaultSwitch {
     std::string name;
     std::optional<std::uint64_t> value;
+
+    bool operator==(const FaultSwitch&) const = default;
 };
 
 // The switches there are, with the form and meaning shown in --help.
@@ -55,6 +57,9 @@ const std::vector<FaultSwitchInfo>& fault_switches();
 // against the chip size given.
 std::optional<FaultSwitch> parse_fault_switch(std::string_view text, std::int32_t chip_size,
                                               std::string& error);
+
+// The switch as it is written on the command line; addresses in hex.
+std::string fault_text(const FaultSwitch& fault);
 
 // Switches the fault on in the board.
 void apply_fault_switch(SimulatedBoard& board, const FaultSwitch& fault);

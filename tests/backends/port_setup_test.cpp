@@ -2,6 +2,7 @@
 // image and trace files around a simulated run.
 #include "backends/port_setup.h"
 
+#include "board/simulated_board.h"
 #include "programmer/programmer.h"
 #include "tests/temp_folder.h"
 
@@ -50,6 +51,21 @@ TEST(OpenBackend, SimulatedBoardSaysSoAndAnswersInItsMode) {
         Programmer p(*opened.port);
         EXPECT_EQ(p.detect_hardware(), uni ? BoardMode::unidirectional : BoardMode::bidirectional);
     }
+}
+
+TEST(OpenBackend, FaultSwitchesAreOnInTheBoardAndNamedInTheDescription) {
+    BackendOptions o = simulated(true);
+    o.sim_faults = {{"stuck", 0x100}, {"control-reads-latch", std::nullopt}};
+    OpenedPort opened = open_backend(o);
+    ASSERT_NE(opened.port, nullptr) << opened.error;
+    EXPECT_NE(opened.description.find("faults switched on: stuck=0x100, control-reads-latch"),
+              std::string::npos)
+        << opened.description;
+    // The port cannot read its control lines back, and says so as ppdev does.
+    EXPECT_FALSE(opened.control_readable);
+    EXPECT_NE(opened.control_unreadable_reason.find("control-reads-latch"), std::string::npos);
+    const auto& board = dynamic_cast<const SimulatedBoard&>(*opened.port);
+    EXPECT_TRUE(board.faults.control_reads_latch);
 }
 
 TEST(OpenBackend, UnknownSimulatedChipIsAnError) {

@@ -2,6 +2,8 @@
 
 #include "shell/command_line.h"
 
+#include "board/board_faults.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -39,6 +41,9 @@ TEST(CommandLine, BadArgumentsExitWithCodeTwoNamingTheOption) {
         {{"--simulate", "--trace"}, "trace"},
         {{"--port", "/dev/parport0", "--simulate"}, "--simulate"},
         {{"stray"}, "stray"},
+        {{"--sim-fault", "no-ack"}, "--sim-fault"},
+        {{"--simulate", "--sim-fault", "bogus"}, "--sim-fault"},
+        {{"--simulate", "--sim-chip", "2764", "--sim-fault", "stuck=0x2000"}, "--sim-fault"},
     };
     for (const BadCase& c : cases) {
         const CommandLine result = parse(c.args);
@@ -56,6 +61,12 @@ TEST(CommandLine, HelpAndVersionExitWithCodeZero) {
     EXPECT_EQ(help.action, CommandLine::Action::exit);
     EXPECT_EQ(help.exit_code, 0);
     EXPECT_TRUE(help.output.contains(QStringLiteral("--simulate")));
+    // Every fault switch is named, so a user can find them.
+    for (const FaultSwitchInfo& info : fault_switches()) {
+        EXPECT_TRUE(help.output.contains(
+            QString::fromLatin1(info.name.data(), static_cast<qsizetype>(info.name.size()))))
+            << info.name;
+    }
     const CommandLine version = parse({"--version"});
     EXPECT_EQ(version.exit_code, 0);
     EXPECT_TRUE(version.output.contains(QStringLiteral(TARVELLO_VERSION)));
@@ -123,6 +134,11 @@ TEST(CommandLine, GoodOptionSetsGiveTheirBackend) {
              o.sim_image = image;
              o.trace_file = trace;
          }},
+        {{"--simulate", "--sim-fault", "unstable=0x100", "--sim-fault", "no-ack"},
+         [](BackendOptions& o) {
+             o.kind = Kind::simulated;
+             o.sim_faults = {{"unstable", 0x100}, {"no-ack", std::nullopt}};
+         }},
     };
     for (const GoodCase& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -138,6 +154,7 @@ TEST(CommandLine, GoodOptionSetsGiveTheirBackend) {
         EXPECT_EQ(got.sim_unidirectional, expected.sim_unidirectional);
         EXPECT_EQ(got.sim_chip, expected.sim_chip);
         EXPECT_EQ(got.sim_image, expected.sim_image);
+        EXPECT_EQ(got.sim_faults, expected.sim_faults);
         EXPECT_EQ(got.trace_file, expected.trace_file);
     }
 }

@@ -104,6 +104,25 @@ TEST(HardwareStatus, ProbeOutcomeSetsLabelModeAndCommands) {
     }
 }
 
+// The probe only touches register 3; whatever the board powered up with in
+// the others must not stay on the chip because the board cannot be used.
+TEST(HardwareStatus, UnidirectionalBoardWithUnreadableControlLinesIsStillReset) {
+    TarvelloApp::Setup setup;
+    auto board = std::make_unique<SimulatedBoard>(BoardMode::unidirectional);
+    board->faults.control_reads_latch = true;
+    SimulatedBoard* sim = board.get();
+    setup.port.port = std::move(board);
+    setup.port.control_readable = false;
+    setup.port.control_unreadable_reason = "no /dev/port here";
+    setup.file_chooser = [](FileDialog&) { return false; };
+    auto app = std::make_unique<TarvelloApp>(std::move(setup));
+    app->main_window->end_splash();
+    EXPECT_EQ(app->programmer.board_mode, BoardMode::none);
+    for (const auto& [reg, idle] : {std::pair{0, 15}, {1, 15}, {2, 15}, {3, 8}}) {
+        EXPECT_EQ(sim->register_value(reg), idle) << "register " << reg;
+    }
+}
+
 TEST(HardwareStatus, DisabledChipCommandsDoNothingFromCode) {
     // The menu and buttons are greyed, but a handler reached some other way
     // (a shortcut, a test) must not start a chip operation without a board.
