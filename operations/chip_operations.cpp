@@ -44,6 +44,9 @@ template <typename ByteStep>
 Walk for_each_address(Programmer& programmer, std::int32_t start, std::int32_t count,
                       std::int32_t report_step, ProgressSink& progress, ByteStep byte_step) {
     Walk walk;
+    // The board may have been switched off or replugged since the last
+    // command: its first address goes out in full.
+    programmer.forget_board_state();
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t a = start + i;
         walk.address = a;

@@ -29,6 +29,20 @@ constexpr unsigned polls_per_clock_check = 1024;
 
 constexpr int max_tries = 50;
 
+// Sets the programmer's probing flag for its lifetime, for probes that may
+// run inside one another.
+class ProbeScope {
+public:
+    explicit ProbeScope(bool& probing) : probing_(probing), was_(probing) { probing_ = true; }
+    ~ProbeScope() { probing_ = was_; }
+    ProbeScope(const ProbeScope&) = delete;
+    ProbeScope& operator=(const ProbeScope&) = delete;
+
+private:
+    bool& probing_;
+    bool was_;
+};
+
 constexpr std::uint8_t level(std::uint8_t value) {
     return static_cast<std::uint8_t>(value ^ control_inversion);
 }
@@ -44,11 +58,68 @@ constexpr bool a15_of(std::int32_t address) {
 
 } // namespace
 
-Programmer::Programmer(Port& port) : port_(port) {}
+Programmer::Programmer(Port& port, Protocol protocol) : port_(port) {
+    set_protocol(protocol);
+    forget_board_state();
+}
+
+void Programmer::set_protocol(Protocol protocol) {
+    skip_redundant_writes = protocol == Protocol::fast;
+    skip_erased_bytes = protocol == Protocol::fast;
+}
+
+Protocol Programmer::protocol() const {
+    return skip_redundant_writes || skip_erased_bytes ? Protocol::fast : Protocol::exact;
+}
+
+// --- the copy of the board's storage -------------------------------------------
+
+void Programmer::forget_board_state() {
+    held_.fill(unknown);
+    held_address_.fill(unknown);
+    held_unidirectional_ = unidirectional_mode;
+    held_board_mode_ = board_mode;
+}
+
+void Programmer::check_board_mode() {
+    // Registers and latches are different storage on the two wirings, and a
+    // new detection result may mean a different board.
+    if (unidirectional_mode != held_unidirectional_ || board_mode != held_board_mode_) {
+        forget_board_state();
+    }
+}
+
+bool Programmer::already_holds(std::int16_t held, std::uint8_t value) {
+    return skip_redundant_writes && !probing_ && held == value;
+}
 
 // --- unidirectional registers ------------------------------------------------
 
 void Programmer::register_write(std::uint8_t reg, std::uint8_t value, std::uint8_t operation) {
+    // What the register holds after the operation. Setting or clearing bits
+    // of a register whose contents are not known gives contents not known.
+    check_board_mode();
+    std::int16_t& held = held_[reg & 7];
+    std::int16_t next = unknown;
+    switch (operation) {
+    case 4:
+        next = static_cast<std::int16_t>(value & 0x0F);
+        break;
+    case 8:
+        next = held == unknown ? unknown : static_cast<std::int16_t>((held | value) & 0x0F);
+        break;
+    case 12:
+        next = held == unknown ? unknown : static_cast<std::int16_t>(held & value & 0x0F);
+        break;
+    default:
+        next = held;
+        break;
+    }
+    if (next != unknown && already_holds(held, static_cast<std::uint8_t>(next))) {
+        return;
+    }
+    held = next;
+
     // D1 low selects registers 0-3, D2 low selects 4-7; D0 is the strobe.
     const std::uint8_t group = (reg >> 2) != 0 ? 0x02 : 0x04;
     port_.write_data(data_idle);
@@ -78,6 +149,7 @@ void Programmer::select_latch(std::uint8_t number) {
     port_.write_control(control_select_start);
     port_.write_control(level(static_cast<std::uint8_t>(number + 8)));
     port_.write_control(level(number));
+    selected_latch_ = number & 7;
 }
 
 void Programmer::write_latch(std::uint8_t value) {
@@ -86,6 +158,33 @@ void Programmer::write_latch(std::uint8_t value) {
     // and leaves the interrupt-enable bit set until the next control write.
     port_.write_control(level(value));
     port_.write_control(level(static_cast<std::uint8_t>(value + 8)));
+    // Either way the latch takes lines 0-2 of the byte that raised line 3.
+    // For 8 that was the first byte, and the second, dropping line 3 again,
+    // selected latch 0.
+    check_board_mode();
+    held_[selected_latch_] = static_cast<std::int16_t>(value & 7);
+    if (selected_latch_ == 7) {
+        // While a clock bit is high its address latch follows the data
+        // lines; only a clock of a known byte makes it known again.
+        if ((value & 1) != 0) {
+            held_address_[0] = unknown;
+        }
+        if ((value & 2) != 0) {
+            held_address_[1] = unknown;
+        }
+    }
+    if ((value & 8) != 0) {
+        selected_latch_ = value & 7;
+    }
+}
+
+void Programmer::load_latch(std::uint8_t number, std::uint8_t value) {
+    check_board_mode();
+    if (already_holds(held_[number & 7], value)) {
+        return;
+    }
+    select_latch(number);
+    write_latch(value);
 }
 
 void Programmer::clock_address_latch(std::uint8_t which) {
@@ -104,6 +203,7 @@ std::uint8_t Programmer::read_status(std::uint8_t mask) {
 // --- detection -----------------------------------------------------------------
 
 bool Programmer::probe_unidirectional() {
+    const ProbeScope probe(probing_);
     port_.write_control(0x00);
     load_register(3, 0);
     bool answered = false;
@@ -119,6 +219,7 @@ std::uint8_t Programmer::probe_bidirectional() {
     // Output enabled, chip not enabled: nothing drives the data lines, so a
     // port that really reads them sees the pull-ups (0xFF), while a port
     // stuck in output mode reads back its own last byte (0x00).
+    const ProbeScope probe(probing_);
     select_latch(4);
     write_latch(2);
     port_.write_data(0x00);
@@ -130,6 +231,19 @@ std::uint8_t Programmer::probe_bidirectional() {
 }
 
 BoardMode Programmer::detect_hardware() {
+    // The board is not known yet (there may be none): every probe write goes
+    // out, and what the probes leave behind is no state to build on.
+    forget_board_state();
+    BoardMode result = BoardMode::none;
+    {
+        const ProbeScope probe(probing_);
+        result = probe_board();
+    }
+    forget_board_state();
+    return result;
+}
+
+BoardMode Programmer::probe_board() {
     BoardMode result = BoardMode::none;
     unidirectional_mode = true;
     if (probe_unidirectional()) {
@@ -166,8 +280,7 @@ void Programmer::raise_a15_line() {
     if (unidirectional_mode) {
         or_register(2, 8);
     } else {
-        select_latch(5);
-        write_latch(a14_line ? 3 : 2);
+        load_latch(5, a14_line ? 3 : 2);
     }
 }
 
@@ -175,8 +288,7 @@ void Programmer::lower_a15_line() {
     if (unidirectional_mode) {
         and_register(2, 7);
     } else {
-        select_latch(5);
-        write_latch(a14_line ? 1 : 0);
+        load_latch(5, a14_line ? 1 : 0);
     }
 }
 
@@ -184,8 +296,7 @@ void Programmer::raise_a14_line() {
     if (unidirectional_mode) {
         or_register(2, 4);
     } else {
-        select_latch(5);
-        write_latch(a15_line ? 3 : 1);
+        load_latch(5, a15_line ? 3 : 1);
     }
 }
 
@@ -193,8 +304,7 @@ void Programmer::lower_a14_line() {
     if (unidirectional_mode) {
         and_register(2, 11);
     } else {
-        select_latch(5);
-        write_latch(a15_line ? 2 : 0);
+        load_latch(5, a15_line ? 2 : 0);
     }
 }
 
@@ -215,9 +325,15 @@ void Programmer::drive_a15_line() {
 }
 
 void Programmer::set_address(std::int32_t address) {
+    // A port call that failed may have left any register or latch short of
+    // its value: until the port is well again, every write goes out.
+    if (!port_.error().empty()) {
+        forget_board_state();
+    }
     // Pin 27 and pin 1 of the socket mean different things per chip: /PGM
     // and Vpp on the small chips (held high), A14 and A15 where the chip has
-    // them. Both are written on every call.
+    // them. Both are given on every call; the fast protocol leaves out the
+    // writes of a level the line already has.
     switch (chip_type) {
     case ChipType::eprom_2764:
     case ChipType::eprom_27128:
@@ -247,17 +363,29 @@ void Programmer::set_address(std::int32_t address) {
         load_register(6, static_cast<std::uint8_t>((a >> 8) & 0x0F));
         load_register(7, static_cast<std::uint8_t>((a >> 12) & 0x0F));
     } else {
-        port_.write_data(static_cast<std::uint8_t>(a & 0xFF));
-        clock_address_latch(1);
-        port_.write_data(static_cast<std::uint8_t>((a >> 8) & 0xFF));
-        clock_address_latch(2);
+        load_address_latch(1, static_cast<std::uint8_t>(a & 0xFF));
+        load_address_latch(2, static_cast<std::uint8_t>((a >> 8) & 0xFF));
     }
+}
+
+void Programmer::load_address_latch(std::uint8_t which, std::uint8_t byte) {
+    check_board_mode();
+    std::int16_t& held = held_address_[which - 1];
+    if (already_holds(held, byte)) {
+        return;
+    }
+    port_.write_data(byte);
+    clock_address_latch(which);
+    held = byte;
 }
 
 void Programmer::reset_programmer() {
     if (!board_usable(board_mode)) {
         return;
     }
+    // The reset is what brings a board of unknown state to idle, so it
+    // builds on nothing the copy holds.
+    forget_board_state();
     if (unidirectional_mode) {
         load_register(0, 15);
         load_register(1, 15);
@@ -315,8 +443,7 @@ std::uint8_t Programmer::read_byte() {
     }
     // The chip is enabled while the port still drives the data lines; only
     // then are they switched to input.
-    select_latch(4);
-    write_latch(0);
+    load_latch(4, 0);
     port_.write_control(control_input);
     const std::uint8_t r = port_.read_data();
     select_latch(4); // 0x03 first: the data lines are outputs again
@@ -325,6 +452,10 @@ std::uint8_t Programmer::read_byte() {
 }
 
 bool Programmer::programming_pulse() {
+    // The request and the end of a pulse always go out, whatever the copy
+    // says: a pulse must never be left on, nor one be thought given.
+    const int pulse_store = unidirectional_mode ? 3 : 6;
+    held_[pulse_store] = unknown;
     if (unidirectional_mode) {
         load_register(3, chip_type == ChipType::eprom_27512 ? 14 : 13);
     } else {
@@ -349,6 +480,7 @@ bool Programmer::programming_pulse() {
         }
     }
 
+    held_[pulse_store] = unknown;
     if (unidirectional_mode) {
         load_register(3, 8);
     } else {
@@ -366,8 +498,7 @@ bool Programmer::write_byte(std::uint8_t value) {
         and_register(2, 13); // chip enable active
     } else {
         port_.write_data(value);
-        select_latch(4);
-        write_latch(1);
+        load_latch(4, 1);
     }
     // On the 2764 and 27128 the A14 line is /PGM: low only for the pulse.
     if (pgm_on_a14_line()) {
@@ -380,8 +511,7 @@ bool Programmer::write_byte(std::uint8_t value) {
     if (unidirectional_mode) {
         or_register(2, 3);
     } else {
-        select_latch(4);
-        write_latch(3);
+        load_latch(4, 3);
     }
     return acknowledged;
 }
@@ -396,6 +526,18 @@ Programmer::ByteProgramming Programmer::program_byte_checked(std::uint8_t value)
         result.end = interrupted() ? End::interrupted : End::no_acknowledge;
         return result;
     };
+    if (value == 0xFF && skip_erased_bytes) {
+        // 0xFF is the erased state and a pulse only turns bits from 1 to 0,
+        // so pulsing 0xFF changes nothing: the cell either already reads
+        // 0xFF, or no number of pulses will bring it there. One read tells.
+        if (interrupted()) {
+            result.end = End::interrupted;
+            return result;
+        }
+        result.read = read_byte();
+        result.end = result.read == 0xFF ? End::verified : End::wrong_value;
+        return result;
+    }
     // Programming only turns bits from 1 to 0, so a read-back below the
     // value can never reach it: stop trying at once.
     do {

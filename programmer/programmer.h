@@ -4,6 +4,7 @@
 #include "programmer/chip_type.h"
 #include "programmer/port.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -11,6 +12,13 @@
 #include <string>
 
 namespace tarvello {
+
+// How much port traffic the programmer gives. `fast` leaves out what cannot
+// change what the chip sees at a read or a pulse: a register or latch write
+// of the value it already holds, and the pulses for a byte that is to stay
+// erased (0xFF). `exact` writes every register and latch for every address
+// and pulses every byte, for a board that needs the full sequence.
+enum class Protocol { fast, exact };
 
 // The board protocol over one port: register and latch writes, detection,
 // addressing with the two type-dependent socket lines, byte read and byte
@@ -20,7 +28,7 @@ class Programmer {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-    explicit Programmer(Port& port);
+    explicit Programmer(Port& port, Protocol protocol = Protocol::fast);
 
     // --- state -------------------------------------------------------------
     bool unidirectional_mode = false;
@@ -30,6 +38,19 @@ public:
     BoardMode board_mode = BoardMode::none;
     // The chip type the user selected.
     ChipType chip_type = ChipType::eprom_2764;
+
+    // The two shortcuts of the fast protocol, each on its own so a test can
+    // look at one alone. Both false is the exact protocol.
+    bool skip_redundant_writes = true;
+    bool skip_erased_bytes = true;
+    void set_protocol(Protocol protocol);
+    Protocol protocol() const;
+
+    // Forget what the board's registers and latches were last given, so the
+    // next write of each goes out whatever its value. For a board whose state
+    // may have changed behind the program's back: power cycled, replugged,
+    // a port call that failed. Every chip loop starts with it.
+    void forget_board_state();
 
     // How long program_byte waits for the board's acknowledge before it
     // gives up on a pulse, and the clock it measures that with (tests swap it).
@@ -49,7 +70,11 @@ public:
     // access went through. Cleared before each chip command, so one failed
     // call does not condemn the commands after it.
     std::string port_error() const { return port_.error(); }
-    void clear_port_error() { port_.clear_error(); }
+    // What the board holds after a failed call is not known either.
+    void clear_port_error() {
+        port_.clear_error();
+        forget_board_state();
+    }
 
     // --- unidirectional registers ------------------------------------------
     void register_write(std::uint8_t reg, std::uint8_t value, std::uint8_t operation);
@@ -60,6 +85,8 @@ public:
     // --- bidirectional latches ---------------------------------------------
     void select_latch(std::uint8_t number);
     void write_latch(std::uint8_t value);
+    // select_latch then write_latch, left out when the latch holds the value.
+    void load_latch(std::uint8_t number, std::uint8_t value);
     void clock_address_latch(std::uint8_t which);
 
     std::uint8_t read_status(std::uint8_t mask);
@@ -106,8 +133,33 @@ private:
     // Raise or lower the line to the level its flag holds.
     void drive_a14_line();
     void drive_a15_line();
+    // The detection's probes, run with every write going out.
+    BoardMode probe_board();
+    // One address byte into the low (1) or high (2) address latch.
+    void load_address_latch(std::uint8_t which, std::uint8_t byte);
+
+    // Whether a write of `value` into the board storage whose copy is `held`
+    // can be left out; also drops the copy when the board's mode changed
+    // since it was taken.
+    bool already_holds(std::int16_t held, std::uint8_t value);
+    void check_board_mode();
 
     Port& port_;
+
+    // What each board register (unidirectional) or latch (bidirectional)
+    // and the two address latches were last given; -1 for not known. Kept
+    // by every write, whether or not the shortcut is on, so that the copy
+    // is right from the first write after a reset. It is only a copy: the
+    // board is never read back.
+    static constexpr std::int16_t unknown = -1;
+    std::array<std::int16_t, 8> held_{};
+    std::array<std::int16_t, 2> held_address_{};
+    std::uint8_t selected_latch_ = 0;
+    // The wiring the copy was taken for; a change of mode drops it.
+    bool held_unidirectional_ = false;
+    BoardMode held_board_mode_ = BoardMode::none;
+    // Detection probes an unknown board: nothing is left out while it runs.
+    bool probing_ = false;
 };
 
 } // namespace tarvello

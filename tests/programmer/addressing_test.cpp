@@ -43,7 +43,7 @@ class SetAddressLines : public ::testing::TestWithParam<AddressCase> {};
 TEST_P(SetAddressLines, Unidirectional) {
     const auto& c = GetParam();
     RecordingPort port;
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.unidirectional_mode = true;
     p.chip_type = static_cast<ChipType>(c.type);
     for (auto a : c.addresses) {
@@ -63,7 +63,7 @@ TEST_P(SetAddressLines, Unidirectional) {
 TEST_P(SetAddressLines, Bidirectional) {
     const auto& c = GetParam();
     RecordingPort port;
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.chip_type = static_cast<ChipType>(c.type);
     for (auto a : c.addresses) {
         p.set_address(a);
@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SetAddress, UnidirectionalLoadsTheFourAddressRegistersLowNibbleFirst) {
     RecordingPort port;
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.unidirectional_mode = true;
     p.chip_type = ChipType::eprom_27512;
     p.set_address(0xBFFF);
@@ -114,7 +114,7 @@ TEST(SetAddress, UnidirectionalLoadsTheFourAddressRegistersLowNibbleFirst) {
 TEST(SetAddress, BidirectionalPutsLowThenHighByteOnTheDataLinesBeforeEachClock) {
     for (const std::int32_t type : {1, 3, 8}) {
         RecordingPort port;
-        Programmer p(port);
+        Programmer p(port, Protocol::exact);
         p.chip_type = static_cast<ChipType>(type);
         p.set_address(0xBFFF);
         std::vector<std::string> data;
@@ -141,7 +141,7 @@ TEST(SetAddress, BidirectionalPutsLowThenHighByteOnTheDataLinesBeforeEachClock) 
 TEST(ResetProgrammer, DoesNothingWithoutABoard) {
     for (const bool uni : {false, true}) {
         RecordingPort port;
-        Programmer p(port);
+        Programmer p(port, Protocol::exact);
         p.board_mode = BoardMode::none;
         p.unidirectional_mode = uni;
         p.reset_programmer();
@@ -151,7 +151,7 @@ TEST(ResetProgrammer, DoesNothingWithoutABoard) {
 
 TEST(ResetProgrammer, UnidirectionalLoadsAllEightRegistersAndLeavesTheFlags) {
     RecordingPort port;
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.board_mode = BoardMode::unidirectional;
     p.unidirectional_mode = true;
     p.chip_type = ChipType::eprom_27512;
@@ -181,7 +181,7 @@ class BidirectionalReset : public ::testing::TestWithParam<BiResetCase> {};
 TEST_P(BidirectionalReset, IdlesTheBoardThenAddressesZero) {
     const auto& c = GetParam();
     RecordingPort port;
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.board_mode = BoardMode::bidirectional;
     p.chip_type = static_cast<ChipType>(c.type);
     p.reset_programmer();
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Types, BidirectionalReset,
 
 TEST(ResetProgrammer, BidirectionalUnknownTypeSelectsLatchFiveWithoutWritingIt) {
     RecordingPort port;
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.board_mode = BoardMode::bidirectional;
     p.chip_type = static_cast<ChipType>(3);
     p.reset_programmer();

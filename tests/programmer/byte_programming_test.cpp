@@ -67,7 +67,7 @@ TEST_P(ProgramByte, PulsesAndResult) {
     const auto& [c, uni] = GetParam();
     RecordingPort port;
     script_read_backs(port, uni, c.read_backs);
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.unidirectional_mode = uni;
     p.chip_type = ChipType::eprom_27512;
     EXPECT_EQ(p.program_byte(static_cast<std::uint8_t>(c.value)), c.result);
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadByte, UnidirectionalReadsHighNibbleThenLow) {
     RecordingPort port;
     port.control_answers = {nibble_answer(10), nibble_answer(5)};
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.unidirectional_mode = true;
     EXPECT_EQ(p.read_byte(), 0xA5);
 
@@ -121,7 +121,7 @@ TEST(ReadByte, UnidirectionalReadsHighNibbleThenLow) {
 TEST(ReadByte, BidirectionalEnablesTheChipBeforeTurningTheDataLinesToInput) {
     RecordingPort port;
     port.data_answers = {0x3C};
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     EXPECT_EQ(p.read_byte(), 0x3C);
     EXPECT_EQ(port.log, test::accesses("C 03, C 07, C 0F, C 0B, C 03, C 23, R D 3C, "
                                        "C 03, C 07, C 0F, C 08, C 00"));
@@ -140,7 +140,7 @@ TEST_P(WriteByteByType, Unidirectional) {
     const auto& c = GetParam();
     RecordingPort port;
     script_read_backs(port, true, {0x5A});
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.unidirectional_mode = true;
     p.chip_type = static_cast<ChipType>(c.type);
     ASSERT_TRUE(p.program_byte(0x5A));
@@ -170,7 +170,7 @@ TEST_P(WriteByteByType, Bidirectional) {
     const auto& c = GetParam();
     RecordingPort port;
     script_read_backs(port, false, {0x5A});
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.chip_type = static_cast<ChipType>(c.type);
     p.a14_line = true;
     p.a15_line = true; // as set_address leaves them for 2764/27128
@@ -197,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(Types, WriteByteByType,
 
 TEST(WriteByte, UnidirectionalPutsTheByteOnRegistersZeroAndOneThenSelectsProgramming) {
     RecordingPort port;
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.unidirectional_mode = true;
     p.chip_type = ChipType::eprom_27512;
     ASSERT_TRUE(p.write_byte(0xC3));
@@ -225,7 +225,7 @@ TEST(PulseTimeOut, NoAcknowledgeEndsThePulseAndFailsTheByteAtOnce) {
     for (const bool uni : {false, true}) {
         RecordingPort port;
         port.status_fallback = [] { return std::uint8_t{0xBF}; }; // everything but 0x40
-        Programmer p(port);
+        Programmer p(port, Protocol::exact);
         p.unidirectional_mode = uni;
         p.chip_type = ChipType::eprom_27512;
         SteppingClock clock{.step = std::chrono::milliseconds(100)};
@@ -258,7 +258,7 @@ TEST(PulseTimeOut, ALateAcknowledgeWithinTheTimeOutStillSucceeds) {
     RecordingPort port;
     auto polls = std::make_shared<int>(0);
     port.status_fallback = [polls] { return std::uint8_t(++*polls > 5000 ? 0x40 : 0x00); };
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     SteppingClock clock{.step = std::chrono::milliseconds(1)};
     p.clock = clock.clock();
     EXPECT_TRUE(p.programming_pulse());
@@ -271,7 +271,7 @@ TEST(PulseTimeOut, DuringOverProgrammingFailsTheByte) {
     auto statuses = std::make_shared<int>(0);
     // The first pulse is acknowledged, then the board goes silent.
     port.status_fallback = [statuses] { return std::uint8_t(++*statuses == 1 ? 0x40 : 0x00); };
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     p.chip_type = ChipType::eprom_27512;
     SteppingClock clock{.step = std::chrono::milliseconds(400)};
     p.clock = clock.clock();

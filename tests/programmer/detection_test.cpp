@@ -26,7 +26,7 @@ TEST_P(DetectHardware, ResultAndMode) {
     RecordingPort port;
     port.status_answers = {c.statuses.begin(), c.statuses.end()};
     port.data_answers = {c.data.begin(), c.data.end()};
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     EXPECT_EQ(static_cast<int>(p.detect_hardware()), c.result);
     EXPECT_EQ(p.unidirectional_mode, c.result == 1);
     EXPECT_TRUE(port.status_answers.empty()) << "every scripted status was read";
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DetectHardware, UnidirectionalProbeBytes) {
     RecordingPort port;
     port.status_answers = {0x00, 0x08};
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     ASSERT_TRUE(p.probe_unidirectional());
     EXPECT_EQ(port.log, test::accesses("C 00, D 07, C 0C, D 04, C 0B, D 05, D 07, R S 00, "
                                        "D 07, C 0C, D 04, C 03, D 05, D 07, R S 08, "
@@ -72,7 +72,7 @@ TEST(DetectHardware, UnidirectionalProbeBytes) {
 TEST(DetectHardware, UnidirectionalProbeSkipsTheSecondLoadWhenTheEchoIsAlreadyHigh) {
     RecordingPort port;
     port.status_answers = {0x08};
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     EXPECT_FALSE(p.probe_unidirectional());
     // The load of 0, the reading, and the closing load of 8: no load in between.
     EXPECT_EQ(port.log.size(), 1u + 6u + 1u + 6u);
@@ -82,7 +82,7 @@ TEST(DetectHardware, UnidirectionalProbeSkipsTheSecondLoadWhenTheEchoIsAlreadyHi
 TEST(DetectHardware, BidirectionalProbeBytes) {
     RecordingPort port;
     port.data_answers = {0xFF};
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     EXPECT_EQ(p.probe_bidirectional(), 0xFF);
     EXPECT_EQ(port.log, test::accesses("C 03, C 07, C 0F, C 09, C 01, D 00, C 23, R D FF, "
                                        "C 03, C 07, C 0F, C 08, C 00"));

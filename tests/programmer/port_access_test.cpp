@@ -22,7 +22,7 @@ class PrimitiveSequence : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(PrimitiveSequence, WritesExactlyTheBoardBytes) {
     RecordingPort port;
-    Programmer p(port);
+    Programmer p(port, Protocol::exact);
     GetParam().call(p);
     EXPECT_EQ(port.log, accesses(GetParam().bytes));
 }
@@ -66,7 +66,7 @@ TEST(ReadStatus, KeepsOnlyTheMaskedBitWhateverTheOtherLinesShow) {
     for (const int raw : {0x00, 0xFF, 0xBF, 0x40, 0x87}) {
         RecordingPort port;
         port.status_answers = {static_cast<std::uint8_t>(raw)};
-        Programmer p(port);
+        Programmer p(port, Protocol::exact);
         EXPECT_EQ(p.read_status(0x40), raw & 0x40) << "status " << raw;
         EXPECT_EQ(port.log, std::vector<std::string>{RecordingPort::line('R', 'S', raw)});
     }
