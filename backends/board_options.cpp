@@ -47,7 +47,12 @@ BoardOptions::BoardOptions()
              QStringLiteral("FILE")),
       trace_(QStringLiteral("trace"), QStringLiteral("Write every port access of the run to FILE."),
              QStringLiteral("FILE")),
-      fault_(QStringLiteral("sim-fault"), fault_help(), QStringLiteral("NAME[=N]")) {}
+      fault_(QStringLiteral("sim-fault"), fault_help(), QStringLiteral("NAME[=N]")),
+      exact_(QStringLiteral("exact-protocol"),
+             QStringLiteral("Write every board register and latch for every address and pulse "
+                            "every byte, 0xFF too, as a board that needs the full sequence "
+                            "wants. Slower: by default writes of a value the board already "
+                            "holds are left out and bytes that are to stay 0xFF get no pulse.")) {}
 
 QStringList BoardOptions::take_simulate(const QStringList& arguments) {
     QStringList rest;
@@ -72,6 +77,7 @@ void BoardOptions::add_to(QCommandLineParser& parser) const {
     parser.addOption(image_);
     parser.addOption(fault_);
     parser.addOption(trace_);
+    parser.addOption(exact_);
 }
 
 QString BoardOptions::read(const QCommandLineParser& parser, BackendOptions& backend) const {
@@ -142,6 +148,9 @@ QString BoardOptions::read(const QCommandLineParser& parser, BackendOptions& bac
             }
             backend.sim_faults.push_back(*fault);
         }
+    }
+    if (parser.isSet(exact_)) {
+        backend.protocol = Protocol::exact;
     }
     if (parser.isSet(trace_)) {
         backend.trace_file = parser.value(trace_).toStdString();

@@ -11,7 +11,7 @@ namespace tarvello {
 
 // The options that choose and describe the board: --port DEV|0xADDR,
 // --simulate[=uni|bi], --sim-chip TYPE, --sim-image FILE, --sim-fault
-// NAME[=N] and --trace FILE.
+// NAME[=N], --trace FILE and --exact-protocol.
 // Every front end reads them through this one class, so they mean the same
 // and are refused with the same words everywhere.
 class BoardOptions {
@@ -41,6 +41,7 @@ private:
     QCommandLineOption image_;
     QCommandLineOption trace_;
     QCommandLineOption fault_;
+    QCommandLineOption exact_;
 };
 
 } // namespace tarvello

@@ -80,6 +80,7 @@ std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, Op
 
 OpenedPort open_backend(const BackendOptions& options) {
     OpenedPort out;
+    out.protocol = options.protocol;
     std::unique_ptr<Port> port;
 
     switch (options.kind) {
@@ -133,6 +134,10 @@ OpenedPort open_backend(const BackendOptions& options) {
         };
         out.description += "; every port access traced to " + options.trace_file;
         port = std::move(trace);
+    }
+    if (options.protocol == Protocol::exact) {
+        out.description += "; exact protocol: every register and latch for every address, "
+                           "every byte pulsed";
     }
     out.port = std::move(port);
     return out;

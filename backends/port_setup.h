@@ -2,6 +2,7 @@
 
 #include "board/board_faults.h"
 #include "programmer/port.h"
+#include "programmer/programmer.h"
 
 #include <cstdint>
 #include <functional>
@@ -22,6 +23,7 @@ struct BackendOptions {
     std::string sim_image;                // simulated chip contents; empty = blank chip, not kept
     std::vector<FaultSwitch> sim_faults;  // faults switched on in the simulated board
     std::string trace_file;               // every port access logged here; empty = off
+    Protocol protocol = Protocol::fast;   // exact: every write of the full sequences
 };
 
 // The opened port. When `port` is null the port could not be opened and
@@ -43,6 +45,8 @@ struct OpenedPort {
     // chip data there. The reason is in `control_unreadable_reason`.
     bool control_readable = true;
     std::string control_unreadable_reason;
+    // The traffic the programmer gives on this port, as the options chose it.
+    Protocol protocol = Protocol::fast;
 };
 
 OpenedPort open_backend(const BackendOptions& options);

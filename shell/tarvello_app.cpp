@@ -84,7 +84,8 @@ Port& TarvelloApp::port_of(OpenedPort& opened, std::unique_ptr<Port>& absent) {
 }
 
 TarvelloApp::TarvelloApp(Setup setup)
-    : opened_port(std::move(setup.port)), programmer(port_of(opened_port, absent_port)),
+    : opened_port(std::move(setup.port)),
+      programmer(port_of(opened_port, absent_port), opened_port.protocol),
       file_chooser(std::move(setup.file_chooser)), allocator(std::move(setup.allocator)),
       settings(std::move(setup.settings)) {
     init_pictures();

@@ -120,6 +120,13 @@ TEST(CommandLine, GoodOptionSetsGiveTheirBackend) {
              o.sim_image = image;
          }},
         {{"--trace", trace_arg}, [&](BackendOptions& o) { o.trace_file = trace; }},
+        {{"--exact-protocol"}, [](BackendOptions& o) { o.protocol = Protocol::exact; }},
+        {{"--simulate=uni", "--exact-protocol"},
+         [](BackendOptions& o) {
+             o.kind = Kind::simulated;
+             o.sim_unidirectional = true;
+             o.protocol = Protocol::exact;
+         }},
         {{"--port", "0x3BC", "--trace", trace_arg},
          [&](BackendOptions& o) {
              o.kind = Kind::raw_io;
@@ -156,7 +163,20 @@ TEST(CommandLine, GoodOptionSetsGiveTheirBackend) {
         EXPECT_EQ(got.sim_image, expected.sim_image);
         EXPECT_EQ(got.sim_faults, expected.sim_faults);
         EXPECT_EQ(got.trace_file, expected.trace_file);
+        EXPECT_EQ(got.protocol, expected.protocol);
     }
+}
+
+// --exact-protocol reaches the programmer through the opened port and is
+// named in the hardware tooltip.
+TEST(CommandLine, ExactProtocolReachesTheOpenedPort) {
+    EXPECT_TRUE(parse({"--help"}).output.contains(QStringLiteral("--exact-protocol")));
+    const CommandLine exact = parse({"--simulate", "--exact-protocol"});
+    const OpenedPort opened = open_backend(exact.backend);
+    ASSERT_NE(opened.port, nullptr);
+    EXPECT_EQ(opened.protocol, Protocol::exact);
+    EXPECT_NE(opened.description.find("exact protocol"), std::string::npos);
+    EXPECT_EQ(open_backend(parse({"--simulate"}).backend).protocol, Protocol::fast);
 }
 
 TEST(CommandLine, ResetSettingsStartsTheProgram) {

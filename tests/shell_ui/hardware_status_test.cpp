@@ -147,5 +147,17 @@ TEST(HardwareStatus, SimulatedBoardIsNamedInTheTooltip) {
         QStringLiteral("Simulated board")));
 }
 
+// The window's programmer gives the traffic the command line chose.
+TEST(HardwareStatus, ProgrammerTakesTheProtocolOfTheOpenedPort) {
+    for (const Protocol protocol : {Protocol::fast, Protocol::exact}) {
+        TarvelloApp::Setup setup;
+        setup.port.port = std::make_unique<SimulatedBoard>();
+        setup.port.protocol = protocol;
+        auto app = std::make_unique<TarvelloApp>(std::move(setup));
+        app->main_window->end_splash();
+        EXPECT_EQ(app->programmer.protocol(), protocol);
+    }
+}
+
 } // namespace
 } // namespace tarvello::testing
