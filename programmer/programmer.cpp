@@ -75,8 +75,8 @@ Protocol Programmer::protocol() const {
 // --- the copy of the board's storage -------------------------------------------
 
 void Programmer::forget_board_state() {
-    held_.fill(unknown);
-    held_address_.fill(unknown);
+    held_.fill(Held{});
+    held_address_.fill(Held{});
     held_unidirectional_ = unidirectional_mode;
     held_board_mode_ = board_mode;
 }
@@ -89,36 +89,41 @@ void Programmer::check_board_mode() {
     }
 }
 
-bool Programmer::already_holds(std::int16_t held, std::uint8_t value) {
-    return skip_redundant_writes && !probing_ && held == value;
+bool Programmer::unchanged_by(Held& held, std::uint8_t touched, std::uint8_t target) {
+    const bool unchanged = (held.known & touched) == touched &&
+                           ((held.value ^ target) & touched) == 0 && skip_redundant_writes &&
+                           !probing_;
+    held.value = static_cast<std::uint8_t>((held.value & ~touched) | (target & touched));
+    held.known = static_cast<std::uint8_t>(held.known | touched);
+    return unchanged;
 }
 
 // --- unidirectional registers ------------------------------------------------
 
 void Programmer::register_write(std::uint8_t reg, std::uint8_t value, std::uint8_t operation) {
-    // What the register holds after the operation. Setting or clearing bits
-    // of a register whose contents are not known gives contents not known.
+    // The bits the operation gives a level: a load all four, setting bits
+    // those of the mask (to 1), clearing bits those outside it (to 0).
     check_board_mode();
-    std::int16_t& held = held_[reg & 7];
-    std::int16_t next = unknown;
+    const auto mask = static_cast<std::uint8_t>(value & 0x0F);
+    const auto not_mask = static_cast<std::uint8_t>(~value & 0x0F);
+    Held& held = held_[reg & 7];
+    bool unchanged = false;
     switch (operation) {
     case 4:
-        next = static_cast<std::int16_t>(value & 0x0F);
+        unchanged = unchanged_by(held, 0x0F, mask);
         break;
     case 8:
-        next = held == unknown ? unknown : static_cast<std::int16_t>((held | value) & 0x0F);
+        unchanged = unchanged_by(held, mask, mask);
         break;
     case 12:
-        next = held == unknown ? unknown : static_cast<std::int16_t>(held & value & 0x0F);
+        unchanged = unchanged_by(held, not_mask, 0);
         break;
     default:
-        next = held;
         break;
     }
-    if (next != unknown && already_holds(held, static_cast<std::uint8_t>(next))) {
+    if (unchanged) {
         return;
     }
-    held = next;
 
     // D1 low selects registers 0-3, D2 low selects 4-7; D0 is the strobe.
     const std::uint8_t group = (reg >> 2) != 0 ? 0x02 : 0x04;
@@ -162,15 +167,15 @@ void Programmer::write_latch(std::uint8_t value) {
     // For 8 that was the first byte, and the second, dropping line 3 again,
     // selected latch 0.
     check_board_mode();
-    held_[selected_latch_] = static_cast<std::int16_t>(value & 7);
+    held_[selected_latch_] = Held{static_cast<std::uint8_t>(value & 7), 0x07};
     if (selected_latch_ == 7) {
         // While a clock bit is high its address latch follows the data
         // lines; only a clock of a known byte makes it known again.
         if ((value & 1) != 0) {
-            held_address_[0] = unknown;
+            held_address_[0] = Held{};
         }
         if ((value & 2) != 0) {
-            held_address_[1] = unknown;
+            held_address_[1] = Held{};
         }
     }
     if ((value & 8) != 0) {
@@ -180,7 +185,8 @@ void Programmer::write_latch(std::uint8_t value) {
 
 void Programmer::load_latch(std::uint8_t number, std::uint8_t value) {
     check_board_mode();
-    if (already_holds(held_[number & 7], value)) {
+    Held copy = held_[number & 7];
+    if (unchanged_by(copy, 0x07, value)) {
         return;
     }
     select_latch(number);
@@ -370,13 +376,13 @@ void Programmer::set_address(std::int32_t address) {
 
 void Programmer::load_address_latch(std::uint8_t which, std::uint8_t byte) {
     check_board_mode();
-    std::int16_t& held = held_address_[which - 1];
-    if (already_holds(held, byte)) {
+    Held copy = held_address_[which - 1];
+    if (unchanged_by(copy, 0xFF, byte)) {
         return;
     }
     port_.write_data(byte);
     clock_address_latch(which);
-    held = byte;
+    held_address_[which - 1] = copy;
 }
 
 void Programmer::reset_programmer() {
@@ -455,7 +461,7 @@ bool Programmer::programming_pulse() {
     // The request and the end of a pulse always go out, whatever the copy
     // says: a pulse must never be left on, nor one be thought given.
     const int pulse_store = unidirectional_mode ? 3 : 6;
-    held_[pulse_store] = unknown;
+    held_[pulse_store] = Held{};
     if (unidirectional_mode) {
         load_register(3, chip_type == ChipType::eprom_27512 ? 14 : 13);
     } else {
@@ -480,7 +486,7 @@ bool Programmer::programming_pulse() {
         }
     }
 
-    held_[pulse_store] = unknown;
+    held_[pulse_store] = Held{};
     if (unidirectional_mode) {
         load_register(3, 8);
     } else {

@@ -138,22 +138,29 @@ private:
     // One address byte into the low (1) or high (2) address latch.
     void load_address_latch(std::uint8_t which, std::uint8_t byte);
 
-    // Whether a write of `value` into the board storage whose copy is `held`
-    // can be left out; also drops the copy when the board's mode changed
-    // since it was taken.
-    bool already_holds(std::int16_t held, std::uint8_t value);
+    // What the program knows of one register or latch: the bits in `known`
+    // hold the levels in `value`; the others are not known.
+    struct Held {
+        std::uint8_t value = 0;
+        std::uint8_t known = 0;
+    };
+    // Whether giving the bits `touched` of a storage the levels of `target`
+    // would change nothing, so the write can be left out; and in any case
+    // records those bits as known. Drops the whole copy first when the
+    // board's mode changed since it was taken.
+    bool unchanged_by(Held& held, std::uint8_t touched, std::uint8_t target);
     void check_board_mode();
 
     Port& port_;
 
     // What each board register (unidirectional) or latch (bidirectional)
-    // and the two address latches were last given; -1 for not known. Kept
-    // by every write, whether or not the shortcut is on, so that the copy
-    // is right from the first write after a reset. It is only a copy: the
-    // board is never read back.
-    static constexpr std::int16_t unknown = -1;
-    std::array<std::int16_t, 8> held_{};
-    std::array<std::int16_t, 2> held_address_{};
+    // and the two address latches were last given. Kept by every write,
+    // whether or not the shortcut is on, so that the copy is right from the
+    // first write after a reset. It is only a copy: the board is never read
+    // back. Bit by bit, because the set-bits and clear-bits operations of
+    // register 2 give a few bits of a register whose others are not known.
+    std::array<Held, 8> held_{};
+    std::array<Held, 2> held_address_{};
     std::uint8_t selected_latch_ = 0;
     // The wiring the copy was taken for; a change of mode drops it.
     bool held_unidirectional_ = false;
