@@ -1,6 +1,8 @@
 // Software cost of the board protocol: a whole 27512 read and a whole empty
-// test in each mode, over a port that costs nothing. A real port access takes
-// about 1 us, so the program's own share should stay under 10 ns per access.
+// test in each mode and with each protocol, over a port that costs nothing.
+// A real port access takes about 1 us, so the program's own share should stay
+// under 10 ns per access; the fast protocol's bookkeeping of what the board
+// holds is part of it, counted against the accesses it still makes.
 #include "bench/counting_port.h"
 #include "operations/chip_operations.h"
 #include "programmer/programmer.h"
@@ -21,9 +23,10 @@ using tarvello::bench::CountingPort;
 
 constexpr std::int32_t chip_size = 65536;
 
-template <typename Loop> void run(benchmark::State& state, bool uni, Loop loop) {
+template <typename Loop> void run(benchmark::State& state, Loop loop) {
+    const bool uni = state.range(0) == 1;
     CountingPort port;
-    Programmer p(port);
+    Programmer p(port, state.range(1) == 1 ? tarvello::Protocol::exact : tarvello::Protocol::fast);
     p.unidirectional_mode = uni;
     p.board_mode = uni ? BoardMode::unidirectional : BoardMode::bidirectional;
     p.chip_type = ChipType::eprom_27512;
@@ -48,7 +51,7 @@ template <typename Loop> void run(benchmark::State& state, bool uni, Loop loop) 
 // Read command runs.
 void BM_ReadChip(benchmark::State& state) {
     std::vector<std::uint8_t> buffer(chip_size);
-    run(state, state.range(0) == 1, [&buffer](Programmer& p) {
+    run(state, [&buffer](Programmer& p) {
         tarvello::NullProgress progress;
         tarvello::read_chip(p, 0, chip_size, buffer.data(), progress);
         benchmark::DoNotOptimize(buffer.data());
@@ -60,7 +63,7 @@ void BM_ReadChip(benchmark::State& state) {
 // The empty test of a blank 27512: one address setting and six reads per
 // address, through the loop the Empty test command runs.
 void BM_EmptyTest(benchmark::State& state) {
-    run(state, state.range(0) == 1, [](Programmer& p) {
+    run(state, [](Programmer& p) {
         tarvello::NullProgress progress;
         const auto outcome = tarvello::empty_test(p, progress);
         benchmark::DoNotOptimize(outcome);
@@ -70,7 +73,13 @@ void BM_EmptyTest(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ReadChip)->ArgName("uni")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EmptyTest)->ArgName("uni")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadChip)
+    ->ArgNames({"uni", "exact"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EmptyTest)
+    ->ArgNames({"uni", "exact"})
+    ->ArgsProduct({{1, 0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
