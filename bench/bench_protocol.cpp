@@ -4,10 +4,11 @@
 // about 1 us per register access and about 1 ms per programming pulse. So
 // each run here counts accesses and pulses on the simulated board and turns
 // them into a modelled real-board time: 1 us per access plus 1 ms per pulse.
-// The simulated board acknowledges a pulse at the first poll, so a pulse
-// costs one status read plus its millisecond; its chip takes every byte at
-// the first try (three pulses with over-programming), so the pulses that
-// differ are those the fast protocol leaves out.
+// The simulated board ends a pulse at the first poll, so a pulse costs one
+// status read plus its millisecond (on a real board the polls fill that
+// millisecond); its chip takes every byte at the first try (three pulses
+// with over-programming), so the pulses that differ are those the fast
+// protocol leaves out.
 //
 // Every operation, both wirings, every chip size, for a chip-size image of
 // random bytes; and for the common case of a small ROM image in a big chip,
@@ -52,6 +53,7 @@ struct Traffic {
     std::uint64_t accesses = 0;
     std::uint64_t pulses = 0;
     bool succeeded = false;
+    std::uint64_t violations = 0;
 
     double modelled_seconds() const {
         return static_cast<double>(accesses) * seconds_per_access +
@@ -65,6 +67,7 @@ Traffic run_once(Operation op, BoardMode mode, ChipType chip,
                  const std::vector<std::uint8_t>& image, Protocol protocol) {
     SimulatedBoard board(mode, chip);
     board.set_max_pulses(1);
+    board.pulse_timing.length = 1;
     const std::int32_t size = chip_size(chip);
     if (op == Operation::read || op == Operation::compare) {
         for (std::int32_t a = 0; a < size; ++a) {
@@ -101,6 +104,7 @@ Traffic run_once(Operation op, BoardMode mode, ChipType chip,
     benchmark::DoNotOptimize(read_back.data());
     t.accesses = board.port_accesses();
     t.pulses = board.pulse_requests();
+    t.violations = board.protocol_violations();
     return t;
 }
 
@@ -116,6 +120,10 @@ void BM_Protocol(benchmark::State& state, Operation op, BoardMode mode, ChipType
     const Traffic exact = run_once(op, mode, chip, image, Protocol::exact);
     if (!fast.succeeded || !exact.succeeded) {
         state.SkipWithError("the operation did not succeed on the simulated board");
+        return;
+    }
+    if (fast.violations != 0 || exact.violations != 0) {
+        state.SkipWithError("the simulated board saw traffic a real chip would not take");
         return;
     }
     const double bytes = size;

@@ -94,6 +94,12 @@ std::string write_message(const WriteResult& result) {
     case WriteOutcome::success:
         return "Writing successful!";
     case WriteOutcome::write_error:
+        if (result.pulses == 0) {
+            // A byte meant to stay erased is read, not pulsed: a pulse can
+            // only clear bits, so nothing the board does would help.
+            return "Write error at " + at + ": wanted " + hex_byte(result.wanted) + ", reads " +
+                   hex_byte(result.read) + "; no pulse can set a bit, the chip needs erasing";
+        }
         return "Write error at " + at + ": wanted " + hex_byte(result.wanted) + ", reads " +
                hex_byte(result.read) + " after " + std::to_string(result.pulses) +
                (result.pulses == 1 ? " pulse" : " pulses");

@@ -292,6 +292,10 @@ TEST(Messages, NameTheAddressAndTheValues) {
     WriteResult one_pulse = wrong;
     one_pulse.pulses = 1;
     one_pulse.read = 0x00;
+    WriteResult not_erased = wrong;
+    not_erased.wanted = 0xFF;
+    not_erased.read = 0x7F;
+    not_erased.pulses = 0;
     WriteResult timeout;
     timeout.outcome = WriteOutcome::pulse_timeout;
     timeout.address = 0x01A3;
@@ -320,6 +324,8 @@ TEST(Messages, NameTheAddressAndTheValues) {
         {write_message(WriteResult{}), "Writing successful!"},
         {write_message(wrong), "Write error at $01A3: wanted $3C, reads $7C after 50 pulses"},
         {write_message(one_pulse), "Write error at $01A3: wanted $3C, reads $00 after 1 pulse"},
+        {write_message(not_erased), "Write error at $01A3: wanted $FF, reads $7F; no pulse can "
+                                    "set a bit, the chip needs erasing"},
         {write_message(timeout),
          "Write error at $01A3: the board did not end the programming pulse"},
         {compare_message(CompareResult{}), "DATA is equal!"},
