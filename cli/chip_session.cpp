@@ -42,7 +42,7 @@ ChipSession::ChipSession(const BackendOptions& options, ChipType chip)
         detection_.problem = opened_.error;
         return;
     }
-    programmer_ = std::make_unique<Programmer>(*opened_.port);
+    programmer_ = std::make_unique<Programmer>(*opened_.port, opened_.protocol);
     // A signal ends a programming pulse under way at once (the program is
     // about to end); the loops then stop before the next byte.
     programmer_->interrupt = &stop_signals_flag();
@@ -146,6 +146,14 @@ StepResult ChipSession::write(std::int32_t start, std::int32_t count, const std:
     case WriteOutcome::success:
         break;
     case WriteOutcome::write_error:
+        if (r.pulses == 0) {
+            // A byte meant to stay erased is read, not pulsed: a pulse can
+            // only clear bits, so nothing the board does would help.
+            result = negative("byte at " + hex_address(r.address) + " did not program (wanted " +
+                              hex_byte(r.wanted) + ", reads " + hex_byte(r.read) +
+                              "; no pulse can set a bit, the chip needs erasing)" + holds);
+            break;
+        }
         result =
             negative("byte at " + hex_address(r.address) + " did not program (wanted " +
                      hex_byte(r.wanted) + ", reads " + hex_byte(r.read) + " after " +

@@ -76,8 +76,15 @@ cp pattern.bin unprogrammable.bin
 printf '\xff' | dd of=unprogrammable.bin bs=1 seek=16 conv=notrunc status=none
 run 1 "${board[@]}" -t 27256 write unprogrammable.bin --no-verify
 held=$(bytes pattern.bin 16 1 | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
-expect_err "write: byte at 0x0010 did not program (wanted 0xFF, reads 0x$held after 1 pulse)"
+expect_err "write: byte at 0x0010 did not program (wanted 0xFF, reads 0x$held; no pulse can set a bit, the chip needs erasing)"
 expect_err "0x0000-0x000F hold the file"
+# A 0xFF byte is read, not pulsed; --exact-protocol pulses it as every other
+# byte, with the same outcome, and takes more port accesses for it.
+run 1 "${board[@]}" --trace fast.trace -t 27256 write unprogrammable.bin --count 17
+run 1 "${board[@]}" --trace exact.trace --exact-protocol -t 27256 write unprogrammable.bin --count 17
+expect_err "write: byte at 0x0010 did not program (wanted 0xFF, reads 0x$held after 1 pulse)"
+[ "$(wc -l <fast.trace)" -lt "$(wc -l <exact.trace)" ] ||
+    fail "--exact-protocol: $(wc -l <exact.trace) accesses, not more than the $(wc -l <fast.trace) of the default"
 
 # Intel HEX and S-record files made by srec_cat, in and out.
 srec_cat pattern.bin -binary -o pattern.hex -intel
