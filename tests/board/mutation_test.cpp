@@ -157,7 +157,10 @@ TEST(ProtocolMutations, EveryOneFailsTheWriteInEveryModeAndChipType) {
                 SimulatedBoard board(mode, chip);
                 board.set_max_pulses(3);
                 MutatingPort port(board, mutation);
-                Programmer p(port);
+                // The mutations write the board behind the programmer's back,
+                // which its copy of the board cannot know of: they are
+                // applied to the full sequences.
+                Programmer p(port, Protocol::exact);
                 port.programmer = &p;
                 p.board_mode = p.detect_hardware();
                 ASSERT_EQ(p.board_mode, mode);
