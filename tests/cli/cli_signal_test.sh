@@ -1,7 +1,9 @@
 # SIGINT and SIGTERM in the middle of a write on the simulated board: the
 # write stops between bytes, the board is left idle (the --trace replayed
-# into a fresh board ends in the same state as after a plain `info`), the
-# chip holds exactly the bytes before the stop, and the status is 130 / 143.
+# into a fresh board ends in the same state as after a run that ended
+# normally), the chip holds exactly the bytes before the stop, and the
+# status is 130 / 143. A 27512, so the write lasts long enough for the
+# signal to find it under way even on a busy machine.
 #
 #   cli_signal_test.sh PROGRAM BOARD_STATE_FROM_TRACE uni|bi
 cli=$1
@@ -9,10 +11,10 @@ replay=$2
 mode=$3
 . "$(dirname "$0")/cli_lib.sh"
 
-srec_cat -generate 0 0x2000 -repeat-string "Tarvello EPROM test pattern 0123456789" \
+srec_cat -generate 0 0x10000 -repeat-string "Tarvello EPROM test pattern 0123456789" \
     -o pattern.bin -binary
 
-run 0 --simulate="$mode" --sim-chip 2764 --trace idle.txt info
+run 0 --simulate="$mode" --trace idle.txt -t 27512 checksum --count 1
 idle=$("$replay" "$mode" idle.txt)
 
 for signal in INT TERM; do
@@ -21,8 +23,8 @@ for signal in INT TERM; do
     TERM) expected=143 ;;
     esac
     rm -f chip.bin trace.txt
-    "$cli" --simulate="$mode" --sim-chip 2764 --sim-image chip.bin --trace trace.txt \
-        -t 2764 write pattern.bin >out.txt 2>err.txt &
+    "$cli" --simulate="$mode" --sim-chip 27512 --sim-image chip.bin --trace trace.txt \
+        -t 27512 write pattern.bin >out.txt 2>err.txt &
     pid=$!
     # The trace grows by about 5 KB a byte written; a few hundred KB in,
     # the write is well under way and far from its end.
@@ -41,7 +43,7 @@ for signal in INT TERM; do
         continue
     fi
     stop=$((16#$stop))
-    [ "$stop" -gt 0 ] && [ "$stop" -lt 8192 ] || fail "$last: stopped at $stop, not mid-write"
+    [ "$stop" -gt 0 ] && [ "$stop" -lt 65536 ] || fail "$last: stopped at $stop, not mid-write"
     state=$("$replay" "$mode" trace.txt)
     [ "$state" = "$idle" ] || fail "$last: board left as '$state', idle is '$idle'"
     same <(bytes chip.bin 0 "$stop") <(bytes pattern.bin 0 "$stop")
@@ -52,7 +54,7 @@ for signal in INT TERM; do
     # may hold some of its zero bits, and the message says so.
     rest=$((stop + 1))
     grep -qF "cut short" err.txt || rest=$stop
-    same <(bytes chip.bin "$rest" $((8192 - rest))) <(erased $((8192 - rest)))
+    same <(bytes chip.bin "$rest" $((65536 - rest))) <(erased $((65536 - rest)))
 done
 
 finish_tests
