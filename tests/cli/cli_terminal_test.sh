@@ -1,0 +1,25 @@
+# The progress line appears on a terminal and only there: under script(1)
+# stderr is a terminal, and the line is drawn and cleared again; -q hides
+# it. (Every other test runs without a terminal and checks that stderr
+# stays empty on success.)
+#
+#   cli_terminal_test.sh PROGRAM
+cli=$1
+. "$(dirname "$0")/cli_lib.sh"
+
+on_terminal() {
+    script -q -e -c "$*" typescript.txt >script_output.txt 2>&1
+}
+
+on_terminal "'$cli' --simulate -t 2764 read shown.bin" || fail "read on a terminal failed"
+grep -qaF $'read   0%  0x0000\e[K' typescript.txt ||
+    fail "no progress line on the terminal: $(cat -v typescript.txt)"
+grep -qaF $'\r\e[Kread 8192 bytes from 2764 into shown.bin' typescript.txt ||
+    fail "the progress line was not cleared before the result: $(cat -v typescript.txt)"
+
+on_terminal "'$cli' --simulate -q -t 2764 read quiet.bin" || fail "read -q on a terminal failed"
+grep -qaF '%  0x' typescript.txt && fail "-q drew a progress line: $(cat -v typescript.txt)"
+grep -qaF 'read 8192 bytes from 2764 into quiet.bin' typescript.txt ||
+    fail "-q hid the result: $(cat -v typescript.txt)"
+
+finish_tests
