@@ -146,8 +146,8 @@ TEST(FaultSwitches, EachOperationSaysWhatHappenedAndLeavesTheBoardIdle) {
         {"ack-stuck-high", Operation::write, "Write error at $00F0: wanted ", Chip::as_before,
          true},
         {"ack-stuck-high", Operation::empty_test, "Eprom is empty!", Chip::as_before},
-        {"unplug-after=20000", Operation::write, "Write error at $", Chip::as_before},
-        {"unplug-after=20000", Operation::compare, "DATA is not equal!", Chip::as_before},
+        {"unplug-after=3000", Operation::write, "Write error at $", Chip::as_before},
+        {"unplug-after=3000", Operation::compare, "DATA is not equal!", Chip::as_before},
     };
     for (const BoardMode mode : {BoardMode::unidirectional, BoardMode::bidirectional}) {
         for (const Case& c : cases) {
