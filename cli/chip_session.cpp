@@ -1,5 +1,6 @@
 #include "cli/chip_session.h"
 
+#include "cli/cli_text.h"
 #include "operations/chip_operations.h"
 #include "operations/stop_signals.h"
 
@@ -9,29 +10,17 @@ namespace tarvello {
 
 namespace {
 
-std::string hex_address(std::int32_t address) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(address));
-    return text;
-}
-
-std::string hex_byte(std::uint8_t value) {
-    char text[8];
-    std::snprintf(text, sizeof text, "0x%02X", static_cast<unsigned>(value));
-    return text;
-}
-
 StepResult negative(std::string message) {
     return {StepResult::Verdict::negative, std::move(message)};
 }
 
 StepResult stopped_at(std::int32_t address) {
-    return {StepResult::Verdict::stopped, "stopped at " + hex_address(address)};
+    return {StepResult::Verdict::stopped, "stopped at " + cli_hex_address(address)};
 }
 
 StepResult port_failure(const char* doing, std::int32_t address, const std::string& reason) {
     return {StepResult::Verdict::port_error, std::string("port error while ") + doing + " at " +
-                                                 hex_address(address) + ": " + reason};
+                                                 cli_hex_address(address) + ": " + reason};
 }
 
 } // namespace
@@ -97,11 +86,11 @@ StepResult ChipSession::blank(TerminalProgress& progress) {
     case EmptyTestOutcome::empty:
         break;
     case EmptyTestOutcome::not_empty:
-        result =
-            negative("not empty at " + hex_address(r.address) + " (" + hex_byte(r.value) + ")");
+        result = negative("not empty at " + cli_hex_address(r.address) + " (" +
+                          cli_hex_byte(r.value) + ")");
         break;
     case EmptyTestOutcome::read_error:
-        result = negative("read error at " + hex_address(r.address) +
+        result = negative("read error at " + cli_hex_address(r.address) +
                           ": the cell reads differently each time");
         break;
     case EmptyTestOutcome::cancelled:
@@ -137,10 +126,10 @@ StepResult ChipSession::write(std::int32_t start, std::int32_t count, const std:
     progress.begin("write", start, count);
     const WriteResult r = write_chip(*programmer_, start, count, source, progress);
     // What the chip holds of the file now, for every way the write ended early.
-    const std::string holds =
-        r.last_programmed >= r.start
-            ? "; " + hex_address(r.start) + "-" + hex_address(r.last_programmed) + " hold the file"
-            : "; no byte was programmed";
+    const std::string holds = r.last_programmed >= r.start
+                                  ? "; " + cli_hex_address(r.start) + "-" +
+                                        cli_hex_address(r.last_programmed) + " hold the file"
+                                  : "; no byte was programmed";
     StepResult result;
     switch (r.outcome) {
     case WriteOutcome::success:
@@ -149,20 +138,21 @@ StepResult ChipSession::write(std::int32_t start, std::int32_t count, const std:
         if (r.pulses == 0) {
             // A byte meant to stay erased is read, not pulsed: a pulse can
             // only clear bits, so nothing the board does would help.
-            result = negative("byte at " + hex_address(r.address) + " did not program (wanted " +
-                              hex_byte(r.wanted) + ", reads " + hex_byte(r.read) +
-                              "; no pulse can set a bit, the chip needs erasing)" + holds);
+            result =
+                negative("byte at " + cli_hex_address(r.address) + " did not program (wanted " +
+                         cli_hex_byte(r.wanted) + ", reads " + cli_hex_byte(r.read) +
+                         "; no pulse can set a bit, the chip needs erasing)" + holds);
             break;
         }
         result =
-            negative("byte at " + hex_address(r.address) + " did not program (wanted " +
-                     hex_byte(r.wanted) + ", reads " + hex_byte(r.read) + " after " +
+            negative("byte at " + cli_hex_address(r.address) + " did not program (wanted " +
+                     cli_hex_byte(r.wanted) + ", reads " + cli_hex_byte(r.read) + " after " +
                      std::to_string(r.pulses) + (r.pulses == 1 ? " pulse)" : " pulses)") + holds);
         break;
     case WriteOutcome::pulse_timeout:
         // The board not ending a pulse is the board's fault, not the chip's.
         result = {StepResult::Verdict::port_error,
-                  "the board did not end the programming pulse at " + hex_address(r.address) +
+                  "the board did not end the programming pulse at " + cli_hex_address(r.address) +
                       holds};
         break;
     case WriteOutcome::cancelled:
@@ -189,8 +179,8 @@ StepResult ChipSession::verify(std::int32_t start, std::int32_t count, const std
     case CompareOutcome::equal:
         break;
     case CompareOutcome::not_equal:
-        result = negative("differs at " + hex_address(r.first_difference) + ": chip " +
-                          hex_byte(r.chip_byte) + ", file " + hex_byte(r.image_byte));
+        result = negative("differs at " + cli_hex_address(r.first_difference) + ": chip " +
+                          cli_hex_byte(r.chip_byte) + ", file " + cli_hex_byte(r.image_byte));
         if (r.differences > 1) {
             result.message += " (" + std::to_string(r.differences) + " bytes differ)";
         }

@@ -3,6 +3,7 @@
 #include "cli/chip_session.h"
 #include "cli/cli_files.h"
 #include "cli/cli_range.h"
+#include "cli/cli_text.h"
 #include "cli/exit_status.h"
 #include "operations/stop_signals.h"
 
@@ -14,12 +15,6 @@
 namespace tarvello {
 
 namespace {
-
-std::string hex4(std::int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
-    return text;
-}
 
 // One run: where the words go, and the board once it is opened.
 class CliRun {
@@ -152,7 +147,8 @@ int CliRun::read() {
     if (!open_board()) {
         return finish(exit_code(ExitStatus::board));
     }
-    note("reading " + std::to_string(range.count) + " bytes from " + hex4(range.chip_start));
+    note("reading " + std::to_string(range.count) + " bytes from " +
+         cli_hex_address(range.chip_start));
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.count));
     const StepResult result =
         session_->read(range.chip_start, range.count, bytes.data(), progress_);
@@ -172,7 +168,7 @@ int CliRun::read() {
     if (!error.empty()) {
         return finish(fail(ExitStatus::file, "read: " + error));
     }
-    std::string where = range.chip_start != 0 ? " at " + hex4(range.chip_start) : "";
+    std::string where = range.chip_start != 0 ? " at " + cli_hex_address(range.chip_start) : "";
     std::fprintf(out_, "read %d bytes from %s%s into %s  %s\n", range.count,
                  std::string(chip_name(chip())).c_str(), where.c_str(), args_.file.c_str(),
                  checksum_words(bytes.data(), range.count).c_str());
@@ -208,7 +204,8 @@ int CliRun::write() {
             return step_failed("write: blank check", blank);
         }
     }
-    note("writing " + std::to_string(range.count) + " bytes to " + hex4(range.chip_start));
+    note("writing " + std::to_string(range.count) + " bytes to " +
+         cli_hex_address(range.chip_start));
     const StepResult written = session_->write(range.chip_start, range.count, source, progress_);
     if (!written.ok()) {
         return step_failed("write", written);
@@ -224,7 +221,7 @@ int CliRun::write() {
     }
     std::fprintf(out_, "wrote %d bytes of %s into %s at %s%s  %s\n", range.count,
                  args_.file.c_str(), std::string(chip_name(chip())).c_str(),
-                 hex4(range.chip_start).c_str(), checked.c_str(),
+                 cli_hex_address(range.chip_start).c_str(), checked.c_str(),
                  checksum_words(source, range.count).c_str());
     return finish(exit_code(ExitStatus::success));
 }
@@ -244,7 +241,7 @@ int CliRun::verify() {
         return step_failed("verify", verified);
     }
     std::fprintf(out_, "verify: %s at %s equals %s (%d bytes)  %s\n",
-                 std::string(chip_name(chip())).c_str(), hex4(range.chip_start).c_str(),
+                 std::string(chip_name(chip())).c_str(), cli_hex_address(range.chip_start).c_str(),
                  args_.file.c_str(), range.count, checksum_words(source, range.count).c_str());
     return finish(exit_code(ExitStatus::success));
 }
@@ -275,8 +272,9 @@ int CliRun::checksum() {
         return step_failed("checksum", result);
     }
     std::fprintf(out_, "%s %s-%s: %d bytes  %s\n", std::string(chip_name(chip())).c_str(),
-                 hex4(range.chip_start).c_str(), hex4(range.chip_start + range.count - 1).c_str(),
-                 range.count, checksum_words(bytes.data(), range.count).c_str());
+                 cli_hex_address(range.chip_start).c_str(),
+                 cli_hex_address(range.chip_start + range.count - 1).c_str(), range.count,
+                 checksum_words(bytes.data(), range.count).c_str());
     return finish(exit_code(ExitStatus::success));
 }
 

@@ -1,5 +1,6 @@
 #include "cli/cli_range.h"
 
+#include "cli/cli_text.h"
 #include "operations/dialog_checks.h"
 
 #include <cstdio>
@@ -8,12 +9,6 @@
 namespace tarvello {
 
 namespace {
-
-std::string hex4(std::int64_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%04llX", static_cast<long long>(value));
-    return text;
-}
 
 std::string given(const std::optional<CliNumber>& number) {
     return number ? number->text : std::string("0");
@@ -27,13 +22,14 @@ std::string limit_text(const RangeLimit& limit, const CliArguments& arguments, C
     case FocusField::read_start:
     case FocusField::chip_start:
         return "--start " + given(arguments.start) + ": " + chip_text + " has addresses 0 to " +
-               hex4(limit.high);
+               cli_hex_address(limit.high);
     case FocusField::data_start:
         if (limit.high < limit.low) {
             return file + " holds no data";
         }
         return "--offset " + given(arguments.offset) + ": " + file + " holds " +
-               std::to_string(limit.high + 1) + " bytes (offsets 0 to " + hex4(limit.high) + ")";
+               std::to_string(limit.high + 1) + " bytes (offsets 0 to " +
+               cli_hex_address(limit.high) + ")";
     default:
         break;
     }
