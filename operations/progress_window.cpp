@@ -36,7 +36,8 @@ void ProgressWindow::refuse_close() {
     }
     setFixedSize(width(), close_refused_label->geometry().bottom() + 8);
     close_refused_label->setVisible(true);
-    repaint();
+    // Painted at the loop's next report, which lets repaints through.
+    update();
 }
 
 void ProgressWindow::begin_operation(const QString& caption, const QString& word) {

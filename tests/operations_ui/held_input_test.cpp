@@ -7,6 +7,7 @@
 #include "tests/operations_ui/ui_rig.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QWindow>
 #include <QtGui/qpa/qwindowsysteminterface.h>
@@ -55,6 +56,44 @@ TEST(HeldInput, ClicksDuringALoopAreDroppedWhenItEnds) {
         QEvent::MouseButtonRelease);
     QCoreApplication::processEvents();
     EXPECT_TRUE(rig.app->read_dialog->isVisible());
+}
+
+TEST(HeldInput, ACloseRequestDuringALoopIsRefusedAndSaidSo) {
+    for (const bool main_window : {true, false}) {
+        SCOPED_TRACE(main_window ? "main window's close box" : "progress window's close box");
+        UiRig rig(ChipType::eprom_2764);
+        MainWindow& form = *rig.app->main_window;
+        ProgressWindow& progress = *rig.app->progress_window;
+        QWidget* closed = main_window ? static_cast<QWidget*>(&form) : &progress;
+        int reports = 0;
+        bool refused = false;
+        bool notice_shown = false;
+        rig.watch->at_report = [&] {
+            if (++reports == 2) {
+                refused = !closed->close();
+                notice_shown = progress.close_refused_label->isVisible();
+            }
+        };
+        EXPECT_FALSE(progress.close_refused_label->isVisible());
+        form.empty_test_command();
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(notice_shown);
+        EXPECT_EQ(progress.close_refused_label->text(),
+                  QStringLiteral("Please wait: the chip operation must finish first"));
+        EXPECT_LE(progress.close_refused_label->geometry().bottom(), progress.height());
+        // The loop ran to its end and the program goes on.
+        EXPECT_EQ(rig.message_text(), QStringLiteral("Eprom is empty!"));
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_NE(rig.app->image.data_buffer, nullptr);
+        // The next operation starts without the old notice.
+        rig.press_message_ok();
+        bool notice_again = false;
+        rig.watch->at_report = [&] {
+            notice_again = notice_again || progress.close_refused_label->isVisible();
+        };
+        form.empty_test_command();
+        EXPECT_FALSE(notice_again);
+    }
 }
 
 } // namespace
