@@ -2,6 +2,7 @@
 
 #include "widgets/ui_style.h"
 
+#include "editor/string_grid.h"
 #include "operations/dialog_fields.h"
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"
@@ -53,8 +54,16 @@ void FindDialog::ok_command() {
         return;
     }
     app_.page_number = address / 256;
-    app_.main_window->show_page();
+    MainWindow& main = *app_.main_window;
+    main.show_page();
+    // The found byte is selected in both grids, and the hex grid takes the
+    // keyboard, so Enter edits that byte.
+    const int col = address % 16;
+    const int row = address % 256 / 16;
+    main.ascii_grid->setSelection(col, row);
+    main.hex_grid->setSelection(col, row);
     setVisible(false);
+    main.hex_grid->setFocus();
 }
 
 void FindDialog::cancel_command() {

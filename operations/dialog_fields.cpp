@@ -1,6 +1,7 @@
 #include "operations/dialog_fields.h"
 
 #include "operations/number_fields.h"
+#include "widgets/ui_style.h"
 
 #include <QLineEdit>
 
@@ -14,10 +15,9 @@ QLineEdit* make_number_field(QWidget* parent, int x, int y, const QString& text)
 }
 
 void keep_digits(QLineEdit* field) {
-    const QString digits = QString::fromStdString(digits_only(field->text().toStdString()));
-    if (digits != field->text()) {
-        field->setText(digits);
-    }
+    keep_filtered(field, [](const QString& text) {
+        return QString::fromStdString(digits_only(text.toStdString()));
+    });
 }
 
 std::int32_t field_number(const QLineEdit* field) {

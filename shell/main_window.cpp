@@ -107,6 +107,9 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     create();
+    // Centred at the size the layout fixes, which it only does when it is
+    // first activated; centring before would leave it above the middle.
+    layout()->activate();
     center_on_screen(this);
 }
 

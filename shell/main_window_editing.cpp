@@ -147,11 +147,8 @@ void MainWindow::open_ascii_editor() {
 }
 
 void MainWindow::hex_editor_changed() {
-    const QString upper = hex_editor->text().toUpper();
-    const QString kept = filter_hex_text(upper);
-    if (kept != hex_editor->text()) {
-        hex_editor->setText(kept);
-    }
+    keep_filtered(hex_editor,
+                  [this](const QString& text) { return filter_hex_text(text.toUpper()); });
 }
 
 void MainWindow::commit_hex_editor() {

@@ -100,6 +100,9 @@ void MessageDialog::ok_command() {
     if (QLineEdit* field = field_of_code()) {
         field->window()->activateWindow();
         field->setFocus();
+        // Selected, so the next digit typed replaces the wrong entry instead
+        // of being refused by the field's length limit.
+        field->selectAll();
     }
 }
 

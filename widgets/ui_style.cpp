@@ -7,6 +7,7 @@
 #include <QHideEvent>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QScreen>
 #include <QShowEvent>
@@ -146,6 +147,17 @@ QPushButton* make_kind_button(QWidget* parent, ButtonKind kind, const QString& c
     // (the focused one), not the toolkit's default-button rules.
     button->setAutoDefault(false);
     return button;
+}
+
+void keep_filtered(QLineEdit* field, const std::function<QString(const QString&)>& keep) {
+    const QString text = field->text();
+    const QString kept = keep(text);
+    if (kept == text) {
+        return;
+    }
+    const int caret = static_cast<int>(keep(text.left(field->cursorPosition())).size());
+    field->setText(kept);
+    field->setCursorPosition(caret);
 }
 
 QLabel* make_label(QWidget* parent, const QString& text, int x, int y, int w, int h) {

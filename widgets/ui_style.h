@@ -6,7 +6,10 @@
 #include <QPushButton>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
+class QLineEdit;
 class QWidget;
 
 namespace tarvello {
@@ -53,6 +56,11 @@ QPushButton* make_icon_button(QWidget* parent, int x, int y, int w, int h, const
                               const QString& icon, const QString& hint = {});
 QPushButton* make_kind_button(QWidget* parent, ButtonKind kind, const QString& caption, int x,
                               int y, int w, int h);
+
+// Replaces a field's text by `keep` of it, when that differs. The caret
+// stays where it was among the characters kept, so a refused character
+// leaves it in place. `keep` must keep characters in their order.
+void keep_filtered(QLineEdit* field, const std::function<QString(const QString&)>& keep);
 
 QLabel* make_label(QWidget* parent, const QString& text, int x, int y, int w = -1, int h = -1);
 

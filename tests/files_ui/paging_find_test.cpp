@@ -139,14 +139,19 @@ protected:
     FilesRig rig;
 };
 
-TEST_F(FindTest, ShowsThePageOfTheAddress) {
+TEST_F(FindTest, ShowsThePageOfTheAddressWithItsCellSelected) {
     EXPECT_FALSE(rig.form().isEnabled());
     EXPECT_EQ(field()->text(), "0");
     struct Case {
         const char* text;
         int page;
+        int col, row; // the found byte's cell
     };
-    const Case cases[] = {{"8191", 31}, {"00300", 1}, {"0", 0}, {"256", 1}, {"255", 0}};
+    const Case cases[] = {{"8191", 31, 15, 15},
+                          {"00300", 1, 12, 2},
+                          {"0", 0, 0, 0},
+                          {"256", 1, 0, 0},
+                          {"255", 0, 15, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         if (!dialog().isVisible()) {
@@ -161,6 +166,12 @@ TEST_F(FindTest, ShowsThePageOfTheAddress) {
         EXPECT_EQ(rig.app->page_number, c.page);
         EXPECT_EQ(rig.form().hex_grid->cell(0, 0),
                   QString::asprintf("%02X", static_cast<unsigned>(pattern(8192)[256 * c.page])));
+        for (const StringGrid* grid : {rig.form().hex_grid, rig.form().ascii_grid}) {
+            EXPECT_EQ(grid->col(), c.col);
+            EXPECT_EQ(grid->row(), c.row);
+        }
+        // The hex grid has the keyboard, so Enter edits the found byte.
+        EXPECT_EQ(rig.form().focusWidget(), rig.form().hex_grid);
         open();
         EXPECT_EQ(field()->text(), c.text);
         dialog().cancel_button->click();

@@ -236,6 +236,20 @@ TEST(NumberFields, EveryFieldKeepsOnlyDigitsUpToFive) {
     EXPECT_EQ(rig.app->write_dialog->start_field->text(), QStringLiteral("409"));
 }
 
+TEST(NumberFields, ARefusedCharacterLeavesTheCaretWhereItWas) {
+    UiRig rig;
+    rig.app->main_window->read_command();
+    QLineEdit* field = rig.app->read_dialog->start_field;
+    type_into(field, QStringLiteral("1234"));
+    field->setCursorPosition(2);
+    QTest::keyClick(field, Qt::Key_X);
+    EXPECT_EQ(field->text(), QStringLiteral("1234"));
+    EXPECT_EQ(field->cursorPosition(), 2);
+    // The next digit goes where the user was typing.
+    QTest::keyClick(field, Qt::Key_9);
+    EXPECT_EQ(field->text(), QStringLiteral("12934"));
+}
+
 // Each number field stands beside its label, on the label's line and to its
 // right, inside the dialog; no two controls cover each other. Positions are
 // checked relative to each other, so a change of font or style that keeps

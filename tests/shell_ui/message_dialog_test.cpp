@@ -88,6 +88,10 @@ TEST_P(MessageCodes, LocksTheRaisingDialogAndReturnsTheFocus) {
     if (QLineEdit* field = c.field(*app)) {
         EXPECT_EQ(field->window()->focusWidget(), field);
         EXPECT_TRUE(focus_reaches(field));
+        // The wrong entry is selected: the next digit replaces it.
+        EXPECT_EQ(field->selectedText(), field->text());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_7);
+        EXPECT_EQ(field->text(), QStringLiteral("7"));
     }
     // The code stays until the next caller sets it.
     EXPECT_EQ(static_cast<int>(app->focus_return), c.code);

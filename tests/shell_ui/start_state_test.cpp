@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -287,6 +288,16 @@ TEST(StartState, ResizeKeepsTheClientArea) {
     // No maximize box: the window may be moved and minimized only.
     EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+}
+
+TEST(StartState, OpensCentredOnTheScreen) {
+    auto app = started_past_splash();
+    MainWindow& f = *app->main_window;
+    const QRect area = f.screen()->availableGeometry();
+    // Centred at its final size, not at the size it had before its layout
+    // fixed it.
+    EXPECT_NEAR(f.frameGeometry().center().x(), area.center().x(), 2);
+    EXPECT_NEAR(f.frameGeometry().center().y(), area.center().y(), 2);
 }
 
 TEST(StartState, AllocationFailureStartsUpWithoutABlock) {
