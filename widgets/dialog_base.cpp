@@ -57,8 +57,12 @@ DialogBase::DialogBase(QWidget* owner, const QString& caption, int client_width,
         winId();
         windowHandle()->setTransientParent(owner->windowHandle());
     }
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* now) { mark_default(now); });
+    focus_follower_ = connect(qApp, &QApplication::focusChanged, this,
+                              [this](QWidget*, QWidget* now) { mark_default(now); });
+}
+
+DialogBase::~DialogBase() {
+    disconnect(focus_follower_);
 }
 
 void DialogBase::set_default_button(QPushButton* button) {

@@ -32,6 +32,7 @@ public:
 
     DialogBase(QWidget* owner, const QString& caption, int client_width, int client_height,
                BorderIcons icons, const QFont& font);
+    ~DialogBase() override;
 
     // The button Enter presses while the focus is on no push button.
     QPushButton* default_button() const { return default_button_; }
@@ -77,6 +78,10 @@ private:
     QPointer<QPushButton> escape_button_;
     // Where each control was put by its dialog, before any widening.
     QHash<QWidget*, int> design_x_;
+    // The focus follower; cut in the destructor, because QDialog's own
+    // destructor moves the focus away and Qt would otherwise call it on a
+    // half-destroyed dialog.
+    QMetaObject::Connection focus_follower_;
 };
 
 } // namespace tarvello
