@@ -9,7 +9,6 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
 #include <utility>
 
 namespace tarvello {
@@ -63,9 +62,9 @@ std::string claim_advice(int error_number) {
     }
 }
 
-int close_keep_errno(int fd) {
+int close_keep_errno(SystemCalls& sys, int fd) {
     const int saved = errno;
-    const int rc = ::close(fd);
+    const int rc = sys.close(fd);
     errno = saved;
     return rc;
 }
@@ -84,8 +83,9 @@ PpdevPort::ControlWrite PpdevPort::map_control(std::uint8_t raw, bool reversed) 
     return out;
 }
 
-std::unique_ptr<PpdevPort> PpdevPort::open(const std::string& device, std::string& error) {
-    const int fd = ::open(device.c_str(), O_RDWR | O_CLOEXEC);
+std::unique_ptr<PpdevPort> PpdevPort::open(const std::string& device, std::string& error,
+                                           SystemCalls& sys) {
+    const int fd = sys.open(device.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0) {
         const int e = errno;
         error = device + ": " + errno_text(e) + open_advice(e);
@@ -93,22 +93,22 @@ std::unique_ptr<PpdevPort> PpdevPort::open(const std::string& device, std::strin
     }
     // Exclusive, so that no printer driver sends bytes to the board between
     // our accesses.
-    if (::ioctl(fd, PPEXCL) != 0) {
+    if (sys.ioctl(fd, PPEXCL, nullptr) != 0) {
         const int e = errno;
-        close_keep_errno(fd);
+        close_keep_errno(sys, fd);
         error = device + ": PPEXCL: " + errno_text(e) + claim_advice(e);
         return nullptr;
     }
-    if (::ioctl(fd, PPCLAIM) != 0) {
+    if (sys.ioctl(fd, PPCLAIM, nullptr) != 0) {
         const int e = errno;
-        close_keep_errno(fd);
+        close_keep_errno(sys, fd);
         error = device + ": PPCLAIM: " + errno_text(e) + claim_advice(e);
         return nullptr;
     }
-    std::unique_ptr<PpdevPort> port(new PpdevPort(device, fd));
+    std::unique_ptr<PpdevPort> port(new PpdevPort(sys, device, fd));
     // Start from a known direction: data lines driven.
     int forward = 0;
-    if (::ioctl(fd, PPDATADIR, &forward) != 0) {
+    if (sys.ioctl(fd, PPDATADIR, &forward) != 0) {
         const int e = errno;
         error = device + ": PPDATADIR: " + errno_text(e) + claim_advice(e);
         return nullptr; // the destructor releases and closes
@@ -117,26 +117,24 @@ std::unique_ptr<PpdevPort> PpdevPort::open(const std::string& device, std::strin
     return port;
 }
 
-PpdevPort::PpdevPort(std::string device, int fd) : device_(std::move(device)), fd_(fd) {}
+PpdevPort::PpdevPort(SystemCalls& calls, std::string device, int fd)
+    : sys_(calls), device_(std::move(device)), fd_(fd) {}
 
 void PpdevPort::open_port_io() {
     // The ppdev minor number is the parport number; the kernel lists each
     // port's base address under /proc/sys/dev/parport/parportN/base-addr.
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISCHR(st.st_mode)) {
+    if (sys_.fstat(fd_, &st) != 0 || !S_ISCHR(st.st_mode)) {
         control_reason_ =
             device_ + ": cannot find the port's I/O address, so the control lines cannot be read";
         return;
     }
     const std::string base_file =
         "/proc/sys/dev/parport/parport" + std::to_string(minor(st.st_rdev)) + "/base-addr";
-    std::FILE* f = std::fopen(base_file.c_str(), "re");
+    const std::optional<std::string> text = sys_.read_text_file(base_file);
     unsigned long base = 0;
     const bool found =
-        f != nullptr && std::fscanf(f, "%lu", &base) == 1 && base != 0 && base <= 0xFFFD;
-    if (f != nullptr) {
-        std::fclose(f);
-    }
+        text && std::sscanf(text->c_str(), "%lu", &base) == 1 && base != 0 && base <= 0xFFFD;
     if (!found) {
         control_reason_ = base_file + ": cannot read the port's I/O address, so the control "
                                       "lines cannot be read";
@@ -144,7 +142,7 @@ void PpdevPort::open_port_io() {
     }
     base_ = static_cast<std::uint32_t>(base);
 
-    port_io_fd_ = ::open("/dev/port", O_RDONLY | O_CLOEXEC);
+    port_io_fd_ = sys_.open("/dev/port", O_RDONLY | O_CLOEXEC);
     if (port_io_fd_ < 0) {
         const int e = errno;
         control_reason_ = "/dev/port: " + errno_text(e) +
@@ -154,25 +152,25 @@ void PpdevPort::open_port_io() {
         return;
     }
     std::uint8_t probe = 0;
-    if (::pread(port_io_fd_, &probe, 1, static_cast<off_t>(base_ + 2)) != 1) {
+    if (sys_.pread(port_io_fd_, &probe, 1, static_cast<off_t>(base_ + 2)) != 1) {
         const int e = errno;
         control_reason_ = "/dev/port: reading the control register failed: " + errno_text(e);
-        ::close(port_io_fd_);
+        sys_.close(port_io_fd_);
         port_io_fd_ = -1;
     }
 }
 
 PpdevPort::~PpdevPort() {
     if (port_io_fd_ >= 0) {
-        ::close(port_io_fd_);
+        sys_.close(port_io_fd_);
     }
     if (fd_ >= 0) {
         if (reversed_) {
             int forward = 0;
-            ::ioctl(fd_, PPDATADIR, &forward);
+            sys_.ioctl(fd_, PPDATADIR, &forward);
         }
-        ::ioctl(fd_, PPRELEASE);
-        ::close(fd_);
+        sys_.ioctl(fd_, PPRELEASE, nullptr);
+        sys_.close(fd_);
     }
 }
 
@@ -184,7 +182,7 @@ void PpdevPort::fail(const char* call, int error_number) {
 
 void PpdevPort::write_data(std::uint8_t value) {
     unsigned char v = value;
-    if (::ioctl(fd_, PPWDATA, &v) != 0) {
+    if (sys_.ioctl(fd_, PPWDATA, &v) != 0) {
         fail("PPWDATA", errno);
     }
 }
@@ -193,21 +191,21 @@ void PpdevPort::write_control(std::uint8_t value) {
     const ControlWrite w = map_control(value, reversed_);
     if (w.direction != ControlWrite::Direction::keep) {
         int dir = w.direction == ControlWrite::Direction::reverse ? 1 : 0;
-        if (::ioctl(fd_, PPDATADIR, &dir) != 0) {
+        if (sys_.ioctl(fd_, PPDATADIR, &dir) != 0) {
             fail("PPDATADIR", errno);
         } else {
             reversed_ = dir != 0;
         }
     }
     unsigned char lines = w.lines;
-    if (::ioctl(fd_, PPWCONTROL, &lines) != 0) {
+    if (sys_.ioctl(fd_, PPWCONTROL, &lines) != 0) {
         fail("PPWCONTROL", errno);
     }
 }
 
 std::uint8_t PpdevPort::read_data() {
     unsigned char v = 0;
-    if (::ioctl(fd_, PPRDATA, &v) != 0) {
+    if (sys_.ioctl(fd_, PPRDATA, &v) != 0) {
         fail("PPRDATA", errno);
         return 0xFF;
     }
@@ -216,7 +214,7 @@ std::uint8_t PpdevPort::read_data() {
 
 std::uint8_t PpdevPort::read_status() {
     unsigned char v = 0;
-    if (::ioctl(fd_, PPRSTATUS, &v) != 0) {
+    if (sys_.ioctl(fd_, PPRSTATUS, &v) != 0) {
         fail("PPRSTATUS", errno);
         return 0;
     }
@@ -226,14 +224,14 @@ std::uint8_t PpdevPort::read_status() {
 std::uint8_t PpdevPort::read_control() {
     if (port_io_fd_ >= 0) {
         std::uint8_t v = 0;
-        if (::pread(port_io_fd_, &v, 1, static_cast<off_t>(base_ + 2)) != 1) {
+        if (sys_.pread(port_io_fd_, &v, 1, static_cast<off_t>(base_ + 2)) != 1) {
             fail("/dev/port read", errno);
             return 0;
         }
         return v;
     }
     unsigned char v = 0;
-    if (::ioctl(fd_, PPRCONTROL, &v) != 0) {
+    if (sys_.ioctl(fd_, PPRCONTROL, &v) != 0) {
         fail("PPRCONTROL", errno);
         return 0;
     }

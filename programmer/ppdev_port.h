@@ -1,6 +1,7 @@
 #pragma once
 
 #include "programmer/port.h"
+#include "programmer/system_calls.h"
 
 #include <cstdint>
 #include <memory>
@@ -34,8 +35,10 @@ public:
     static ControlWrite map_control(std::uint8_t raw, bool reversed);
 
     // Opens and claims the device exclusively. On failure returns null and
-    // sets `error` to a reason the user can act on.
-    static std::unique_ptr<PpdevPort> open(const std::string& device, std::string& error);
+    // sets `error` to a reason the user can act on. Every system call goes
+    // through `calls`, which must outlive the port.
+    static std::unique_ptr<PpdevPort> open(const std::string& device, std::string& error,
+                                           SystemCalls& calls = system_calls());
 
     ~PpdevPort() override;
     PpdevPort(const PpdevPort&) = delete;
@@ -58,10 +61,11 @@ public:
     std::uint32_t base() const { return base_; }
 
 private:
-    PpdevPort(std::string device, int fd);
+    PpdevPort(SystemCalls& calls, std::string device, int fd);
     void fail(const char* call, int error_number);
     void open_port_io();
 
+    SystemCalls& sys_;
     std::string device_;
     int fd_ = -1;
     int port_io_fd_ = -1;
