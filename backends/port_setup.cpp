@@ -104,6 +104,9 @@ OpenedPort open_backend(const BackendOptions& options) {
             return out;
         }
         out.description = "Parallel port at " + hex_address(options.base) + " (raw port I/O)";
+        if (!raw->mode_note().empty()) {
+            out.description += "; " + raw->mode_note();
+        }
         port = std::move(raw);
         break;
     }

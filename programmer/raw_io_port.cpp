@@ -3,17 +3,24 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <sys/io.h>
-#define TARVELLO_HAVE_PORT_IO 1
-#else
-#define TARVELLO_HAVE_PORT_IO 0
-#endif
+#include <sstream>
 
 namespace tarvello {
 
 namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool have_port_io = true;
+#else
+constexpr bool have_port_io = false;
+#endif
+
+// The ECP registers sit 0x400 above the base; the extended control
+// register is the third of them. Its bits 7-5 select the mode.
+constexpr std::uint16_t ecp_offset = 0x400;
+constexpr std::uint16_t ecr_offset = 0x402;
+constexpr std::uint8_t ecr_mode_mask = 0xE0;
+constexpr std::uint8_t ecr_mode_byte = 0x20; // 001: PS/2, data lines can be inputs
 
 std::string port_range(std::uint16_t base) {
     char text[32];
@@ -22,16 +29,58 @@ std::string port_range(std::uint16_t base) {
     return text;
 }
 
+const char* ecr_mode_name(std::uint8_t ecr) {
+    switch (ecr >> 5) {
+    case 0:
+        return "SPP";
+    case 1:
+        return "PS/2";
+    case 2:
+        return "fast Centronics";
+    case 3:
+        return "ECP";
+    case 4:
+        return "EPP";
+    case 6:
+        return "test";
+    case 7:
+        return "configuration";
+    default:
+        return "reserved";
+    }
+}
+
+// A line of /proc/ioports such as "  0778-077a : parport0" whose range
+// starts at `start` and belongs to a parallel port.
+bool ioports_list(const std::string& ioports, unsigned start) {
+    std::istringstream lines(ioports);
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned from = 0;
+        unsigned to = 0;
+        char name[64] = {};
+        if (std::sscanf(line.c_str(), " %x-%x : %63s", &from, &to, name) == 3 && from == start &&
+            std::strncmp(name, "parport", 7) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-#if TARVELLO_HAVE_PORT_IO
-
-std::unique_ptr<RawIoPort> RawIoPort::open(std::uint16_t base, std::string& error) {
+std::unique_ptr<RawIoPort> RawIoPort::open(std::uint16_t base, std::string& error,
+                                           SystemCalls& sys) {
     if (base > 0xFFFD) {
         error = port_range(base) + ": the three port registers must lie below 0x10000";
         return nullptr;
     }
-    if (::ioperm(base, 3, 1) != 0) {
+    if (!have_port_io) {
+        error = port_range(base) +
+                ": raw port I/O exists only on x86 PCs - use a ppdev device such as /dev/parport0";
+        return nullptr;
+    }
+    if (sys.ioperm(base, 3, 1) != 0) {
         const int e = errno;
         error = port_range(base) + ": " + std::strerror(e);
         if (e == ENOSYS) {
@@ -43,50 +92,89 @@ std::unique_ptr<RawIoPort> RawIoPort::open(std::uint16_t base, std::string& erro
         }
         return nullptr;
     }
-    return std::unique_ptr<RawIoPort>(new RawIoPort(base));
+    std::unique_ptr<RawIoPort> port(new RawIoPort(sys, base));
+    if (port->ecp_capable()) {
+        port->enter_byte_mode();
+    }
+    return port;
+}
+
+bool RawIoPort::ecp_capable() const {
+    // Only a port the kernel itself found to be ECP is touched at base +
+    // 0x402: on any other card that address may belong to something else.
+    if (base_ > 0xFFFF - ecr_offset) {
+        return false;
+    }
+    if (const auto ioports = sys_.read_text_file("/proc/ioports");
+        ioports && ioports_list(*ioports, base_ + ecp_offset)) {
+        return true;
+    }
+    for (int n = 0; n < 8; ++n) {
+        const std::string dir = "/proc/sys/dev/parport/parport" + std::to_string(n);
+        const auto base_text = sys_.read_text_file(dir + "/base-addr");
+        unsigned long found = 0;
+        if (!base_text || std::sscanf(base_text->c_str(), "%lu", &found) != 1 || found != base_) {
+            continue;
+        }
+        const auto modes = sys_.read_text_file(dir + "/modes");
+        return modes && modes->find("ECP") != std::string::npos;
+    }
+    return false;
+}
+
+void RawIoPort::enter_byte_mode() {
+    const auto ecp_base = static_cast<std::uint16_t>(base_ + ecp_offset);
+    if (sys_.ioperm(ecp_base, 3, 1) != 0) {
+        mode_note_ = std::string("ECP port, but its extended control register cannot be "
+                                 "reached (") +
+                     std::strerror(errno) +
+                     "): if the board shows as WRONG HARDWARE, set the port to PS/2 or "
+                     "bidirectional mode in the BIOS";
+        return;
+    }
+    ecr_access_ = true;
+    const auto ecr_port = static_cast<std::uint16_t>(base_ + ecr_offset);
+    const std::uint8_t ecr = sys_.inb(ecr_port);
+    if (ecr == 0xFF) {
+        // Nothing answers there after all.
+        return;
+    }
+    if ((ecr & ecr_mode_mask) == ecr_mode_byte) {
+        mode_note_ = "ECP port, already in PS/2 (byte) mode";
+        return;
+    }
+    saved_ecr_ = ecr;
+    // Bits 4-2 keep their settings; bits 1-0 are the FIFO's read-only state.
+    sys_.outb(static_cast<std::uint8_t>((ecr & 0x1C) | ecr_mode_byte), ecr_port);
+    mode_note_ = std::string("ECP port set from ") + ecr_mode_name(ecr) +
+                 " to PS/2 (byte) mode for the run, so its data lines can be read; it is put "
+                 "back at exit";
 }
 
 RawIoPort::~RawIoPort() {
-    ::ioperm(base_, 3, 0);
+    if (saved_ecr_) {
+        sys_.outb(*saved_ecr_, static_cast<std::uint16_t>(base_ + ecr_offset));
+    }
+    if (ecr_access_) {
+        sys_.ioperm(static_cast<std::uint16_t>(base_ + ecp_offset), 3, 0);
+    }
+    sys_.ioperm(base_, 3, 0);
 }
 
 void RawIoPort::write_data(std::uint8_t value) {
-    outb(value, base_);
+    sys_.outb(value, base_);
 }
 void RawIoPort::write_control(std::uint8_t value) {
-    outb(value, static_cast<unsigned short>(base_ + 2));
+    sys_.outb(value, static_cast<std::uint16_t>(base_ + 2));
 }
 std::uint8_t RawIoPort::read_data() {
-    return inb(base_);
+    return sys_.inb(base_);
 }
 std::uint8_t RawIoPort::read_status() {
-    return inb(static_cast<unsigned short>(base_ + 1));
+    return sys_.inb(static_cast<std::uint16_t>(base_ + 1));
 }
 std::uint8_t RawIoPort::read_control() {
-    return inb(static_cast<unsigned short>(base_ + 2));
+    return sys_.inb(static_cast<std::uint16_t>(base_ + 2));
 }
-
-#else
-
-std::unique_ptr<RawIoPort> RawIoPort::open(std::uint16_t base, std::string& error) {
-    error = port_range(base) +
-            ": raw port I/O exists only on x86 PCs - use a ppdev device such as /dev/parport0";
-    return nullptr;
-}
-
-RawIoPort::~RawIoPort() = default;
-void RawIoPort::write_data(std::uint8_t) {}
-void RawIoPort::write_control(std::uint8_t) {}
-std::uint8_t RawIoPort::read_data() {
-    return 0xFF;
-}
-std::uint8_t RawIoPort::read_status() {
-    return 0;
-}
-std::uint8_t RawIoPort::read_control() {
-    return 0;
-}
-
-#endif
 
 } // namespace tarvello
