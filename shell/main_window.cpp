@@ -89,6 +89,7 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     setAttribute(Qt::WA_AlwaysShowToolTips);
     build_controls();
     build_menu();
+    build_keyboard();
 
     open_dialog.Title = QStringLiteral("Load Data");
     open_dialog.DefaultExt = QStringLiteral("dat");

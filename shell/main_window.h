@@ -14,7 +14,9 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QKeyEvent;
 class QTimer;
+class QWheelEvent;
 
 namespace tarvello {
 
@@ -92,6 +94,7 @@ public:
     QAction* compare_action = nullptr;
     QAction* type_action = nullptr;
     QAction* about_action = nullptr;
+    QAction* find_action = nullptr; // Data menu, Ctrl+F
     // --- non-visual ------------------------------------------------------------------
     FileDialog open_dialog;
     FileDialog save_dialog;
@@ -179,6 +182,15 @@ protected:
 private:
     void build_controls();
     void build_menu();
+    // Shortcuts, page keys, wheel and typing into cells (main_window_keys.cpp).
+    void build_keyboard();
+    // The keyboard's and the wheel's share of eventFilter: true when the
+    // event was taken.
+    bool keyboard_event(QObject* watched, QEvent* event);
+    bool key_press(QObject* watched, QKeyEvent* event);
+    // Escape in a cell editor: closed without a commit.
+    void abandon_edit();
+    void wheel_turn(QWheelEvent* event);
     void build_recent_menu();
     void probe_board();
     // The guard in front of Exit, Load and Read: holds the command in the
@@ -199,6 +211,8 @@ private:
     TarvelloApp& app_;
     bool close_requested_ = false;
     bool closed_ = false;
+    // Wheel turns not yet a whole notch (touchpads send small steps).
+    int wheel_rest_ = 0;
 };
 
 } // namespace tarvello

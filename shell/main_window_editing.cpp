@@ -217,8 +217,11 @@ StringGrid* MainWindow::commit_open_editor() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // Any loss of focus commits what the field holds; there is no way to
-    // abandon an edit.
+    if (keyboard_event(watched, event)) {
+        return true;
+    }
+    // Any loss of focus commits what the field holds; Escape (which hides
+    // the field first) is the one way to abandon an edit.
     if (event->type() == QEvent::FocusOut && (watched == hex_editor || watched == ascii_editor)) {
         commit_open_editor();
     }

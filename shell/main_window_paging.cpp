@@ -88,6 +88,8 @@ void MainWindow::show_page() {
             }
         }
     }
+    // The menu's Find follows its button.
+    find_action->setEnabled(find_button->isEnabled());
     set_screen_cursor(false);
     ascii_grid->setSelection(0, 0);
     hex_grid->setSelection(0, 0);

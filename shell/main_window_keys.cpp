@@ -1,0 +1,180 @@
+// The main window's keyboard and wheel: the menu shortcuts, the page keys
+// and the mouse wheel wherever the window has the focus, typing straight
+// into a selected cell, and Escape to abandon a cell edit.
+#include "shell/main_window.h"
+
+#include "editor/string_grid.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QWheelEvent>
+
+namespace tarvello {
+
+namespace {
+
+// One notch of a mouse wheel, in eighths of a degree.
+constexpr int wheel_notch = 120;
+
+bool is_hex_digit(QChar ch) {
+    return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) ||
+           (ch >= QLatin1Char('a') && ch <= QLatin1Char('f')) ||
+           (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
+}
+
+// The one character a key press types, or a null character for a key
+// that types nothing (or a command key with Ctrl or Alt).
+QChar typed_character(const QKeyEvent* event) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return {};
+    }
+    const QString text = event->text();
+    if (text.size() != 1 || !text.at(0).isPrint()) {
+        return {};
+    }
+    return text.at(0);
+}
+
+} // namespace
+
+void MainWindow::build_keyboard() {
+    load_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    save_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    exit_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    read_action->setShortcut(QKeySequence(Qt::Key_F5));
+    write_action->setShortcut(QKeySequence(Qt::Key_F6));
+    compare_action->setShortcut(QKeySequence(Qt::Key_F7));
+    empty_test_action->setShortcut(QKeySequence(Qt::Key_F8));
+    find_action = new QAction(QStringLiteral("&Find address"), this);
+    find_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    find_action->setEnabled(false);
+    data_menu->insertAction(exit_action, find_action);
+    connect(find_action, &QAction::triggered, this, &MainWindow::find_command);
+
+    // The page keys work wherever the focus is in the window; a grid with
+    // the focus still takes them itself, to move its own cell as well.
+    const auto page_key = [this](const QKeySequence& keys, QPushButton* button,
+                                 void (MainWindow::*command)()) {
+        auto* action = new QAction(this);
+        action->setShortcut(keys);
+        addAction(action);
+        connect(action, &QAction::triggered, this, [this, button, command] {
+            if (button->isEnabled()) {
+                (this->*command)();
+            }
+        });
+    };
+    page_key(QKeySequence(Qt::Key_PageUp), previous_page_button, &MainWindow::previous_page);
+    page_key(QKeySequence(Qt::Key_PageDown), next_page_button, &MainWindow::next_page);
+    page_key(QKeySequence(Qt::CTRL | Qt::Key_Home), first_page_button, &MainWindow::first_page);
+    page_key(QKeySequence(Qt::CTRL | Qt::Key_End), last_page_button, &MainWindow::last_page);
+
+    // A shortcut leaves the focus in the cell editor, so it would not
+    // commit the edit before its command turns the page, loads over the
+    // image or exits: the open edit is committed first, as for a button.
+    QList<QAction*> shortcut_actions = actions();
+    for (QMenu* menu : {data_menu, eprom_menu}) {
+        shortcut_actions += menu->actions();
+    }
+    for (QAction* action : shortcut_actions) {
+        action->installEventFilter(this);
+    }
+    for (StringGrid* grid : {address_grid, hex_grid, ascii_grid}) {
+        grid->installEventFilter(this);
+    }
+}
+
+bool MainWindow::keyboard_event(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::Shortcut:
+        if (qobject_cast<QAction*>(watched) != nullptr) {
+            commit_open_editor();
+        }
+        return false;
+    case QEvent::ShortcutOverride: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key != Qt::Key_PageUp && key != Qt::Key_PageDown && key != Qt::Key_Home &&
+            key != Qt::Key_End) {
+            return false;
+        }
+        if (watched == hex_grid || watched == ascii_grid) {
+            event->accept();
+            return true;
+        }
+        if (watched == hex_editor || watched == ascii_editor) {
+            // A one- or two-character field has no use for Ctrl+Home and
+            // Ctrl+End: they turn the page from there too.
+            event->ignore();
+            return true;
+        }
+        return false;
+    }
+    case QEvent::KeyPress:
+        return key_press(watched, static_cast<QKeyEvent*>(event));
+    case QEvent::Wheel:
+        if (watched == address_grid || watched == hex_grid || watched == ascii_grid) {
+            wheel_turn(static_cast<QWheelEvent*>(event));
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool MainWindow::key_press(QObject* watched, QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && (watched == hex_editor || watched == ascii_editor)) {
+        abandon_edit();
+        return true;
+    }
+    const QChar ch = typed_character(event);
+    if (ch.isNull()) {
+        return false;
+    }
+    // Typing on a selected cell starts its edit with that character, as
+    // in every hex editor. Only characters with an 8-bit code can be stored
+    // in a byte.
+    const bool hex = watched == hex_grid && is_hex_digit(ch);
+    const bool character = watched == ascii_grid && ch.unicode() <= 0xFF;
+    if (!hex && !character) {
+        return false;
+    }
+    hex ? open_hex_editor() : open_ascii_editor();
+    QLineEdit* editor = hex ? hex_editor : ascii_editor;
+    if (editor->isVisible()) {
+        editor->setText(QString(ch));
+        editor->deselect();
+        editor->end(false);
+    }
+    return true;
+}
+
+void MainWindow::abandon_edit() {
+    QLineEdit* editor = hex_editor->isVisible() ? hex_editor : ascii_editor;
+    StringGrid* grid = editor == hex_editor ? hex_grid : ascii_grid;
+    // Hidden first: the loss of focus that follows finds no open editor,
+    // so nothing is committed and the byte keeps its value.
+    editor->setVisible(false);
+    grid->setFocus();
+}
+
+void MainWindow::wheel_turn(QWheelEvent* event) {
+    wheel_rest_ += event->angleDelta().y();
+    while (wheel_rest_ >= wheel_notch || wheel_rest_ <= -wheel_notch) {
+        const bool back = wheel_rest_ > 0;
+        wheel_rest_ += back ? -wheel_notch : wheel_notch;
+        if (StringGrid* grid = commit_open_editor()) {
+            grid->setFocus();
+        }
+        // Turning the wheel away from the user goes back, as in a list.
+        QPushButton* button = back ? previous_page_button : next_page_button;
+        if (button->isEnabled()) {
+            back ? previous_page() : next_page();
+        }
+    }
+}
+
+} // namespace tarvello

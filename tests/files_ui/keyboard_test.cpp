@@ -1,0 +1,243 @@
+// The main window's keyboard and wheel: menu shortcuts, the page keys
+// wherever the focus is, the wheel over the grids, typing on a cell and
+// Escape in the cell editor. Keys go to the focused widget, as a user's do.
+
+#include "tests/files_ui/files_rig.h"
+
+#include "editor/find_dialog.h"
+#include "editor/string_grid.h"
+#include "operations/read_dialog.h"
+#include "operations/write_dialog.h"
+#include "shell/quit_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace tarvello::testing {
+namespace {
+
+// A window with a board, 8192 bytes loaded and the hex grid focused.
+std::unique_ptr<FilesRig> loaded_rig() {
+    auto rig = std::make_unique<FilesRig>(true);
+    rig->load(rig->write_file("chip.dat", pattern(8192)));
+    rig->form().hex_grid->setFocus();
+    FilesRig::settle();
+    EXPECT_EQ(QApplication::focusWidget(), rig->form().hex_grid);
+    return rig;
+}
+
+// Types key by key into whatever has the focus at each key, as a user does.
+void type_keys(const QString& text) {
+    for (const QChar ch : text) {
+        type_text(QApplication::focusWidget(), QString(ch));
+    }
+}
+
+void press(QKeySequence keys) {
+    const QKeyCombination combination = keys[0];
+    QTest::keyClick(QApplication::focusWidget(), combination.key(),
+                    combination.keyboardModifiers());
+    FilesRig::settle();
+}
+
+TEST(Shortcuts, EachRunsItsCommandAndShowsInTheMenu) {
+    struct Case {
+        const char* keys;
+        const char* menu_item;
+        std::function<bool(FilesRig&)> ran;
+    };
+    const Case cases[] = {
+        {"Ctrl+O", "&Load",
+         [](FilesRig& r) { return !r.calls.empty() && r.calls.back().title == "Load Data"; }},
+        {"Ctrl+S", "&Save",
+         [](FilesRig& r) { return !r.calls.empty() && r.calls.back().title == "Save Data"; }},
+        {"Ctrl+F", "&Find address", [](FilesRig& r) { return r.app->find_dialog->isVisible(); }},
+        {"Ctrl+Q", "&Exit", [](FilesRig& r) { return r.program_ended(); }},
+        {"F5", "&Read", [](FilesRig& r) { return r.app->read_dialog->isVisible(); }},
+        {"F6", "&Write",
+         [](FilesRig& r) { return r.app->write_dialog->isVisible() && !r.app->compare_mode; }},
+        {"F7", "&Compare",
+         [](FilesRig& r) { return r.app->write_dialog->isVisible() && r.app->compare_mode; }},
+        {"F8", "&Empty test",
+         [](FilesRig& r) { return r.message_text() == QStringLiteral("Eprom is empty!"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        auto rig = loaded_rig();
+        const QKeySequence keys(QString::fromLatin1(c.keys));
+        QAction* item = nullptr;
+        for (QMenu* menu : {rig->form().data_menu, rig->form().eprom_menu}) {
+            for (QAction* a : menu->actions()) {
+                if (a->text() == QString::fromLatin1(c.menu_item)) {
+                    item = a;
+                }
+            }
+        }
+        ASSERT_NE(item, nullptr);
+        // The menu shows the item's keys beside it.
+        EXPECT_EQ(item->shortcut(), keys);
+        press(keys);
+        EXPECT_TRUE(c.ran(*rig));
+    }
+}
+
+TEST(Shortcuts, AnOpenEditIsCommittedBeforeTheCommand) {
+    // Ctrl+Q with a changed byte still in the editor: the guard must see the
+    // edit and ask, instead of ending the program without it.
+    auto rig = loaded_rig();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), rig->form().hex_editor);
+    const bool was_5a = rig->form().hex_editor->text() == QStringLiteral("5A");
+    type_keys(was_5a ? QStringLiteral("A5") : QStringLiteral("5A"));
+    press(QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_FALSE(rig->program_ended());
+    EXPECT_TRUE(rig->quit_dialog_up());
+    EXPECT_EQ(rig->image()[0], was_5a ? 0xA5 : 0x5A);
+}
+
+TEST(PageKeys, WorkWhereverTheMainWindowHasTheFocus) {
+    struct Case {
+        const char* keys;
+        int start_page;
+        int page;
+    };
+    const Case cases[] = {
+        {"PgDown", 3, 4},    {"PgUp", 3, 2},     {"Ctrl+Home", 3, 0},
+        {"Ctrl+End", 3, 31}, {"PgDown", 31, 31}, {"PgUp", 0, 0},
+    };
+    for (const Case& c : cases) {
+        for (const bool in_editor : {false, true}) {
+            SCOPED_TRACE(std::string(c.keys) + " from page " + std::to_string(c.start_page) +
+                         (in_editor ? ", in the cell editor" : ", on a toolbar button"));
+            auto rig = loaded_rig();
+            rig->app->page_number = c.start_page;
+            rig->form().show_page();
+            const std::uint8_t old_byte = rig->image()[256 * c.start_page];
+            if (in_editor) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                ASSERT_EQ(QApplication::focusWidget(), rig->form().hex_editor);
+                type_keys(QStringLiteral("E7"));
+            } else {
+                rig->form().load_button->setFocus();
+                ASSERT_EQ(QApplication::focusWidget(), rig->form().load_button);
+            }
+            press(QKeySequence(QString::fromLatin1(c.keys)));
+            EXPECT_EQ(rig->app->page_number, c.page);
+            // An edit under way lands on its own address before the page turns.
+            EXPECT_EQ(rig->image()[256 * c.start_page], in_editor ? 0xE7 : old_byte);
+            EXPECT_FALSE(rig->form().hex_editor->isVisible());
+        }
+    }
+}
+
+void wheel(QWidget* grid, int delta) {
+    const QPointF at = grid->rect().center();
+    QWheelEvent event(at, grid->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(grid, &event);
+}
+
+TEST(Wheel, TurnsThePagesOverEitherGrid) {
+    auto rig = loaded_rig();
+    MainWindow& form = rig->form();
+    for (StringGrid* grid : {form.hex_grid, form.ascii_grid}) {
+        SCOPED_TRACE(grid->accessibleName().toStdString());
+        rig->app->page_number = 5;
+        form.show_page();
+        wheel(grid, -120); // towards the user: on through the image
+        EXPECT_EQ(rig->app->page_number, 6);
+        wheel(grid, 240);
+        EXPECT_EQ(rig->app->page_number, 4);
+        // A touchpad's small steps add up to a notch.
+        wheel(grid, -60);
+        EXPECT_EQ(rig->app->page_number, 4);
+        wheel(grid, -60);
+        EXPECT_EQ(rig->app->page_number, 5);
+    }
+    // No page past the ends.
+    rig->app->page_number = 0;
+    form.show_page();
+    wheel(form.hex_grid, 120);
+    EXPECT_EQ(rig->app->page_number, 0);
+    form.last_page();
+    wheel(form.hex_grid, -120);
+    EXPECT_EQ(rig->app->page_number, 31);
+}
+
+TEST(TypingOnACell, OpensItsEditorWithTheCharacter) {
+    struct Case {
+        bool hex;
+        const char* typed;
+        bool opens;
+        const char* editor_text; // after the typed keys
+        int byte;                // after Enter, -1: unchanged
+    };
+    const Case cases[] = {
+        {true, "7", true, "7", 0x07},        {true, "c4", true, "C4", 0xC4},
+        {true, "g", false, "", -1},          {true, " ", false, "", -1},
+        {false, "A", true, "A", 0x41},       {false, " ", true, " ", 0x20},
+        {false, "\xe9", true, "\xe9", 0xE9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.hex ? "hex grid: '" : "character grid: '") + c.typed + "'");
+        auto rig = loaded_rig();
+        MainWindow& form = rig->form();
+        StringGrid* grid = c.hex ? form.hex_grid : form.ascii_grid;
+        QLineEdit* editor = c.hex ? form.hex_editor : form.ascii_editor;
+        FilesRig::click_cell(grid, 3, 2);
+        ASSERT_EQ(QApplication::focusWidget(), grid);
+        const std::uint8_t old_byte = rig->image()[35];
+        type_keys(QString::fromLatin1(c.typed));
+        EXPECT_EQ(editor->isVisible(), c.opens);
+        if (!c.opens) {
+            EXPECT_EQ(QApplication::focusWidget(), grid);
+            EXPECT_TRUE(rig->app->image.data_saved);
+            continue;
+        }
+        EXPECT_EQ(editor->text(), QString::fromLatin1(c.editor_text));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        FilesRig::settle();
+        EXPECT_EQ(rig->image()[35], c.byte == -1 ? old_byte : c.byte);
+    }
+}
+
+TEST(CellEditor, EscapeAbandonsTheEdit) {
+    for (const bool hex : {true, false}) {
+        SCOPED_TRACE(hex ? "hex editor" : "character editor");
+        auto rig = loaded_rig();
+        MainWindow& form = rig->form();
+        StringGrid* grid = hex ? form.hex_grid : form.ascii_grid;
+        QLineEdit* editor = hex ? form.hex_editor : form.ascii_editor;
+        FilesRig::click_cell(grid, 3, 2);
+        const std::vector<std::uint8_t> before = rig->image();
+        const QString cell_before = grid->cell(3, 2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        type_keys(hex ? QStringLiteral("00") : QStringLiteral("#"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        FilesRig::settle();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), grid);
+        EXPECT_EQ(rig->image(), before);
+        EXPECT_TRUE(rig->app->image.data_saved);
+        EXPECT_EQ(form.data_status_label->text(), QStringLiteral("DATA LOADED"));
+        EXPECT_EQ(grid->cell(3, 2), cell_before);
+        // The selection stays on the cell, so Enter edits it again.
+        EXPECT_EQ(grid->col(), 3);
+        EXPECT_EQ(grid->row(), 2);
+    }
+}
+
+} // namespace
+} // namespace tarvello::testing
