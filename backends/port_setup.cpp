@@ -1,5 +1,7 @@
 #include "backends/port_setup.h"
 
+#include "backends/file_checks.h"
+
 #include "board/simulated_board.h"
 #include "programmer/ppdev_port.h"
 #include "programmer/raw_io_port.h"
@@ -36,6 +38,10 @@ std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, Op
 
     std::string image_note = ", blank chip, not kept";
     if (!options.sim_image.empty()) {
+        out.error = check_output_file(options.sim_image, "the simulated chip image");
+        if (!out.error.empty()) {
+            return nullptr;
+        }
         std::error_code ec;
         const bool exists = std::filesystem::exists(options.sim_image, ec);
         if (ec) {
@@ -54,7 +60,17 @@ std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, Op
         }
         SimulatedBoard* chip_board = board.get();
         const std::string path = options.sim_image;
-        out.finish = [chip_board, path] { return chip_board->save_image(path); };
+        // The chip is written back when a pulse reached it since the last
+        // write-back, and at the end.
+        auto saved_at = std::make_shared<std::uint64_t>(chip_board->programming_pulses());
+        out.after_operation = [chip_board, path, saved_at] {
+            if (chip_board->programming_pulses() == *saved_at) {
+                return std::string();
+            }
+            *saved_at = chip_board->programming_pulses();
+            return save_chip(*chip_board, path);
+        };
+        out.finish = [chip_board, path] { return save_chip(*chip_board, path); };
     }
     std::string fault_note;
     for (const FaultSwitch& fault : options.sim_faults) {
@@ -69,6 +85,7 @@ std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, Op
             "the simulated port reads back the control byte last written (fault "
             "control-reads-latch)";
     }
+    out.simulated_board = board.get();
     out.simulated = true;
     out.description = std::string("Simulated board (") +
                       (options.sim_unidirectional ? "unidirectional" : "bidirectional") + "), " +
@@ -78,10 +95,26 @@ std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, Op
 
 } // namespace
 
+std::string save_chip(const SimulatedBoard& board, const std::string& path) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(board.chip_size()));
+    for (std::int32_t a = 0; a < board.chip_size(); ++a) {
+        bytes[static_cast<std::size_t>(a)] = board.chip_byte(a);
+    }
+    return write_file_atomically(path, bytes);
+}
+
 OpenedPort open_backend(const BackendOptions& options) {
     OpenedPort out;
     out.protocol = options.protocol;
     std::unique_ptr<Port> port;
+    // Before the port is claimed: a trace that cannot be used stops the
+    // start with the port untouched.
+    if (!options.trace_file.empty()) {
+        out.error = check_output_file(options.trace_file, "the trace file");
+        if (!out.error.empty()) {
+            return out;
+        }
+    }
 
     switch (options.kind) {
     case BackendOptions::Kind::ppdev: {
@@ -118,32 +151,49 @@ OpenedPort open_backend(const BackendOptions& options) {
         break;
     }
 
-    if (!options.trace_file.empty()) {
-        auto trace = TracePort::open(options.trace_file, std::move(port), out.error);
-        if (!trace) {
-            // The port went with it; nothing may be written back either.
-            out.finish = nullptr;
-            out.simulated = false;
-            return out;
-        }
-        TracePort* tracer = trace.get();
-        auto inner_finish = std::move(out.finish);
-        out.finish = [tracer, inner_finish] {
-            std::string error = inner_finish ? inner_finish() : std::string();
-            if (!tracer->flush() && error.empty()) {
-                error = tracer->error();
-            }
-            return error;
-        };
-        out.description += "; every port access traced to " + options.trace_file;
-        port = std::move(trace);
-    }
     if (options.protocol == Protocol::exact) {
         out.description += "; exact protocol: every register and latch for every address, "
                            "every byte pulsed";
     }
     out.port = std::move(port);
+    if (!options.trace_file.empty()) {
+        add_trace(out, options.trace_file);
+    }
     return out;
+}
+
+void add_trace(OpenedPort& out, const std::string& path) {
+    auto trace = TracePort::open(path, std::move(out.port), out.error);
+    if (!trace) {
+        // The port went with it; nothing may be written back either.
+        OpenedPort failed;
+        failed.error = std::move(out.error);
+        out = std::move(failed);
+        return;
+    }
+    TracePort* tracer = trace.get();
+    auto inner_finish = std::move(out.finish);
+    out.finish = [tracer, inner_finish] {
+        std::string error = inner_finish ? inner_finish() : std::string();
+        tracer->flush();
+        const std::string trace_failure = tracer->take_failure();
+        if (error.empty()) {
+            error = trace_failure;
+        }
+        return error;
+    };
+    auto inner_after = std::move(out.after_operation);
+    out.after_operation = [tracer, inner_after] {
+        std::string said = inner_after ? inner_after() : std::string();
+        tracer->flush();
+        const std::string trace_failure = tracer->take_failure();
+        if (!trace_failure.empty()) {
+            said += (said.empty() ? "" : "\n") + trace_failure;
+        }
+        return said;
+    };
+    out.description += "; every port access traced to " + path;
+    out.port = std::move(trace);
 }
 
 } // namespace tarvello

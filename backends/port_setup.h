@@ -12,6 +12,8 @@
 
 namespace tarvello {
 
+class SimulatedBoard;
+
 // Which port the program talks to, as chosen on the command line.
 struct BackendOptions {
     enum class Kind { ppdev, raw_io, simulated };
@@ -40,6 +42,15 @@ struct OpenedPort {
     // simulated chip back to its image file, writes out the rest of the
     // trace). May be empty. Returns an error text, empty on success.
     std::function<std::string()> finish;
+    // Run after every chip operation: writes out the trace so far and, when
+    // the simulated chip changed, writes it back to its image file, so a
+    // program that is killed later loses neither. Returns what the user
+    // must hear (a trace that stopped, said once; a failed write-back),
+    // empty when all went well. May be empty.
+    std::function<std::string()> after_operation;
+    // The simulated board behind the port (inside the trace), null for a
+    // real port: for tests and fault switches.
+    SimulatedBoard* simulated_board = nullptr;
     // False when the control lines' levels cannot be read back on this
     // port (ppdev without /dev/port): a unidirectional board cannot return
     // chip data there. The reason is in `control_unreadable_reason`.
@@ -50,5 +61,14 @@ struct OpenedPort {
 };
 
 OpenedPort open_backend(const BackendOptions& options);
+
+// Puts a trace to `path` around the opened port (open_backend does it for
+// --trace, after refusing a FIFO, a device or a folder). On failure the port
+// is gone and `error` says why.
+void add_trace(OpenedPort& opened, const std::string& path);
+
+// Writes the simulated chip to its image file atomically (see
+// write_file_atomically). Returns the reason on failure, empty on success.
+std::string save_chip(const SimulatedBoard& board, const std::string& path);
 
 } // namespace tarvello

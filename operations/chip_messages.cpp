@@ -54,6 +54,25 @@ std::string port_error_message(const std::string& operation_word, std::int32_t a
     return "Port error while " + operation_word + " at " + hex_address(address) + ": " + reason;
 }
 
+std::string board_check_message(BoardCheck check) {
+    switch (check) {
+    case BoardCheck::answers:
+        return {};
+    case BoardCheck::no_answer:
+        return "The board does not answer: check the cable and its power.";
+    case BoardCheck::read_back_broken:
+        return "The port cannot read the board's data lines: they read back what the port "
+               "drives,\nso no written byte could be verified. Nothing was written. Set the port "
+               "to\nbidirectional (PS/2, EPP or ECP) mode in the BIOS setup.";
+    }
+    return {};
+}
+
+std::string board_lost_after_message() {
+    return board_check_message(BoardCheck::no_answer) +
+           "\nIt stopped answering during the operation: its result does not count.";
+}
+
 std::string empty_test_message(const EmptyTestResult& result) {
     switch (result.outcome) {
     case EmptyTestOutcome::empty:

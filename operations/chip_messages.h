@@ -26,6 +26,11 @@ std::string read_message(const ReadResult& result);
 std::string write_message(const WriteResult& result);
 std::string compare_message(const CompareResult& result);
 
+// Why a command did not run, or why its result does not count.
+std::string board_check_message(BoardCheck check);
+// The board answered before the loop but not after it.
+std::string board_lost_after_message();
+
 // "Port error while writing at $01A3: <reason>".
 std::string port_error_message(const std::string& operation_word, std::int32_t address,
                                const std::string& reason);

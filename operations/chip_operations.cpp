@@ -94,6 +94,20 @@ CellVerdict judge_cell(Programmer& programmer, std::uint8_t& value) {
 
 } // namespace
 
+BoardCheck check_board(Programmer& programmer, bool before_write) {
+    if (!programmer.board_answers()) {
+        return BoardCheck::no_answer;
+    }
+    if (before_write && !programmer.unidirectional_mode) {
+        for (const std::uint8_t pattern : {std::uint8_t{0x00}, std::uint8_t{0xA5}}) {
+            if (programmer.probe_bidirectional(pattern) == pattern) {
+                return BoardCheck::read_back_broken;
+            }
+        }
+    }
+    return BoardCheck::answers;
+}
+
 EmptyTestResult empty_test(Programmer& programmer, ProgressSink& progress) {
     EmptyTestResult result;
     CellVerdict verdict = CellVerdict::blank;

@@ -122,6 +122,28 @@ struct CompareResult {
     friend bool operator==(const CompareResult& r, CompareOutcome o) { return r.outcome == o; }
 };
 
+// --- the board around a command --------------------------------------------------
+//
+// Floating status lines of an unplugged cable read as an acknowledge and
+// its data lines as 0xFF, so without a look at the board first an empty
+// test would pass and a write of 0xFF bytes succeed on nothing. Before each
+// chip command, and once more after its loop, the front end asks
+// check_board; a result that came with a board that did not answer is not
+// a result.
+
+enum class BoardCheck {
+    answers,
+    no_answer,        // the detection's echo did not come back
+    read_back_broken, // the data lines read what the port drove, not the board
+};
+
+// The detection's echo (no full probe). With `before_write` on a
+// bidirectional board also the read-back path: two different patterns are
+// driven with the chip's outputs off and the lines turned to input; a port
+// that cannot turn them reads the pattern back, and its verify would pass
+// bytes that never took.
+BoardCheck check_board(Programmer& programmer, bool before_write);
+
 // --- the loops -----------------------------------------------------------------
 //
 // They do not reset the board: the caller hides its progress display, resets

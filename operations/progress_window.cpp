@@ -9,13 +9,55 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
 
 namespace tarvello {
 
+namespace {
+
+// "1:05", or "1:02:03" past an hour.
+QString clock_text(qint64 seconds) {
+    const qint64 h = seconds / 3600;
+    const qint64 m = seconds / 60 % 60;
+    const qint64 s = seconds % 60;
+    if (h > 0) {
+        return QStringLiteral("%1:%2:%3")
+            .arg(h)
+            .arg(m, 2, 10, QLatin1Char('0'))
+            .arg(s, 2, 10, QLatin1Char('0'));
+    }
+    return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
+}
+
+bool is_input(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 ProgressWindow::ProgressWindow(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Programming"), 195, 107, BorderIcons::none,
-                 arial_font(13, true)) {
+    : DialogBase(app.main_window.get(), QStringLiteral("Programming"), 240, 190,
+                 BorderIcons::none, arial_font(13, true)) {
     now_label = make_label(this, QStringLiteral("now"), 14, 18, 27, 16);
     // Sizes itself to its text; 4 pixels wide while empty.
     operation_label = make_label(this, QString(), 50, 18, 4, 16);
@@ -23,8 +65,20 @@ ProgressWindow::ProgressWindow(TarvelloApp& app)
     address_caption = make_label(this, QStringLiteral("Current address:"), 14, 72, 104, 16);
     // Fixed size: it does not grow or shrink with the address shown.
     address_label = make_label(this, QStringLiteral("65536"), 122, 72, 35, 16);
+    hex_address_label = make_label(this, QString(), 162, 72, 64, 16);
+    progress_bar = new QProgressBar(this);
+    progress_bar->setGeometry(14, 98, 212, 18);
+    progress_bar->setRange(0, 1);
+    progress_bar->setValue(0);
+    progress_bar->setAccessibleName(QStringLiteral("Progress"));
+    time_label = make_label(this, QString(), 14, 122, 212, 16);
+    cancel_button =
+        make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 83, 148, 73, 33);
+    cancel_button->setToolTip(QStringLiteral("Stop the operation (Escape). A write stops after "
+                                             "the byte it is programming."));
+    connect(cancel_button, &QPushButton::clicked, this, [this] { request_cancel(); });
     close_refused_label = make_label(
-        this, QStringLiteral("Please wait: the chip operation must finish first"), 14, 96, 167, 48);
+        this, QStringLiteral("Please wait: the chip operation must finish first"), 14, 188, 212, 32);
     close_refused_label->setWordWrap(true);
     close_refused_label->setVisible(false);
 }
@@ -40,15 +94,50 @@ void ProgressWindow::refuse_close() {
     update();
 }
 
-void ProgressWindow::begin_operation(const QString& caption, const QString& word) {
+ProgressWindow::~ProgressWindow() {
+    if (filtering_ && QCoreApplication::instance() != nullptr) {
+        QCoreApplication::instance()->removeEventFilter(this);
+    }
+}
+
+void ProgressWindow::request_cancel() {
+    if (!isVisible() || cancel_requested_) {
+        return;
+    }
+    cancel_requested_ = true;
+    cancel_button->setEnabled(false);
+    wait_label->setText(QStringLiteral("Stopping..."));
+    wait_label->adjustSize();
+    wait_label->repaint();
+}
+
+void ProgressWindow::begin_operation(const QString& caption, const QString& word,
+                                     std::int32_t first, std::int32_t count) {
     close_refused_label->setVisible(false);
-    setFixedSize(width(), 107);
+    setFixedSize(width(), 190);
+    first_ = first;
+    count_ = count;
+    cancel_requested_ = false;
+    cancel_button->setEnabled(true);
+    wait_label->setText(QStringLiteral("Please wait"));
+    wait_label->resize(81, 16);
+    hex_address_label->clear();
+    time_label->clear();
+    progress_bar->setRange(0, std::max(count, 1));
+    progress_bar->setValue(0);
     operation_label->setText(word);
     operation_label->adjustSize();
     operation_label->resize(operation_label->width(), 16);
     setWindowTitle(caption);
     setVisible(true);
     raise();
+    activateWindow();
+    cancel_button->setFocus();
+    if (!filtering_) {
+        QCoreApplication::instance()->installEventFilter(this);
+        filtering_ = true;
+    }
+    clock_.start();
     // A newly shown window must be mapped by the window system before it
     // can be painted; let that happen, but deliver no input meanwhile.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -58,55 +147,133 @@ void ProgressWindow::begin_operation(const QString& caption, const QString& word
 void ProgressWindow::show_address(std::int32_t address) {
     address_label->setText(QString::number(address));
     address_label->repaint();
-    // Input stays queued; only repaints and window-system housekeeping run.
-    // Every command handler does nothing while operation_running is set.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    hex_address_label->setText(QString::fromStdString(hex_address(address)));
+    hex_address_label->repaint();
+    const std::int32_t done = std::clamp(address - first_, 0, std::max(count_, 1));
+    progress_bar->setValue(done);
+    progress_bar->repaint();
+    // The rate so far gives the time left; it needs a few seconds and some
+    // bytes behind it to mean anything.
+    const qint64 elapsed_ms = clock_.elapsed();
+    QString times = clock_text(elapsed_ms / 1000) + QStringLiteral(" taken");
+    if (done > 0 && elapsed_ms >= 2000 && count_ > done) {
+        const qint64 left_ms = elapsed_ms * (count_ - done) / done;
+        times += QStringLiteral(", about %1 left").arg(clock_text((left_ms + 999) / 1000));
+    }
+    if (time_label->text() != times) {
+        time_label->setText(times);
+        time_label->repaint();
+    }
+    // Repaints, window-system housekeeping and a click on Cancel; the
+    // event filter holds back every other input. Every command handler
+    // does nothing while operation_running is set.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void ProgressWindow::end_operation() {
+    if (filtering_) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        filtering_ = false;
+    }
     setVisible(false);
 }
 
-std::string port_failure(const TarvelloApp& app) {
-    if (app.opened_port.port == nullptr) {
-        return {};
+bool ProgressWindow::input_for_cancel(QObject* watched, QEvent* event) const {
+    if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // Space or Enter work the focused button as they always do.
+        return watched == cancel_button &&
+               (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter);
     }
-    return app.opened_port.port->error();
+    return watched == cancel_button && event->type() != QEvent::ContextMenu;
+}
+
+bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (!is_input(event->type())) {
+        return false;
+    }
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        request_cancel();
+        return true;
+    }
+    // Everything else is held back: no command may start while a loop runs.
+    return !input_for_cancel(watched, event);
 }
 
 QString port_failure_text(const std::string& reason) {
     return QStringLiteral("Port error: ") + QString::fromStdString(reason);
 }
 
-QString result_text(const std::string& failure, bool loop_met_it, const std::string& message) {
-    // A port failure the loop did not meet came with the board reset after
-    // it: the loop's verdict was never confirmed by an idle board.
-    if (!failure.empty() && !loop_met_it) {
-        return port_failure_text(failure);
-    }
-    return QString::fromStdString(message);
+namespace {
+
+// After every operation: what the backend has to say (trace, write-back).
+std::string backend_note(TarvelloApp& app) {
+    return app.opened_port.after_operation ? app.opened_port.after_operation() : std::string();
 }
 
-std::string run_chip_operation(TarvelloApp& app, const QString& caption, const QString& word,
-                               Hourglass hourglass,
-                               const std::function<void(ProgressSink&)>& loop) {
+} // namespace
+
+ChipRun run_chip_operation(TarvelloApp& app, const ChipCommand& command,
+                           const std::function<void(ProgressSink&)>& loop) {
     OperationScope running(app);
-    const bool hourglass_first = hourglass == Hourglass::before_window;
+    Programmer& programmer = app.programmer;
+    // A port failure of an earlier command is not this one's: try anew.
+    programmer.clear_port_error();
+    ChipRun run;
+    run.before = check_board(programmer, command.writes);
+    if (!run.ran()) {
+        programmer.reset_programmer();
+        app.main_window->show_board_answer(run.before != BoardCheck::no_answer);
+        run.port_failure = programmer.port_error();
+        run.note = backend_note(app);
+        return run;
+    }
+
+    const bool hourglass_first = command.hourglass == Hourglass::before_window;
     if (hourglass_first) {
         set_screen_cursor(true);
     }
-    app.progress_window->begin_operation(caption, word);
+    app.progress_window->begin_operation(command.caption, command.word, command.first,
+                                         command.count);
     if (!hourglass_first) {
         set_screen_cursor(true);
     }
-    // A port failure of an earlier command is not this one's: try anew.
-    app.programmer.clear_port_error();
     ProgressWindowSink sink(*app.progress_window);
     loop(sink);
     app.progress_window->end_operation();
     set_screen_cursor(false);
-    app.programmer.reset_programmer();
-    return port_failure(app);
+    // A cable pulled during the loop leaves floating lines that look like
+    // a board at work: ask it once more before its result is believed.
+    const std::string loop_failure = programmer.port_error();
+    run.answered_after = loop_failure.empty() ? programmer.board_answers() : true;
+    programmer.reset_programmer();
+    app.main_window->show_board_answer(run.answered_after);
+    run.port_failure = programmer.port_error();
+    run.note = backend_note(app);
+    return run;
+}
+
+QString result_text(const ChipRun& run, bool loop_met_port_error, const std::string& message) {
+    QString text;
+    if (!run.port_failure.empty() && !loop_met_port_error) {
+        // A failure in the check or the reset: the loop's verdict was never
+        // confirmed by an idle board.
+        text = port_failure_text(run.port_failure);
+    } else if (!run.ran()) {
+        text = QString::fromStdString(board_check_message(run.before));
+    } else if (!run.answered_after) {
+        text = QString::fromStdString(board_lost_after_message());
+    } else {
+        text = QString::fromStdString(message);
+    }
+    if (!run.note.empty()) {
+        if (!text.isEmpty()) {
+            text += QLatin1Char('\n');
+        }
+        text += QString::fromStdString(run.note);
+    }
+    return text;
 }
 
 void run_empty_test(TarvelloApp& app) {
@@ -114,13 +281,15 @@ void run_empty_test(TarvelloApp& app) {
         return;
     }
     app.focus_return = FocusField::none;
-    const QString caption = QStringLiteral("EMPTY TEST");
     EmptyTestResult result;
-    const std::string failure = run_chip_operation(
-        app, QStringLiteral("READ EPROM"), QStringLiteral("reading"), Hourglass::after_window,
-        [&](ProgressSink& sink) { result = empty_test(app.programmer, sink); });
-    app.show_message(caption, result_text(failure, result == EmptyTestOutcome::port_error,
-                                          empty_test_message(result)));
+    const ChipRun run =
+        run_chip_operation(app,
+                           {QStringLiteral("READ EPROM"), QStringLiteral("reading"),
+                            Hourglass::after_window, 0, chip_size(app.programmer.chip_type), false},
+                           [&](ProgressSink& sink) { result = empty_test(app.programmer, sink); });
+    app.show_message(
+        QStringLiteral("EMPTY TEST"),
+        result_text(run, result == EmptyTestOutcome::port_error, empty_test_message(result)));
 }
 
 } // namespace tarvello

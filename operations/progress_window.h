@@ -1,44 +1,62 @@
 #pragma once
 
 #include "operations/chip_operations.h"
+#include "operations/stop_signals.h"
 #include "widgets/dialog_base.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QLabel;
+class QProgressBar;
+class QPushButton;
 
 namespace tarvello {
 
 class TarvelloApp;
 
-// The progress window: which chip operation runs and the chip address it
-// has reached. The chip loops run inside a click handler, so nothing
-// repaints this window on its own; every change is repainted at once.
-// It has no show or hide handlers and leaves the main window enabled.
+// The progress window: which chip operation runs, the chip address it has
+// reached (in decimal and as the grid shows it), a bar, the time taken and
+// the time left, and a Cancel button. The chip loops run inside a click
+// handler, so nothing repaints this window on its own; every report
+// repaints what changed at once. It has no show or hide handlers and
+// leaves the main window enabled.
+//
+// While a loop runs the only input that reaches any window is a click or
+// key on Cancel, and Escape anywhere; the rest is held back and thrown
+// away when the loop ends.
 class ProgressWindow : public DialogBase {
     Q_OBJECT
 public:
     explicit ProgressWindow(TarvelloApp& app);
+    ~ProgressWindow() override;
 
-    QLabel* now_label = nullptr;       // "now"
-    QLabel* operation_label = nullptr; // the operation word, right of "now"
-    QLabel* wait_label = nullptr;      // "Please wait"
-    QLabel* address_caption = nullptr; // "Current address:"
-    QLabel* address_label = nullptr;   // the last chip address reported
+    QLabel* now_label = nullptr;         // "now"
+    QLabel* operation_label = nullptr;   // the operation word, right of "now"
+    QLabel* wait_label = nullptr;        // "Please wait"
+    QLabel* address_caption = nullptr;   // "Current address:"
+    QLabel* address_label = nullptr;     // the last chip address reported, decimal
+    QLabel* hex_address_label = nullptr; // the same as the grid shows it: "$1F40"
+    QProgressBar* progress_bar = nullptr;
+    QLabel* time_label = nullptr; // "0:12 taken, about 0:40 left"
+    QPushButton* cancel_button = nullptr;
     // Shown when a close request was refused while the operation runs.
     QLabel* close_refused_label = nullptr;
 
     // Sets the window caption and the operation word, makes the window
     // visible and repaints all of it before the first address is handled.
-    void begin_operation(const QString& caption, const QString& word);
-    // Shows `address` in address_label and repaints only that label. Then lets the
-    // system repaint the windows, without delivering any input, so that the
-    // desktop does not take a long operation for a hung program. The caller
-    // holds an OperationScope, so no command can start meanwhile.
+    // The loop will handle chip addresses first .. first+count-1.
+    void begin_operation(const QString& caption, const QString& word, std::int32_t first = 0,
+                         std::int32_t count = 0);
+    // Shows `address` and repaints the labels and the bar. Then lets the
+    // system repaint the windows and delivers a Cancel click or Escape, so
+    // that the desktop does not take a long operation for a hung program.
+    // The caller holds an OperationScope, so no command can start meanwhile.
     void show_address(std::int32_t address);
     // Hides the window; called before the result message on every path.
     void end_operation();
@@ -47,46 +65,89 @@ public:
     // board with its voltages on, so it is refused, and the window says why.
     void refuse_close();
 
+    // The user asked to stop (Cancel or Escape) during this operation.
+    bool cancel_requested() const { return cancel_requested_; }
+    void request_cancel();
+
 protected:
     void close_refused() override { refuse_close(); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void cancel_pressed() override { request_cancel(); }
+
+private:
+    bool input_for_cancel(QObject* watched, QEvent* event) const;
+
+    std::int32_t first_ = 0;
+    std::int32_t count_ = 0;
+    bool cancel_requested_ = false;
+    bool filtering_ = false;
+    QElapsedTimer clock_;
 };
 
-// Feeds the addresses a chip loop reports into the progress window.
+// Feeds the addresses a chip loop reports into the progress window and
+// answers its stop question: Cancel, or a signal that ends the program.
 class ProgressWindowSink final : public ProgressSink {
 public:
     explicit ProgressWindowSink(ProgressWindow& window) : window_(window) {}
     void report(std::int32_t address) override { window_.show_address(address); }
+    bool cancelled() override {
+        return window_.cancel_requested() || stop_signals_flag().load(std::memory_order_relaxed);
+    }
 
 private:
     ProgressWindow& window_;
 };
 
-// The reason the port failed during the last operation, empty when every
-// register access went through. The board protocol has no error path of
-// its own, so the operations ask after their loop and report such a
-// failure instead of a result that was never really measured.
-std::string port_failure(const TarvelloApp& app);
-
 // The message text for a port failure.
 QString port_failure_text(const std::string& reason);
-
-// The result message of a chip loop: `message` (from chip_messages.h),
-// unless the port failed after the loop (`failure` set, `loop_met_it`
-// false), when the port's failure is all that can be said.
-QString result_text(const std::string& failure, bool loop_met_it, const std::string& message);
 
 // When the hourglass goes on: the empty test and the read set it once their
 // window is up, the write and the compare just before they fill it in.
 enum class Hourglass { after_window, before_window };
 
-// Runs one chip loop, `loop`, with the progress window up under `caption`
-// and `word`, the hourglass on and every command held off. On every path
-// the window is hidden, the cursor restored and the board put idle before
-// this returns, so the caller's result message comes last. Returns the
-// port's failure reason (see port_failure), empty when every register
-// access went through.
-std::string run_chip_operation(TarvelloApp& app, const QString& caption, const QString& word,
-                               Hourglass hourglass, const std::function<void(ProgressSink&)>& loop);
+// One chip command as the progress window shows it.
+struct ChipCommand {
+    QString caption;
+    QString word;
+    Hourglass hourglass = Hourglass::after_window;
+    std::int32_t first = 0;
+    std::int32_t count = 0;
+    // A write: the read-back path is checked first.
+    bool writes = false;
+};
+
+// What happened around a chip loop, beside its own result.
+struct ChipRun {
+    // The board check before the loop; the loop ran only when it answered.
+    BoardCheck before = BoardCheck::answers;
+    // The board's echo after the loop.
+    bool answered_after = true;
+    // A port failure still standing after the loop and the reset; empty
+    // when every access went through.
+    std::string port_failure;
+    // What the port backend has to say after the operation (a trace that
+    // stopped, a failed write-back of the simulated chip), empty mostly.
+    std::string note;
+
+    bool ran() const { return before == BoardCheck::answers; }
+    // The loop's result may be believed (and a read adopted).
+    bool counts() const { return ran() && answered_after; }
+};
+
+// Runs one chip command: checks the board, runs `loop` with the progress
+// window up, the hourglass on and every command held off, checks the board
+// again, and puts it idle. On every path the window is hidden and the
+// cursor restored before this returns, so the caller's result message
+// comes last. The hardware status shows "NO HARDWARE!" while the board
+// does not answer.
+ChipRun run_chip_operation(TarvelloApp& app, const ChipCommand& command,
+                           const std::function<void(ProgressSink&)>& loop);
+
+// The result message of a chip command: `message` (from chip_messages.h)
+// when the run counts; else why it does not (the board check, a port
+// failure the loop did not meet, `loop_met_port_error` false). The run's
+// note follows on a line of its own. May be empty (a read that went well).
+QString result_text(const ChipRun& run, bool loop_met_port_error, const std::string& message);
 
 // The empty test command (toolbar "Empty Test", menu "&Empty test"): every
 // address of the chosen chip type is read six times; the outcome goes to the

@@ -99,14 +99,17 @@ void ReadDialog::read_chip() {
         // image with part of a chip.
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
         ReadResult result;
-        run_chip_operation(app_, QStringLiteral("READ EPROM"), QStringLiteral("reading"),
-                           Hourglass::after_window, [&](ProgressSink& sink) {
-                               result = tarvello::read_chip(app_.programmer, start, count,
-                                                            bytes.data(), sink);
-                           });
-        // Only the read decides whether the bytes are good; a port failure
-        // of the reset after it does not spoil them.
-        if (result == ReadOutcome::complete) {
+        const ChipRun run = run_chip_operation(
+            app_,
+            {QStringLiteral("READ EPROM"), QStringLiteral("reading"), Hourglass::after_window,
+             start, count, false},
+            [&](ProgressSink& sink) {
+                result = tarvello::read_chip(app_.programmer, start, count, bytes.data(), sink);
+            });
+        // The bytes are good when the read went through on a board that
+        // answered before and after it; a port failure of the reset after
+        // it does not spoil them.
+        if (run.counts() && result == ReadOutcome::complete) {
             // data_size = count, data_loaded and data_saved true: a
             // freshly read image counts as saved.
             app_.image.replace_image(bytes.data(), count);
@@ -114,7 +117,7 @@ void ReadDialog::read_chip() {
             app_.main_window->enable_after_image(true);
             app_.main_window->data_size_label->setText(QString::number(count));
         }
-        message = QString::fromStdString(read_message(result));
+        message = result_text(run, true, read_message(result));
     } else {
         app_.programmer.reset_programmer();
     }

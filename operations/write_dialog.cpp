@@ -128,15 +128,16 @@ void WriteDialog::write_chip() {
         return;
     }
     WriteResult result;
-    const std::string failure = run_chip_operation(
-        app_, QStringLiteral("WRITE"), QStringLiteral("writing"), Hourglass::before_window,
+    const ChipRun run = run_chip_operation(
+        app_,
+        {QStringLiteral("WRITE"), QStringLiteral("writing"), Hourglass::before_window,
+         range.chip_start, range.count, true},
         [&](ProgressSink& sink) {
             result = tarvello::write_chip(app_.programmer, range.chip_start, range.count,
                                           app_.image.data_buffer + range.data_start, sink);
         });
-    app_.show_message(
-        QStringLiteral("WRITE"),
-        result_text(failure, result == WriteOutcome::port_error, write_message(result)));
+    app_.show_message(QStringLiteral("WRITE"),
+                      result_text(run, result == WriteOutcome::port_error, write_message(result)));
 }
 
 void WriteDialog::compare_chip() {
@@ -145,15 +146,17 @@ void WriteDialog::compare_chip() {
         return;
     }
     CompareResult result;
-    const std::string failure = run_chip_operation(
-        app_, QStringLiteral("COMPARE"), QStringLiteral("comparing"), Hourglass::before_window,
+    const ChipRun run = run_chip_operation(
+        app_,
+        {QStringLiteral("COMPARE"), QStringLiteral("comparing"), Hourglass::before_window,
+         range.chip_start, range.count, false},
         [&](ProgressSink& sink) {
             result = tarvello::compare_chip(app_.programmer, range.chip_start, range.count,
                                             app_.image.data_buffer + range.data_start, sink);
         });
     app_.show_message(
         QStringLiteral("COMPARE"),
-        result_text(failure, result == CompareOutcome::port_error, compare_message(result)));
+        result_text(run, result == CompareOutcome::port_error, compare_message(result)));
 }
 
 } // namespace tarvello

@@ -221,14 +221,14 @@ bool Programmer::probe_unidirectional() {
     return answered;
 }
 
-std::uint8_t Programmer::probe_bidirectional() {
+std::uint8_t Programmer::probe_bidirectional(std::uint8_t pattern) {
     // Output enabled, chip not enabled: nothing drives the data lines, so a
     // port that really reads them sees the pull-ups (0xFF), while a port
     // stuck in output mode reads back its own last byte (0x00).
     const ProbeScope probe(probing_);
     select_latch(4);
     write_latch(2);
-    port_.write_data(0x00);
+    port_.write_data(pattern);
     port_.write_control(control_input);
     const std::uint8_t r = port_.read_data();
     select_latch(4); // its first byte turns the data lines back to output
@@ -257,22 +257,38 @@ BoardMode Programmer::probe_board() {
     }
     unidirectional_mode = false;
 
-    select_latch(7);
-    write_latch(0);
-    if (read_status(status_echo_bi) != 0) {
+    if (!echo_low()) {
         return BoardMode::none;
     }
-    select_latch(7);
-    write_latch(4);
-    const std::uint8_t s = read_status(status_echo_bi);
+    const bool high = echo_high();
     const std::uint8_t r = probe_bidirectional();
-    if (r == 0xFF && s == status_echo_bi) {
+    if (r == 0xFF && high) {
         result = BoardMode::bidirectional;
     }
-    if (r == 0x00 && s == status_echo_bi) {
+    if (r == 0x00 && high) {
         result = BoardMode::wrong_hardware;
     }
     return result;
+}
+
+// The bidirectional board's echo: status bit 4 follows latch 7's bit 2.
+bool Programmer::echo_low() {
+    select_latch(7);
+    write_latch(0);
+    return read_status(status_echo_bi) == 0;
+}
+
+bool Programmer::echo_high() {
+    select_latch(7);
+    write_latch(4);
+    return read_status(status_echo_bi) == status_echo_bi;
+}
+
+bool Programmer::board_answers() {
+    if (unidirectional_mode) {
+        return probe_unidirectional();
+    }
+    return echo_low() && echo_high();
 }
 
 // --- addressing ------------------------------------------------------------------

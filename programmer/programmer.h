@@ -93,8 +93,15 @@ public:
 
     // --- detection ----------------------------------------------------------
     bool probe_unidirectional();
-    std::uint8_t probe_bidirectional();
+    // Drives `pattern` with the chip's outputs off, turns the data lines to
+    // input and returns what they read: the board's pull-ups (0xFF) on a
+    // port that really reads, the pattern again on one stuck in output.
+    std::uint8_t probe_bidirectional(std::uint8_t pattern = 0x00);
     BoardMode detect_hardware();
+    // The detection's echo alone, in the mode found: a board that is still
+    // there and powered answers it; floating lines of an unplugged cable
+    // do not.
+    bool board_answers();
 
     // --- addressing ---------------------------------------------------------
     void raise_a14_line();
@@ -130,6 +137,8 @@ private:
     bool pgm_on_a14_line() const {
         return chip_type == ChipType::eprom_2764 || chip_type == ChipType::eprom_27128;
     }
+    bool echo_low();
+    bool echo_high();
     // Raise or lower the line to the level its flag holds.
     void drive_a14_line();
     void drive_a15_line();

@@ -19,10 +19,16 @@ constexpr std::size_t flush_threshold = 4096;
 
 std::unique_ptr<TracePort> TracePort::open(const std::string& path, std::unique_ptr<Port> inner,
                                            std::string& error) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         error = path + ": cannot create the trace file: " + std::strerror(errno);
         return nullptr;
+    }
+    // Writes to a file block as they always do; O_NONBLOCK was for the open.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) {
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     return std::unique_ptr<TracePort>(new TracePort(path, fd, std::move(inner)));
 }
@@ -40,6 +46,9 @@ TracePort::~TracePort() {
 void TracePort::log(char operation, char reg, std::uint8_t value) {
     static constexpr char hex[] = "0123456789ABCDEF";
     const char line[7] = {operation, ' ', reg, ' ', hex[value >> 4], hex[value & 0x0F], '\n'};
+    if (stopped_) {
+        return;
+    }
     buffer_.append(line, sizeof line);
     if (buffer_.size() >= flush_threshold) {
         flush();
@@ -47,6 +56,9 @@ void TracePort::log(char operation, char reg, std::uint8_t value) {
 }
 
 bool TracePort::flush() {
+    if (stopped_) {
+        return false;
+    }
     std::size_t done = 0;
     while (done < buffer_.size()) {
         const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
@@ -54,10 +66,10 @@ bool TracePort::flush() {
             if (errno == EINTR) {
                 continue;
             }
-            if (error_.empty()) {
-                error_ = path_ + ": writing the trace failed: " + std::strerror(errno);
-            }
+            failure_ = std::string("Trace stopped: ") + std::strerror(errno) + " (" + path_ + ")";
+            stopped_ = true;
             buffer_.clear();
+            buffer_.shrink_to_fit();
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -95,8 +107,15 @@ std::uint8_t TracePort::read_control() {
 }
 
 std::string TracePort::error() const {
-    std::string inner_error = inner_->error();
-    return inner_error.empty() ? error_ : inner_error;
+    return inner_->error();
+}
+
+std::string TracePort::take_failure() {
+    if (!stopped_ || failure_taken_) {
+        return {};
+    }
+    failure_taken_ = true;
+    return failure_;
 }
 
 void TracePort::clear_error() {

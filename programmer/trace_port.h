@@ -16,7 +16,8 @@ namespace tarvello {
 class TracePort : public Port {
 public:
     // Creates (or empties) the trace file. On failure returns null and sets
-    // `error`; `inner` is then dropped.
+    // `error`; `inner` is then dropped. Opened without blocking, so a FIFO
+    // with no reader is refused instead of hanging the start.
     static std::unique_ptr<TracePort> open(const std::string& path, std::unique_ptr<Port> inner,
                                            std::string& error);
 
@@ -29,13 +30,19 @@ public:
     std::uint8_t read_data() override;
     std::uint8_t read_status() override;
     std::uint8_t read_control() override;
-    // The inner port's failure first, else a failure to write the trace.
+    // The inner port's failure. A trace that cannot be written is not a
+    // port failure: the board was driven all the same.
     std::string error() const override;
     void clear_error() override;
 
-    // Writes out what is collected so far. False (and error() set) when the
-    // file could not take it.
+    // Writes out what is collected so far. False when the file could not
+    // take it: tracing then stops for good (the accesses still go through)
+    // and take_failure() has the reason.
     bool flush();
+    // The reason tracing stopped, once: the first call after the failure
+    // returns it, every later one an empty text, so it is reported once.
+    std::string take_failure();
+    bool stopped() const { return stopped_; }
 
 private:
     TracePort(std::string path, int fd, std::unique_ptr<Port> inner);
@@ -45,7 +52,9 @@ private:
     int fd_ = -1;
     std::unique_ptr<Port> inner_;
     std::string buffer_;
-    std::string error_;
+    std::string failure_;
+    bool failure_taken_ = false;
+    bool stopped_ = false;
 };
 
 } // namespace tarvello

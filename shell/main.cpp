@@ -1,6 +1,7 @@
 #include "backends/port_setup.h"
 #include "buffer/data_file.h"
 #include "shell/command_line.h"
+#include "shell/program_run.h"
 #include "shell/tarvello_app.h"
 
 #include <QApplication>
@@ -46,18 +47,7 @@ int main(int argc, char** argv) {
     if (command.reset_settings) {
         setup.settings.reset();
     }
-    int result = 0;
-    {
-        tarvello::TarvelloApp app(std::move(setup));
-        app.show();
-        result = QApplication::exec();
-        if (app.opened_port.finish) {
-            const std::string error = app.opened_port.finish();
-            if (!error.empty()) {
-                std::fprintf(stderr, "tarvello: %s\n", error.c_str());
-                result = result == 0 ? 1 : result;
-            }
-        }
-    }
-    return result;
+    tarvello::TarvelloApp app(std::move(setup));
+    app.show();
+    return tarvello::run_program(app);
 }

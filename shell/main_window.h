@@ -3,6 +3,7 @@
 #include "shell/held_command.h"
 
 #include <QMainWindow>
+#include <QPalette>
 #include <QString>
 
 #include <cstdint>
@@ -171,6 +172,11 @@ public:
     void commit_hex_editor();
     void commit_ascii_editor();
 
+    // After a chip command's board check: while the board does not answer
+    // the hardware status says "NO HARDWARE!" in red; when it answers again
+    // the status the detection found comes back.
+    void show_board_answer(bool answers);
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -180,6 +186,13 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // What the hardware status showed before the board stopped answering.
+    bool board_lost_ = false;
+    QString answered_text_;
+    QString answered_tip_;
+    QPalette answered_palette_;
+    bool answered_fill_ = false;
+
     void build_controls();
     void build_menu();
     // Shortcuts, page keys, wheel and typing into cells (main_window_keys.cpp).

@@ -76,6 +76,33 @@ void MainWindow::probe_board() {
     }
 }
 
+void MainWindow::show_board_answer(bool answers) {
+    if (answers == !board_lost_) {
+        return;
+    }
+    board_lost_ = !answers;
+    if (board_lost_) {
+        answered_text_ = hardware_status_label->text();
+        answered_tip_ = hardware_status_label->toolTip();
+        answered_palette_ = hardware_status_label->palette();
+        answered_fill_ = hardware_status_label->autoFillBackground();
+        const QString reason =
+            QStringLiteral("The board does not answer: check the cable and its power.");
+        hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
+        set_label_background(hardware_status_label, colour_red);
+        hardware_panel->setToolTip(reason);
+        hardware_status_label->setToolTip(reason);
+        hardware_status_label->setAccessibleDescription(reason);
+    } else {
+        hardware_status_label->setText(answered_text_);
+        hardware_status_label->setPalette(answered_palette_);
+        hardware_status_label->setAutoFillBackground(answered_fill_);
+        hardware_panel->setToolTip(answered_tip_);
+        hardware_status_label->setToolTip(answered_tip_);
+        hardware_status_label->setAccessibleDescription(answered_tip_);
+    }
+}
+
 void MainWindow::empty_test_command() {
     if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
         return;

@@ -3,6 +3,7 @@
 #include "editor/find_dialog.h"
 #include "operations/progress_window.h"
 #include "operations/read_dialog.h"
+#include "operations/stop_signals.h"
 #include "operations/type_dialog.h"
 #include "operations/write_dialog.h"
 #include "shell/about_box.h"
@@ -14,6 +15,8 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QSessionManager>
+
+#include <cstdio>
 
 // The pictures live in the static `ui` library; naming their initialiser
 // keeps the linker from dropping them. Q_INIT_RESOURCE must be called from
@@ -73,6 +76,13 @@ OperationScope::~OperationScope() {
         QCoreApplication::instance()->removeEventFilter(&eater);
     }
     app_.operation_running = false;
+    if (stop_signals_flag().load()) {
+        // The loop stopped for a signal; end once its caller has shown the
+        // result, from the event loop.
+        TarvelloApp* app = &app_;
+        QMetaObject::invokeMethod(
+            app_.main_window.get(), [app] { app->end_on_signal(); }, Qt::QueuedConnection);
+    }
 }
 
 Port& TarvelloApp::port_of(OpenedPort& opened, std::unique_ptr<Port>& absent) {
@@ -143,6 +153,21 @@ TarvelloApp::~TarvelloApp() {
     main_window.reset();
 }
 
+void TarvelloApp::end_on_signal() {
+    if (busy() || ending_) {
+        return;
+    }
+    ending_ = true;
+    std::fprintf(stderr, "tarvello: ending on signal %d\n", stop_signal_number());
+    // Whatever ran last, the board ends idle: no pulse, no programming
+    // voltage, the chip's outputs off.
+    programmer.reset_programmer();
+    // As Exit with "No": nothing is asked and nothing unsaved is kept.
+    image.close_allowed = true;
+    main_window->request_close();
+    QCoreApplication::exit(128 + stop_signal_number());
+}
+
 void TarvelloApp::show() {
     main_window->show();
     if (about_box->isVisible()) {
@@ -158,6 +183,11 @@ void TarvelloApp::show_message(const QString& caption, const QString& text, Focu
     message_dialog->setWindowTitle(caption);
     focus_return = field;
     message_dialog->set_text(text);
+    if (stop_signals_flag().load()) {
+        // The program ends in a moment; the terminal keeps what it said.
+        std::fprintf(stderr, "tarvello: %s: %s\n", caption.toLocal8Bit().constData(),
+                     text.toLocal8Bit().constData());
+    }
     show_anew(message_dialog.get());
 }
 

@@ -63,6 +63,13 @@ public:
     // Exit does.
     bool session_may_end();
 
+    // A stop signal came: ends the program as Exit with "No" does (the board
+    // reset, the windows gone, the event loop told to end; the write-back
+    // follows in run_program). While a chip loop runs it does nothing: the
+    // loop sees the signal flag, stops, and its OperationScope calls this
+    // again once the board is idle.
+    void end_on_signal();
+
     // True while a chip loop runs: every command handler does nothing then,
     // so the repaints the loops allow cannot start a second command.
     bool busy() const { return operation_running; }
@@ -95,6 +102,7 @@ public:
     std::unique_ptr<ProgressWindow> progress_window;
 
 private:
+    bool ending_ = false;
     static Port& port_of(OpenedPort& opened, std::unique_ptr<Port>& absent);
 };
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvello {
@@ -86,7 +87,26 @@ TEST(TracePort, AFullDiskIsReportedNotIgnored) {
     ASSERT_NE(trace, nullptr) << error;
     trace->write_data(0x07);
     EXPECT_FALSE(trace->flush());
-    EXPECT_NE(trace->error().find("/dev/full"), std::string::npos) << trace->error();
+    // Reported once, as a trace failure: the port itself is fine.
+    EXPECT_TRUE(trace->error().empty());
+    EXPECT_EQ(trace->take_failure(), "Trace stopped: No space left on device (/dev/full)");
+    EXPECT_EQ(trace->take_failure(), "");
+    // Tracing stopped; the accesses still reach the port.
+    trace->write_data(0x08);
+    EXPECT_FALSE(trace->flush());
+    EXPECT_TRUE(trace->error().empty());
+}
+
+TEST(TracePort, AFifoWithoutAReaderIsRefusedAtOnce) {
+    std::string folder = (std::filesystem::temp_directory_path() / "tarvello_fifo_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    const std::string fifo = folder + "/trace.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string error;
+    auto trace = TracePort::open(fifo, std::make_unique<test::RecordingPort>(), error);
+    EXPECT_EQ(trace, nullptr);
+    EXPECT_NE(error.find("No such device or address"), std::string::npos) << error;
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

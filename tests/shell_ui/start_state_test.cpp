@@ -373,7 +373,8 @@ TEST(StartState, ProgressWindowBuiltHidden) {
     auto app = start_app();
     ProgressWindow& p = *app->progress_window;
     EXPECT_EQ(p.windowTitle(), QStringLiteral("Programming"));
-    EXPECT_EQ(p.size(), QSize(195, 107));
+    // Grown below the original texts for the bar, the times and Cancel.
+    EXPECT_EQ(p.size(), QSize(240, 190));
     EXPECT_FALSE(p.isVisible());
     EXPECT_FALSE(p.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(p.windowFlags().testFlag(Qt::WindowSystemMenuHint));
