@@ -146,11 +146,11 @@ void ProgressWindow::begin_operation(const QString& caption, const QString& word
 
 void ProgressWindow::show_address(std::int32_t address) {
     address_label->setText(QString::number(address));
-    address_label->repaint();
     hex_address_label->setText(QString::fromStdString(hex_address(address)));
-    hex_address_label->repaint();
     const std::int32_t done = std::clamp(address - first_, 0, std::max(count_, 1));
     progress_bar->setValue(done);
+    address_label->repaint();
+    hex_address_label->repaint();
     progress_bar->repaint();
     // The rate so far gives the time left; it needs a few seconds and some
     // bytes behind it to mean anything.

@@ -1,5 +1,6 @@
 #include "tests/operations_ui/ui_rig.h"
 
+#include "backends/port_setup.h"
 #include "operations/progress_window.h"
 #include "operations/read_dialog.h"
 #include "operations/type_dialog.h"
@@ -78,13 +79,17 @@ void OperationWatch::clear() {
     running_at_message = false;
 }
 
-UiRig::UiRig(ChipType chip, bool allocation_fails) {
+UiRig::UiRig(ChipType chip, bool allocation_fails, const std::string& trace) {
     auto faulty = std::make_unique<FaultyPort>(chip);
     port = faulty.get();
     board = &faulty->board;
     TarvelloApp::Setup setup;
     setup.port.port = std::move(faulty);
     setup.port.simulated = true;
+    if (!trace.empty()) {
+        add_trace(setup.port, trace);
+        EXPECT_NE(setup.port.port, nullptr) << setup.port.error;
+    }
     if (allocation_fails) {
         setup.allocator = [](std::size_t) -> std::uint8_t* { return nullptr; };
     }

@@ -108,7 +108,9 @@ private:
 // the type of the chip in the socket chosen.
 class UiRig : public AppRig {
 public:
-    explicit UiRig(ChipType chip = ChipType::eprom_27512, bool allocation_fails = false);
+    // With `trace`, every port access is traced to that file as --trace does.
+    explicit UiRig(ChipType chip = ChipType::eprom_27512, bool allocation_fails = false,
+                   const std::string& trace = {});
     ~UiRig();
 
     FaultyPort* port = nullptr;

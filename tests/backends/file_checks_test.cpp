@@ -1,0 +1,134 @@
+// The files the program writes for the simulated board: refused at start
+// when they cannot be files, written back after each changing operation,
+// atomically, through a symbolic link and with the file's permissions.
+#include "backends/file_checks.h"
+#include "backends/port_setup.h"
+
+#include "board/simulated_board.h"
+#include "programmer/programmer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tarvello {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string name = (fs::temp_directory_path() / "tarvello_files_XXXXXX").string();
+        EXPECT_NE(::mkdtemp(name.data()), nullptr);
+        path = name;
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+BackendOptions simulated_2764() {
+    BackendOptions o;
+    o.kind = BackendOptions::Kind::simulated;
+    o.sim_chip = 2764;
+    return o;
+}
+
+// Each is refused at start, before anything is opened, with a reason that
+// names the path.
+TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
+    TempDir dir;
+    const fs::path fifo = dir.path / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {fifo.string(), "is a FIFO (named pipe), not a file"},
+        {"/dev/null", "is a device, not a file"},
+        {dir.path.string(), "is a folder, not a file"},
+        {(dir.path / "no-such-folder" / "chip.bin").string(), "does not exist"},
+    };
+    for (const Case& c : cases) {
+        for (const bool trace : {false, true}) {
+            SCOPED_TRACE(c.path + (trace ? " as --trace" : " as --sim-image"));
+            BackendOptions o = simulated_2764();
+            (trace ? o.trace_file : o.sim_image) = c.path;
+            const OpenedPort opened = open_backend(o);
+            EXPECT_EQ(opened.port, nullptr);
+            EXPECT_NE(opened.error.find(c.path), std::string::npos) << opened.error;
+            EXPECT_NE(opened.error.find(c.reason), std::string::npos) << opened.error;
+        }
+    }
+}
+
+// The image is written back after an operation that changed the chip, not
+// only at exit, and not after one that did not.
+TEST(OutputFiles, TheChipIsWrittenBackAfterEachChangingOperation) {
+    TempDir dir;
+    BackendOptions o = simulated_2764();
+    o.sim_image = (dir.path / "chip.bin").string();
+    OpenedPort opened = open_backend(o);
+    ASSERT_NE(opened.port, nullptr) << opened.error;
+    ASSERT_TRUE(opened.after_operation);
+    Programmer p(*opened.port);
+    p.board_mode = p.detect_hardware();
+    p.chip_type = ChipType::eprom_2764;
+    p.reset_programmer();
+
+    EXPECT_EQ(opened.after_operation(), "");
+    EXPECT_FALSE(fs::exists(o.sim_image));
+
+    p.set_address(0x10);
+    ASSERT_TRUE(p.program_byte(0x3C));
+    p.reset_programmer();
+    EXPECT_EQ(opened.after_operation(), "");
+    const std::string saved = read_file(o.sim_image);
+    ASSERT_EQ(saved.size(), 8192u);
+    EXPECT_EQ(static_cast<std::uint8_t>(saved[0x10]), 0x3C);
+    EXPECT_EQ(static_cast<std::uint8_t>(saved[0x11]), 0xFF);
+}
+
+// A link to the image stays a link; the file it points to gets the bytes
+// and keeps its permission bits. No temporary file is left beside it.
+TEST(OutputFiles, TheWriteBackFollowsASymlinkAndKeepsThePermissions) {
+    TempDir dir;
+    const fs::path real = dir.path / "real.bin";
+    const fs::path link = dir.path / "link.bin";
+    {
+        std::ofstream out(real, std::ios::binary);
+        out << "old";
+    }
+    ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
+    fs::create_symlink(real, link);
+
+    EXPECT_EQ(write_file_atomically(link.string(), {0x01, 0x02, 0x03, 0x04}), "");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read_file(real), std::string("\x01\x02\x03\x04", 4));
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
+TEST(OutputFiles, AWriteBackThatCannotBeMadeSaysWhy) {
+    TempDir dir;
+    const fs::path gone = dir.path / "gone" / "chip.bin";
+    const std::string error = write_file_atomically(gone.string(), {0x00});
+    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
+    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+}
+
+} // namespace
+} // namespace tarvello
