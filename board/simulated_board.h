@@ -8,9 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace tarvello {
@@ -165,11 +163,12 @@ public:
     // --- counters --------------------------------------------------------------
     // Pulses the program asked for (pulse request bit rising), in any state.
     std::uint64_t pulse_requests() const { return pulse_requests_; }
-    // Pulses that reached a cell with the right voltages and pins.
+    // Pulses that ran their full time with the right voltages and pins.
     std::uint64_t programming_pulses() const { return programming_pulses_total_; }
     std::uint32_t programming_pulses(std::int32_t address) const;
     // Every call of the five register operations.
     std::uint64_t port_accesses() const { return port_accesses_; }
+    // Zeroes the counters above and the protocol violations with their log.
     void reset_counters();
 
 private:
