@@ -16,6 +16,11 @@ namespace tarvello {
 
 namespace {
 
+// " from offset 0x2000" when write or verify starts inside the file.
+std::string from_offset(const CliRange& range) {
+    return range.data_start != 0 ? " from offset " + cli_hex_address(range.data_start) : "";
+}
+
 // One run: where the words go, and the board once it is opened.
 class CliRun {
 public:
@@ -219,10 +224,10 @@ int CliRun::write() {
         }
         checked = ", verified";
     }
-    std::fprintf(out_, "wrote %d bytes of %s into %s at %s%s  %s\n", range.count,
-                 args_.file.c_str(), std::string(chip_name(chip())).c_str(),
-                 cli_hex_address(range.chip_start).c_str(), checked.c_str(),
-                 checksum_words(source, range.count).c_str());
+    std::fprintf(out_, "wrote %d bytes of %s%s into %s at %s%s  %s\n", range.count,
+                 args_.file.c_str(), from_offset(range).c_str(),
+                 std::string(chip_name(chip())).c_str(), cli_hex_address(range.chip_start).c_str(),
+                 checked.c_str(), checksum_words(source, range.count).c_str());
     return finish(exit_code(ExitStatus::success));
 }
 
@@ -240,9 +245,10 @@ int CliRun::verify() {
     if (!verified.ok()) {
         return step_failed("verify", verified);
     }
-    std::fprintf(out_, "verify: %s at %s equals %s (%d bytes)  %s\n",
+    std::fprintf(out_, "verify: %s at %s equals %s%s (%d bytes)  %s\n",
                  std::string(chip_name(chip())).c_str(), cli_hex_address(range.chip_start).c_str(),
-                 args_.file.c_str(), range.count, checksum_words(source, range.count).c_str());
+                 args_.file.c_str(), from_offset(range).c_str(), range.count,
+                 checksum_words(source, range.count).c_str());
     return finish(exit_code(ExitStatus::success));
 }
 

@@ -51,7 +51,7 @@ same part.bin <(bytes pattern.bin 256 128)
 fresh=(--simulate="$mode" --sim-chip 27256 --sim-image fresh.bin)
 head -c 16384 pattern.bin >half.bin
 run 0 "${fresh[@]}" -t 27256 write half.bin --start 0x1000 --offset 0x2000 --count 256
-expect_out "wrote 256 bytes of half.bin into 27256 at 0x1000, verified"
+expect_out "wrote 256 bytes of half.bin from offset 0x2000 into 27256 at 0x1000, verified"
 same <(bytes fresh.bin 0 4096) <(erased 4096)
 same <(bytes fresh.bin 4096 256) <(bytes pattern.bin 8192 256)
 same <(bytes fresh.bin 4352 28416) <(erased 28416)
