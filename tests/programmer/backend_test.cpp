@@ -1,6 +1,7 @@
 // The ppdev and raw I/O backends: control byte mapping and opening errors.
 #include "programmer/ppdev_port.h"
 #include "programmer/raw_io_port.h"
+#include "programmer/system_calls.h"
 
 #include "tests/child_process.h"
 #include "tests/temp_folder.h"
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -133,14 +136,43 @@ TEST(RawIoOpen, RefusesABaseWhoseRegistersPassTheEndOfTheIoSpace) {
     EXPECT_NE(error.find("0xFFFE"), std::string::npos) << error;
 }
 
+// The process's own system calls, except that no port is listed as ECP:
+// the test below then reads one status register of a real port and never
+// changes its mode.
+class RealCallsWithoutEcp : public SystemCalls {
+public:
+    int open(const char* path, int flags) override { return real_.open(path, flags); }
+    int close(int fd) override { return real_.close(fd); }
+    int ioctl(int fd, unsigned long request, void* argument) override {
+        return real_.ioctl(fd, request, argument);
+    }
+    ssize_t pread(int fd, void* buffer, std::size_t size, off_t offset) override {
+        return real_.pread(fd, buffer, size, offset);
+    }
+    int fstat(int fd, struct stat* status) override { return real_.fstat(fd, status); }
+    std::optional<std::string> read_text_file(const std::string&) override {
+        errno = ENOENT;
+        return std::nullopt;
+    }
+    int ioperm(unsigned long from, unsigned long count, int turn_on) override {
+        return real_.ioperm(from, count, turn_on);
+    }
+    std::uint8_t inb(std::uint16_t port) override { return real_.inb(port); }
+    void outb(std::uint8_t value, std::uint16_t port) override { real_.outb(value, port); }
+
+private:
+    SystemCalls& real_ = system_calls();
+};
+
 // Opens the raw I/O port at 0x378 and, when that succeeds, reads its status
 // register once: harmless on a real port, and the first access that needs
 // the permission open() asked for. A port handed out without it would be
 // killed by a general protection fault there, which is why this runs in a
 // child and not in the test runner.
 std::string open_and_read_status() {
+    RealCallsWithoutEcp calls;
     std::string error;
-    auto port = RawIoPort::open(0x378, error);
+    auto port = RawIoPort::open(0x378, error, calls);
     if (!port) {
         return "refused: " + error;
     }
