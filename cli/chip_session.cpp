@@ -5,6 +5,7 @@
 #include "operations/stop_signals.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace tarvello {
 
@@ -63,10 +64,46 @@ std::string ChipSession::description() const {
     return opened_.description.empty() ? mode : mode + ": " + opened_.description;
 }
 
+std::optional<StepResult> ChipSession::before_loop(bool writes) {
+    // An unplugged cable's floating lines look like a blank chip and an
+    // acknowledging board, so the board must answer before its result is
+    // worth anything; before a write the read-back path is checked too, or
+    // the verify would pass bytes that never took.
+    switch (check_board(*programmer_, writes)) {
+    case BoardCheck::answers:
+        return std::nullopt;
+    case BoardCheck::no_answer:
+        programmer_->reset_programmer();
+        return StepResult{StepResult::Verdict::port_error,
+                          "no board: the board does not answer: check the cable and its power"};
+    case BoardCheck::read_back_broken:
+        programmer_->reset_programmer();
+        return StepResult{StepResult::Verdict::port_error,
+                          "board not usable: the port's data lines read back what the port "
+                          "drives, so no written byte could be verified; nothing was written "
+                          "(set the port to PS/2, EPP or ECP mode in the BIOS setup)"};
+    }
+    return std::nullopt;
+}
+
 StepResult ChipSession::after_loop(StepResult result, const char* doing,
                                    TerminalProgress& progress) {
     progress.end();
+    // Asked once more before the result is believed: a cable pulled during
+    // the loop leaves lines that look like a board at work.
+    const bool answered = !programmer_->port_error().empty() || programmer_->board_answers();
     programmer_->reset_programmer();
+    if (opened_.after_operation) {
+        const std::string said = opened_.after_operation();
+        if (!said.empty()) {
+            notes_ += (notes_.empty() ? "" : "\n") + said;
+        }
+    }
+    if (!answered && result.verdict != StepResult::Verdict::stopped) {
+        return {StepResult::Verdict::port_error,
+                std::string("the board stopped answering while ") + doing +
+                    ": its result does not count (check the cable and its power)"};
+    }
     // A port call that failed in the reset itself still makes the result
     // one the board did not give.
     const std::string port_error = programmer_->port_error();
@@ -77,7 +114,14 @@ StepResult ChipSession::after_loop(StepResult result, const char* doing,
     return result;
 }
 
+std::string ChipSession::take_notes() {
+    return std::exchange(notes_, {});
+}
+
 StepResult ChipSession::blank(TerminalProgress& progress) {
+    if (auto refused = before_loop(false)) {
+        return *refused;
+    }
     const std::int32_t size = chip_size(programmer_->chip_type);
     progress.begin("blank", 0, size);
     const EmptyTestResult r = empty_test(*programmer_, progress);
@@ -105,6 +149,9 @@ StepResult ChipSession::blank(TerminalProgress& progress) {
 
 StepResult ChipSession::read(std::int32_t start, std::int32_t count, std::uint8_t* dest,
                              TerminalProgress& progress) {
+    if (auto refused = before_loop(false)) {
+        return *refused;
+    }
     progress.begin("read", start, count);
     const ReadResult r = read_chip(*programmer_, start, count, dest, progress);
     StepResult result;
@@ -123,6 +170,9 @@ StepResult ChipSession::read(std::int32_t start, std::int32_t count, std::uint8_
 
 StepResult ChipSession::write(std::int32_t start, std::int32_t count, const std::uint8_t* source,
                               TerminalProgress& progress) {
+    if (auto refused = before_loop(true)) {
+        return *refused;
+    }
     progress.begin("write", start, count);
     const WriteResult r = write_chip(*programmer_, start, count, source, progress);
     // What the chip holds of the file now, for every way the write ended early.
@@ -172,6 +222,9 @@ StepResult ChipSession::write(std::int32_t start, std::int32_t count, const std:
 
 StepResult ChipSession::verify(std::int32_t start, std::int32_t count, const std::uint8_t* source,
                                TerminalProgress& progress) {
+    if (auto refused = before_loop(false)) {
+        return *refused;
+    }
     progress.begin("verify", start, count);
     const CompareResult r = compare_chip(*programmer_, start, count, source, progress);
     StepResult result;

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tarvello {
@@ -59,14 +60,22 @@ public:
     // once; the destructor runs it when nobody did.
     std::string finish();
 
+    // What the backend had to say after the operations so far (a trace
+    // that stopped, a failed write-back of the simulated chip); empties it.
+    std::string take_notes();
+
 private:
-    // Clears the progress line and resets the board after a loop.
+    // The board's echo (and before a write its read-back path) before a
+    // loop; a refusal when it fails.
+    std::optional<StepResult> before_loop(bool writes);
+    // Clears the progress line, asks the board once more, resets it.
     StepResult after_loop(StepResult result, const char* doing, TerminalProgress& progress);
 
     OpenedPort opened_;
     std::unique_ptr<Programmer> programmer_;
     BoardDetection detection_;
     bool finished_ = false;
+    std::string notes_;
 };
 
 } // namespace tarvello

@@ -88,6 +88,10 @@ int CliRun::finish(int status) {
     if (!session_) {
         return status;
     }
+    const std::string notes = session_->take_notes();
+    if (!notes.empty()) {
+        std::fprintf(err_, "%s\n", notes.c_str());
+    }
     const std::string error = session_->finish();
     if (!error.empty()) {
         std::fprintf(err_, "%s\n", error.c_str());

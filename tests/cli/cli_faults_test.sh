@@ -33,6 +33,14 @@ run 3 "${sim[@]}" --sim-fault no-board -t 2764 read out.bin
 expect_err "no board: No board answers on this port."
 [ -e out.bin ] && fail "a read without a board made out.bin"
 
+# A cable pulled during the loop: floating lines read 0xFF and look like an
+# erased chip, so neither a dump nor "empty" may come of it.
+run 3 --simulate="$mode" --sim-chip 2764 --sim-fault unplug-after=3000 -t 2764 read pulled.bin
+expect_err "read: the board stopped answering while reading: its result does not count"
+[ -e pulled.bin ] && fail "a read from an unplugged board made pulled.bin"
+run 3 --simulate="$mode" --sim-chip 2764 --sim-fault unplug-after=3000 -t 2764 blank
+expect_err "blank: the board stopped answering"
+
 # A port that cannot read what the board returns in this mode.
 case $mode in
 bi) unreadable=data-unreadable ;;
