@@ -37,7 +37,8 @@ Exit status:
   0    success
   1    the operation's answer is no: not empty, differs, a byte did not program
   2    usage error: unknown option, bad number, bad range, missing argument
-  3    no board, or the port failed
+  3    no board (also one that stopped answering during the operation), or the
+       port failed
   4    a file cannot be read or written, or read would replace it without --force
   129  stopped by SIGHUP
   130  stopped by SIGINT (Ctrl+C)
