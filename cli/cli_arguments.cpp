@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace tarvello {
@@ -23,6 +24,7 @@ Commands:
   checksum [FILE]   CRC-32 and 16-bit sum of FILE, or of the chip without FILE
 
 -t/--type is needed by blank, read, write, verify and the checksum of the chip.
+With --simulate and no --sim-chip, the simulated socket holds a chip of that type.
 Numbers are decimal, 0x hex or $ hex (quote $ from the shell). Files are raw
 binary, Intel HEX or Motorola S-record: a file that is read is recognised by
 its content, a file that is written takes the format of its extension (.hex
@@ -224,6 +226,12 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     } else if (on_chip) {
         return fail(QStringLiteral("%1 needs the chip type: -t 2764, 27128, 27256 or 27512")
                         .arg(positional.first()));
+    }
+    // On the simulated board the socket holds the chip the user names, unless
+    // --sim-chip puts another there (to rehearse a wrong -t).
+    if (result.type && result.backend.kind == BackendOptions::Kind::simulated &&
+        !parser.isSet(QStringLiteral("sim-chip"))) {
+        result.backend.sim_chip = std::stoi(std::string(chip_name(*result.type)));
     }
     const auto number = [&](const QCommandLineOption& option, std::optional<CliNumber>& out) {
         if (!parser.isSet(option)) {

@@ -103,6 +103,13 @@ same dump_srec.bin pattern.bin
 run 0 checksum pattern.s19
 expect_out "pattern.s19: 32768 bytes  CRC-32 $crc"
 
+# Without --sim-chip the simulated socket holds the -t chip: a 27256 image
+# read back as it is.
+cp pattern.bin socket.bin
+run 0 --simulate="$mode" --sim-image socket.bin -t 27256 read socket_dump.bin
+same socket_dump.bin pattern.bin
+same socket.bin pattern.bin
+
 # A 2764 image written with dd into a 2764 socket, no verify asked.
 dd if=pattern.bin of=small.bin bs=8192 count=1 status=none
 run 0 --simulate="$mode" --sim-chip 2764 --sim-image small_chip.bin -t 2764 write small.bin \
