@@ -87,6 +87,7 @@ std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, Op
     }
     out.simulated_board = board.get();
     out.simulated = true;
+    out.simulated_chip = std::string(chip_name(*chip));
     out.description = std::string("Simulated board (") +
                       (options.sim_unidirectional ? "unidirectional" : "bidirectional") + "), " +
                       std::string(chip_name(*chip)) + " in the socket" + image_note + fault_note;

@@ -35,6 +35,8 @@ struct OpenedPort {
     std::unique_ptr<Port> port;
     std::string error;
     bool simulated = false;
+    // The chip in the simulated socket ("27512"); empty for a real port.
+    std::string simulated_chip;
     // A short description for the hardware status tooltip, e.g.
     // "Simulated board (bidirectional), 27512 in the socket".
     std::string description;

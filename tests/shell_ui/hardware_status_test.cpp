@@ -135,16 +135,24 @@ TEST(HardwareStatus, DisabledChipCommandsDoNothingFromCode) {
     EXPECT_FALSE(app->message_dialog->isVisible());
 }
 
-TEST(HardwareStatus, SimulatedBoardIsNamedInTheTooltip) {
-    TarvelloApp::Setup setup;
-    setup.port.port = std::make_unique<SimulatedBoard>();
-    setup.port.simulated = true;
-    setup.port.description = "Simulated board (bidirectional), 27512 in the socket";
-    auto app = std::make_unique<TarvelloApp>(std::move(setup));
-    app->main_window->end_splash();
+TEST(HardwareStatus, SimulatedBoardIsNamedInTheTitleAndTheTooltip) {
+    for (const std::int32_t chip : {27512, 2764}) {
+        SCOPED_TRACE(chip);
+        BackendOptions options;
+        options.kind = BackendOptions::Kind::simulated;
+        options.sim_chip = chip;
+        TarvelloApp::Setup setup;
+        setup.port = open_backend(options);
+        auto app = std::make_unique<TarvelloApp>(std::move(setup));
+        app->main_window->end_splash();
+        EXPECT_EQ(app->main_window->windowTitle(),
+                  QStringLiteral("Tarvello \u2014 simulated %1 board").arg(chip));
+        EXPECT_TRUE(app->main_window->hardware_status_label->toolTip().contains(
+            QStringLiteral("Simulated board")));
+    }
+    // A real port leaves the title plain.
+    auto app = start_with(probe_cases[3]);
     EXPECT_EQ(app->main_window->windowTitle(), QStringLiteral("Tarvello"));
-    EXPECT_TRUE(app->main_window->hardware_status_label->toolTip().contains(
-        QStringLiteral("Simulated board")));
 }
 
 // The window's programmer gives the traffic the command line chose.
