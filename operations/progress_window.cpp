@@ -62,9 +62,9 @@ ProgressWindow::ProgressWindow(TarvelloApp& app)
     // Sizes itself to its text; 4 pixels wide while empty.
     operation_label = make_label(this, QString(), 50, 18, 4, 16);
     wait_label = make_label(this, QStringLiteral("Please wait"), 14, 44, 81, 16);
-    address_caption = make_label(this, QStringLiteral("Current address:"), 14, 72, 104, 16);
+    address_caption = make_label(this, QStringLiteral("Current address:"), 14, 72, 106, 16);
     // Fixed size: it does not grow or shrink with the address shown.
-    address_label = make_label(this, QStringLiteral("65536"), 122, 72, 35, 16);
+    address_label = make_label(this, QStringLiteral("65536"), 122, 72, 40, 16);
     hex_address_label = make_label(this, QString(), 162, 72, 64, 16);
     progress_bar = new QProgressBar(this);
     progress_bar->setGeometry(14, 98, 212, 18);

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QIcon>
@@ -11,6 +13,8 @@
 #include <QPalette>
 #include <QScreen>
 #include <QShowEvent>
+
+#include <algorithm>
 
 namespace tarvello {
 
@@ -36,11 +40,40 @@ void install_font_substitutes() {
     }
 }
 
+namespace {
+
+// The stretch that makes the family standing in for "Arial" as narrow as
+// Arial. The windows' fixed-size labels were laid out for Arial's widths;
+// Liberation Sans has exactly those, but where it is missing the fallback
+// (DejaVu Sans) is up to a fifth wider and would clip them. A sample of the
+// program's texts, digits included, measured in Liberation Sans at 100 px
+// gives the width to keep to.
+int arial_stretch(const QFont& font) {
+    const QString family = QFontInfo(font).family();
+    if (family == QStringLiteral("Liberation Sans") || family == QStringLiteral("Arial") ||
+        family == QStringLiteral("Arimo")) {
+        return 100;
+    }
+    const QString sample = QStringLiteral("Current Type: 27512 Start Address EPROM: 65536");
+    const double arial_width = font.bold() ? 2367.2 : 2265.8;
+    QFont probe(font);
+    probe.setPixelSize(100);
+    const double width = QFontMetricsF(probe).horizontalAdvance(sample);
+    // A few points to spare: at small sizes each glyph's width is rounded.
+    return std::clamp(static_cast<int>(100.0 * arial_width / width) - 3, 50, 100);
+}
+
+} // namespace
+
 QFont arial_font(int pixels, bool bold, bool underline) {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(pixels);
     font.setBold(bold);
     font.setUnderline(underline);
+    const int stretch = arial_stretch(font);
+    if (stretch != 100) {
+        font.setStretch(stretch);
+    }
     return font;
 }
 

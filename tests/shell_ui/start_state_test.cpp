@@ -382,7 +382,8 @@ TEST(StartState, ProgressWindowBuiltHidden) {
     EXPECT_EQ(p.wait_label->text(), QStringLiteral("Please wait"));
     EXPECT_EQ(p.address_caption->text(), QStringLiteral("Current address:"));
     EXPECT_EQ(p.address_label->text(), QStringLiteral("65536"));
-    EXPECT_EQ(p.address_label->geometry(), QRect(122, 72, 35, 16));
+    // 40 wide: "65536" takes 36 pixels even in Arial's widths.
+    EXPECT_EQ(p.address_label->geometry(), QRect(122, 72, 40, 16));
 }
 
 } // namespace
