@@ -4,6 +4,8 @@
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QDir>
+#include <QStandardPaths>
 
 namespace tarvello {
 
@@ -37,7 +39,12 @@ CommandLine parse_command_line(const QStringList& arguments) {
         QStringLiteral("Forget the remembered chip type, folder and recent files, then start."));
     parser.addOption(help_option);
     parser.addOption(version_option);
+    const QCommandLineOption keep_option(
+        QStringLiteral("sim-keep"),
+        QStringLiteral("Keep the simulated chip from run to run, in the user's data folder "
+                       "(what 'make run' does); delete its file there for a fresh chip."));
     parser.addOption(reset_option);
+    parser.addOption(keep_option);
     board_options.add_to(parser);
 
     if (!parser.parse(args)) {
@@ -67,7 +74,24 @@ CommandLine parse_command_line(const QStringList& arguments) {
     if (!board_error.isEmpty()) {
         return fail(board_error);
     }
+    if (parser.isSet(keep_option)) {
+        if (result.backend.kind != BackendOptions::Kind::simulated) {
+            return fail(QStringLiteral("--sim-keep needs --simulate"));
+        }
+        if (!result.backend.sim_image.empty()) {
+            return fail(QStringLiteral("--sim-keep and --sim-image cannot be used together"));
+        }
+        result.keep_sim_chip = true;
+    }
     return result;
+}
+
+std::string kept_chip_image(std::int32_t chip) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    // A folder that cannot be made shows when the chip is written back at
+    // the end, with the reason.
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(QStringLiteral("simulated-%1.dat").arg(chip)).toStdString();
 }
 
 } // namespace tarvello

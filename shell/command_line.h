@@ -5,6 +5,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <string>
+
 namespace tarvello {
 
 // What the command line asks for.
@@ -20,9 +23,16 @@ struct CommandLine {
     // --reset-settings: forget the remembered chip type, folder and recent
     // files before starting.
     bool reset_settings = false;
+    // --sim-keep: the simulated chip's contents in kept_chip_image().
+    bool keep_sim_chip = false;
 };
 
 // Parses the program's arguments (the first is the program name).
 CommandLine parse_command_line(const QStringList& arguments);
+
+// Where --sim-keep keeps a simulated chip of that type:
+// simulated-27512.dat in QStandardPaths::AppDataLocation, which is made
+// when missing. Needs the application's names set.
+std::string kept_chip_image(std::int32_t chip);
 
 } // namespace tarvello

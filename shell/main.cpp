@@ -42,7 +42,11 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     tarvello::TarvelloApp::Setup setup;
-    setup.port = tarvello::open_backend(command.backend);
+    tarvello::BackendOptions backend = command.backend;
+    if (command.keep_sim_chip) {
+        backend.sim_image = tarvello::kept_chip_image(backend.sim_chip);
+    }
+    setup.port = tarvello::open_backend(backend);
     setup.settings = tarvello::ProgramSettings(std::make_unique<QSettings>());
     if (command.reset_settings) {
         setup.settings.reset();

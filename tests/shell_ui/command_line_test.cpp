@@ -4,6 +4,10 @@
 
 #include "board/board_faults.h"
 
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -41,6 +45,8 @@ TEST(CommandLine, BadArgumentsExitWithCodeTwoNamingTheOption) {
         {{"--simulate", "--trace"}, "trace"},
         {{"--port", "/dev/parport0", "--simulate"}, "--simulate"},
         {{"stray"}, "stray"},
+        {{"--sim-keep"}, "--sim-keep"},
+        {{"--simulate", "--sim-keep", "--sim-image", "chip.dat"}, "--sim-keep"},
         {{"--sim-fault", "no-ack"}, "--sim-fault"},
         {{"--simulate", "--sim-fault", "bogus"}, "--sim-fault"},
         {{"--simulate", "--sim-chip", "2764", "--sim-fault", "stuck=0x2000"}, "--sim-fault"},
@@ -185,6 +191,32 @@ TEST(CommandLine, ResetSettingsStartsTheProgram) {
     EXPECT_EQ(reset.action, CommandLine::Action::run);
     EXPECT_TRUE(reset.reset_settings);
     EXPECT_EQ(reset.backend.kind, BackendOptions::Kind::simulated);
+}
+
+TEST(CommandLine, SimKeepKeepsTheChipInTheDataFolder) {
+    const CommandLine keep = parse({"--simulate", "--sim-chip", "27256", "--sim-keep"});
+    EXPECT_EQ(keep.action, CommandLine::Action::run);
+    EXPECT_TRUE(keep.keep_sim_chip);
+    EXPECT_FALSE(parse({"--simulate"}).keep_sim_chip);
+
+    // The data folder, here in a folder of the test's own, is made when
+    // missing and holds one image per chip type.
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QByteArray old_data_home = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
+    const QString expected_folder =
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString image = QString::fromStdString(kept_chip_image(27256));
+    if (old_data_home.isNull()) {
+        qunsetenv("XDG_DATA_HOME");
+    } else {
+        qputenv("XDG_DATA_HOME", old_data_home);
+    }
+    EXPECT_TRUE(expected_folder.startsWith(home.path()));
+    EXPECT_EQ(image, expected_folder + QStringLiteral("/simulated-27256.dat"));
+    EXPECT_TRUE(QFileInfo(expected_folder).isDir());
+    EXPECT_FALSE(QFileInfo::exists(image)); // a blank chip until the first run ends
 }
 
 } // namespace

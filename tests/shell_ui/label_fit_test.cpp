@@ -61,10 +61,10 @@ TEST(LabelFit, EveryLabelOfEveryWindowShowsInFull) {
     MainWindow& f = *app->main_window;
     f.about_command(); // fills in the About box's texts
     const QString expected_family = qEnvironmentVariable("TARVELLO_EXPECT_FONT");
-    const QStringList allowed = expected_family.isEmpty()
-                                    ? QStringList{QStringLiteral("Liberation Sans"),
-                                                  QStringLiteral("DejaVu Sans")}
-                                    : QStringList{expected_family};
+    const QStringList allowed =
+        expected_family.isEmpty()
+            ? QStringList{QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")}
+            : QStringList{expected_family};
     // The texts a label takes besides the one it was built with.
     struct Texts {
         QLabel* label;
@@ -102,7 +102,8 @@ TEST(LabelFit, EveryLabelOfEveryWindowShowsInFull) {
             if (label->font().family() == QStringLiteral("Arial")) {
                 ++arial_labels;
                 EXPECT_TRUE(allowed.contains(QFontInfo(label->font()).family()))
-                    << name_of(label) << " is in " << QFontInfo(label->font()).family().toStdString();
+                    << name_of(label) << " is in "
+                    << QFontInfo(label->font()).family().toStdString();
             }
             expect_fits(label, label->text());
         }
