@@ -100,6 +100,11 @@ same dump_hex.bin pattern.bin
 run 0 "${hexed[@]}" -t 27256 read dump.txt --format srec
 srec_cat dump.txt -motorola -o dump_srec.bin -binary
 same dump_srec.bin pattern.bin
+# --verbose says on stderr which board and what file it used.
+last="verify -v"
+"$cli" "${hexed[@]}" -v -t 27256 verify pattern.hex >out.txt 2>err.txt || fail "$last failed"
+expect_err "${mode^}directional mode: Simulated board"
+expect_err "pattern.hex: Intel HEX, "
 run 0 checksum pattern.s19
 expect_out "pattern.s19: 32768 bytes  CRC-32 $crc"
 
