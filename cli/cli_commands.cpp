@@ -38,7 +38,8 @@ private:
     int verify();
     int checksum();
 
-    // Prints `message` on standard error and returns `status`.
+    // Prints `message` on standard error (and returns `status`).
+    void say(const std::string& message);
     int fail(ExitStatus status, const std::string& message);
     void note(const std::string& message);
     // Opens the board; false (with the reason printed) when it is not there.
@@ -59,9 +60,13 @@ private:
     std::unique_ptr<ChipSession> session_;
 };
 
-int CliRun::fail(ExitStatus status, const std::string& message) {
+void CliRun::say(const std::string& message) {
     progress_.end();
     std::fprintf(err_, "%s\n", message.c_str());
+}
+
+int CliRun::fail(ExitStatus status, const std::string& message) {
+    say(message);
     return exit_code(status);
 }
 
@@ -90,11 +95,11 @@ int CliRun::finish(int status) {
     }
     const std::string notes = session_->take_notes();
     if (!notes.empty()) {
-        std::fprintf(err_, "%s\n", notes.c_str());
+        say(notes);
     }
     const std::string error = session_->finish();
     if (!error.empty()) {
-        std::fprintf(err_, "%s\n", error.c_str());
+        say(error);
         if (status == exit_code(ExitStatus::success)) {
             return exit_code(ExitStatus::file);
         }
@@ -111,10 +116,13 @@ int CliRun::step_failed(const char* command, const StepResult& result) {
         return finish(fail(ExitStatus::negative, text));
     case StepResult::Verdict::port_error:
         return finish(fail(ExitStatus::board, text));
-    case StepResult::Verdict::stopped:
-        fail(ExitStatus::negative, text);
+    case StepResult::Verdict::stopped: {
+        say(text);
         finish(0);
-        return 128 + stop_signal_number();
+        // 128 + the signal, as a shell reports a program that a signal ended.
+        const int number = stop_signal_number();
+        return number > 0 ? 128 + number : exit_code(ExitStatus::sigint);
+    }
     }
     return finish(0);
 }
