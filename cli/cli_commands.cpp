@@ -72,7 +72,7 @@ int CliRun::fail(ExitStatus status, const std::string& message) {
 
 void CliRun::note(const std::string& message) {
     if (args_.verbose) {
-        std::fprintf(err_, "%s\n", message.c_str());
+        say(message);
     }
 }
 
