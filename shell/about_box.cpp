@@ -68,7 +68,7 @@ AboutBox::AboutBox(TarvelloApp& app)
 }
 
 void AboutBox::on_show() {
-    notice_label->setText(QStringLiteral("version_label " TARVELLO_VERSION));
+    notice_label->setText(QStringLiteral("Version " TARVELLO_VERSION));
     credit_name_label->setText(decode_credit());
     app_.main_window->setEnabled(false);
 }

@@ -109,7 +109,7 @@ TEST(Splash, BoxTextsAndLayout) {
     EXPECT_EQ(box.comments_label->text(),
               QStringLiteral("For UNI- and BIDIRECTIONAL  Printer Port"));
     EXPECT_FALSE(box.version_label->isVisibleTo(&box));
-    EXPECT_FALSE(box.notice_label->text().isEmpty());
+    EXPECT_EQ(box.notice_label->text(), QStringLiteral("Version " TARVELLO_VERSION));
     EXPECT_FALSE(box.credit_label->text().isEmpty());
     EXPECT_EQ(box.ok_button->text(), QStringLiteral("&OK"));
     const std::pair<QWidget*, QRect> table[] = {
