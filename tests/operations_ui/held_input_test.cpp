@@ -59,19 +59,29 @@ TEST(HeldInput, ClicksDuringALoopAreDroppedWhenItEnds) {
 }
 
 TEST(HeldInput, ACloseRequestDuringALoopIsRefusedAndSaidSo) {
-    for (const bool main_window : {true, false}) {
-        SCOPED_TRACE(main_window ? "main window's close box" : "progress window's close box");
+    enum class From { main_close, progress_close, window_manager };
+    for (const From from : {From::main_close, From::progress_close, From::window_manager}) {
+        SCOPED_TRACE(from == From::main_close       ? "main window closed"
+                     : from == From::progress_close ? "progress window closed"
+                                                    : "window manager's close request");
         UiRig rig(ChipType::eprom_2764);
         MainWindow& form = *rig.app->main_window;
         ProgressWindow& progress = *rig.app->progress_window;
-        QWidget* closed = main_window ? static_cast<QWidget*>(&form) : &progress;
+        QWidget* closed = from == From::progress_close ? static_cast<QWidget*>(&progress) : &form;
         int reports = 0;
-        bool refused = false;
+        bool refused = from == From::window_manager; // seen by the window staying open
         bool notice_shown = false;
         rig.watch->at_report = [&] {
-            if (++reports == 2) {
+            ++reports;
+            if (reports == 2 && from == From::window_manager) {
+                // Delivered by the loop's next pass through the event queue.
+                QWindowSystemInterface::handleCloseEvent<
+                    QWindowSystemInterface::AsynchronousDelivery>(form.windowHandle());
+            } else if (reports == 2) {
                 refused = !closed->close();
-                notice_shown = progress.close_refused_label->isVisible();
+            }
+            if (reports >= 2 && reports < 10) {
+                notice_shown = notice_shown || progress.close_refused_label->isVisible();
             }
         };
         EXPECT_FALSE(progress.close_refused_label->isVisible());
