@@ -116,6 +116,12 @@ void ReadDialog::read_chip() {
             app_.main_window->show_data_status(QStringLiteral("Data loaded"), colour_green);
             app_.main_window->enable_after_image(true);
             app_.main_window->data_size_label->setText(QString::number(count));
+            const std::string_view chip = chip_name(app_.programmer.chip_type);
+            app_.main_window->show_image_origin(
+                QStringLiteral("Read from the %1: %2 bytes from 0x%3")
+                    .arg(QString::fromLatin1(chip.data(), static_cast<qsizetype>(chip.size())),
+                         QString::number(count),
+                         QString::number(start, 16).rightJustified(4, QLatin1Char('0')).toUpper()));
         }
         message = result_text(run, true, read_message(result));
     } else {

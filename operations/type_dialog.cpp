@@ -85,6 +85,8 @@ void TypeDialog::ok_command() {
             app_.settings.set_chip_type(all_chip_types[i]);
         }
     }
+    // The part of the image that fits the chip, and so its checksum, moved.
+    app_.main_window->show_image_checksums();
 }
 
 void TypeDialog::check_current_type() {

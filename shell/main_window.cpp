@@ -17,6 +17,7 @@
 #include "operations/type_dialog.h"
 #include "operations/write_dialog.h"
 #include "shell/about_box.h"
+#include "shell/image_file_dialog.h"
 #include "shell/latin1_text.h"
 #include "shell/quit_dialog.h"
 #include "shell/tarvello_app.h"
@@ -98,13 +99,16 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     build_menu();
     build_keyboard();
 
+    // Both dialogs offer the image formats; the open dialog starts with an
+    // empty name, so that no pattern hides the HEX and S-record files.
+    const QString filters = image_file_filters().join(QStringLiteral(";;"));
     open_dialog.Title = QStringLiteral("Load Data");
-    open_dialog.DefaultExt = QStringLiteral("dat");
-    open_dialog.Filter = QStringLiteral("data file (*.dat)|*.dat|all files (*.*)|*.*");
-    open_dialog.FileName = QStringLiteral("*.dat");
+    open_dialog.Filter = filters;
+    open_dialog.SelectedFilter = image_file_filters().first();
     save_dialog.Title = QStringLiteral("Save Data");
     save_dialog.DefaultExt = QStringLiteral("dat");
-    save_dialog.Filter = QStringLiteral("default (eprom.dat)|eprom.dat|all files (*.*)|*.*");
+    save_dialog.Filter = filters;
+    save_dialog.SelectedFilter = image_file_filters().first();
     save_dialog.FileName = QStringLiteral("eprom.dat");
     save_dialog.save = true;
 
@@ -325,6 +329,8 @@ void MainWindow::build_menu() {
     data_menu = bar->addMenu(QStringLiteral("&Data"));
     load_action = data_menu->addAction(QStringLiteral("&Load"), this, &MainWindow::load_command);
     save_action = data_menu->addAction(QStringLiteral("&Save"), this, &MainWindow::save_command);
+    checksum_action =
+        data_menu->addAction(QStringLiteral("&Checksum"), this, &MainWindow::checksum_command);
     build_recent_menu();
     exit_action = data_menu->addAction(QStringLiteral("&Exit"), this, &MainWindow::exit_command);
     eprom_menu = bar->addMenu(QStringLiteral("&Eprom"));
@@ -339,6 +345,7 @@ void MainWindow::build_menu() {
     about_action = bar->addAction(QStringLiteral("&Info"));
     connect(about_action, &QAction::triggered, this, &MainWindow::about_command);
     save_action->setEnabled(false);
+    checksum_action->setEnabled(false);
     write_action->setEnabled(false);
     compare_action->setEnabled(false);
 }
@@ -411,7 +418,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     // The close box, the window menu or the session ending: the same guard
-    // as Exit, so unsaved edits are never dropped without asking.
+    // as Exit, so unsaved edits are never dropped without asking, and a
+    // byte still in the cell editor counts as one.
+    commit_open_editor();
     if (!close_requested_ && !exit_guard_passes()) {
         event->ignore();
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "buffer/data_file.h"
 #include "shell/held_command.h"
 
 #include <QMainWindow>
@@ -27,10 +28,11 @@ class TarvelloApp;
 // Settings and answer of one of the main window's two file dialogs.
 struct FileDialog {
     QString Title;
-    QString Filter;     // "description|pattern|description|pattern"
+    QString Filter;     // Qt name filters joined by ";;": "All images (*.dat ...);;..."
     QString DefaultExt; // without the dot
     QString FileName;   // proposed name on entry, chosen path on confirm
     QString Folder;     // where it opens: the folder of the last load or save, if any
+    QString SelectedFilter; // the filter shown on entry, the one chosen on confirm
     bool save = false;
 };
 
@@ -85,6 +87,7 @@ public:
     QMenu* data_menu = nullptr;
     QAction* load_action = nullptr;
     QAction* save_action = nullptr;
+    QAction* checksum_action = nullptr;
     QMenu* recent_menu = nullptr; // "Recent files": the last files loaded or saved
     QAction* clear_recent_action = nullptr;
     QAction* exit_action = nullptr;
@@ -123,7 +126,8 @@ public:
     // --- data files --------------------------------------------------------------------
     void load_file();
     // Loads the named file with the same checks as Load, without a dialog.
-    void load_path(const QString& path);
+    // `format` detect: the content decides.
+    void load_path(const QString& path, ImageFormat format = ImageFormat::detect);
     // A file dropped on the window or a recent file: loaded through the
     // unsaved-data guard, as Load is.
     void load_named_file(const QString& path);
@@ -132,7 +136,9 @@ public:
     void open_recent_file(const QString& path);
     // Rebuilds the "Recent files" menu from the settings.
     void show_recent_files();
-    // Returns true when the save completed.
+    // Saves to a name chosen in the save dialog, in the format of the filter
+    // chosen there (or, for "All images", of the name's extension). Returns
+    // true when the save completed.
     bool save_file(const QString& file_name);
     bool run_file_dialog(FileDialog& dialog);
 
@@ -141,11 +147,24 @@ public:
     // After a file load or chip read: Save and the grids, and Write and
     // Compare when `chip_commands` is true.
     void enable_after_image(bool chip_commands);
+    // Where the image came from ("Intel HEX, 3 records, 0x0000-0x1FFF"),
+    // shown with its checksums in the Data size panel's tooltip.
+    void show_image_origin(const QString& origin);
+    // The tooltip again, after the image changed.
+    void show_image_checksums();
+    // The text of the Checksum command: the whole image and, when it is
+    // larger than the chip, the part that fits the current chip type.
+    QString checksum_report() const;
+    // The open overlay editor, if any, commits; returns the grid it edits.
+    // Every command that ends the program or replaces the image calls it
+    // first, so a typed byte is never dropped or lost unasked.
+    StringGrid* commit_open_editor();
 
     // --- command handlers --------------------------------------------------------------
     void exit_command();
     void load_command();
     void save_command();
+    void checksum_command();
     void empty_test_command();
     void read_command();
     void write_command();
@@ -212,8 +231,6 @@ private:
     // The guard in front of ending the program: false when the quit dialog
     // now holds the Exit; true when nothing unsaved can be lost.
     bool exit_guard_passes();
-    // The open overlay editor, if any, commits; returns the grid it edits.
-    StringGrid* commit_open_editor();
     // An edited byte: into the buffer, and the image is marked unsaved.
     void store_edit(int c, int r, std::uint8_t value);
     bool holds_data(const StringGrid* grid, int c, int r) const;
@@ -222,6 +239,7 @@ private:
     void step_selection(int c, int r, StringGrid* edited);
 
     TarvelloApp& app_;
+    QString image_origin_;
     bool close_requested_ = false;
     bool closed_ = false;
     // Wheel turns not yet a whole notch (touchpads send small steps).

@@ -115,6 +115,7 @@ void MainWindow::read_command() {
         return;
     }
     app_.held_command = HeldCommand::none;
+    commit_open_editor();
     if (hold_if_unsaved(QStringLiteral("READ EPROM"), HeldCommand::read)) {
         return;
     }

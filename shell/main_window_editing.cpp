@@ -186,6 +186,7 @@ void MainWindow::store_edit(int c, int r, std::uint8_t value) {
     app_.image.data_saved = false;
     show_data_status(QStringLiteral("DATA NOT SAVED"), colour_red);
     set_byte(app_.page_base + 16 * r + c, value);
+    show_image_checksums();
 }
 
 bool MainWindow::holds_data(const StringGrid* grid, int c, int r) const {

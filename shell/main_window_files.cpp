@@ -3,7 +3,7 @@
 // Read.
 #include "shell/main_window.h"
 
-#include "buffer/data_file.h"
+#include "buffer/image_file.h"
 #include "editor/cell_edit.h"
 #include "editor/find_dialog.h"
 #include "editor/page_view.h"
@@ -13,6 +13,7 @@
 #include "operations/type_dialog.h"
 #include "operations/write_dialog.h"
 #include "shell/about_box.h"
+#include "shell/image_file_dialog.h"
 #include "shell/quit_dialog.h"
 #include "shell/tarvello_app.h"
 #include "widgets/ui_style.h"
@@ -32,24 +33,6 @@
 
 namespace tarvello {
 
-namespace {
-
-// "description|pattern|description|pattern" to Qt's "description;;description".
-QString qt_filter(const QString& filter) {
-    const QStringList parts = filter.split(QLatin1Char('|'));
-    QStringList names;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        const QString& description = parts[i];
-        const QString& pattern = parts[i + 1];
-        names << (description.contains(pattern)
-                      ? description
-                      : description + QStringLiteral(" (") + pattern + QStringLiteral(")"));
-    }
-    return names.join(QStringLiteral(";;"));
-}
-
-} // namespace
-
 void MainWindow::show_data_status(const QString& text, const QColor& background) {
     data_status_label->setText(text);
     set_label_colours(data_status_label, background, colour_lime);
@@ -58,6 +41,7 @@ void MainWindow::show_data_status(const QString& text, const QColor& background)
 void MainWindow::enable_after_image(bool chip_commands) {
     save_button->setEnabled(true);
     save_action->setEnabled(true);
+    checksum_action->setEnabled(true);
     if (chip_commands) {
         write_button->setEnabled(true);
         compare_button->setEnabled(true);
@@ -75,38 +59,26 @@ bool MainWindow::run_file_dialog(FileDialog& dialog) {
     if (app_.file_chooser) {
         return app_.file_chooser(dialog);
     }
-    QFileDialog qt_dialog(this, dialog.Title, dialog.Folder);
-    qt_dialog.setNameFilters(qt_filter(dialog.Filter).split(QStringLiteral(";;")));
-    qt_dialog.setDefaultSuffix(dialog.DefaultExt);
-    if (dialog.save) {
-        // A new name is allowed; replacing an existing file is asked first.
-        qt_dialog.setAcceptMode(QFileDialog::AcceptSave);
-        qt_dialog.setFileMode(QFileDialog::AnyFile);
-        qt_dialog.selectFile(dialog.FileName);
-    } else {
-        qt_dialog.setAcceptMode(QFileDialog::AcceptOpen);
-        qt_dialog.setFileMode(QFileDialog::ExistingFile);
-    }
-    if (qt_dialog.exec() != QDialog::Accepted || qt_dialog.selectedFiles().isEmpty()) {
-        return false;
-    }
-    dialog.FileName = qt_dialog.selectedFiles().first();
-    return true;
+    ImageFileDialog qt_dialog(this, dialog);
+    return qt_dialog.run(dialog);
 }
 
 void MainWindow::load_file() {
-    open_dialog.FileName = QStringLiteral("*.dat");
+    open_dialog.FileName.clear();
     if (!run_file_dialog(open_dialog)) {
         return;
     }
-    load_path(open_dialog.FileName);
+    // "Raw binary" takes any file as its bytes; the other filters let the
+    // content decide.
+    const ImageFormat format = format_for_filter(open_dialog.SelectedFilter);
+    load_path(open_dialog.FileName, format == ImageFormat::raw ? format : ImageFormat::detect);
 }
 
-void MainWindow::load_path(const QString& path) {
+void MainWindow::load_path(const QString& path, ImageFormat format) {
     set_screen_cursor(true);
     // The whole file is read before the image is touched, so a load that
     // fails half-way leaves the old image as it was.
-    const LoadResult loaded = load_data_file(path.toStdString());
+    const LoadResult loaded = load_image_file(path.toStdString(), format);
     if (!loaded.ok()) {
         set_screen_cursor(false);
         app_.show_message(QStringLiteral("LOAD FILE"), QString::fromStdString(loaded.message()));
@@ -116,9 +88,10 @@ void MainWindow::load_path(const QString& path) {
         set_screen_cursor(false);
         return;
     }
-    const auto size = static_cast<std::int32_t>(loaded.bytes.size());
+    const std::int32_t size = loaded.data_size();
     app_.image.replace_image(loaded.bytes.data(), size);
     data_size_label->setText(QString::number(size));
+    show_image_origin(QString::fromStdString(loaded.summary()));
     show_data_status(QStringLiteral("DATA LOADED"), colour_green);
     app_.page_number = 0;
     show_page();
@@ -131,7 +104,8 @@ bool MainWindow::save_file(const QString& file_name) {
     app_.image.close_allowed = false;
     set_screen_cursor(true);
     const SaveResult saved =
-        save_data_file(file_name.toStdString(), app_.image.data_buffer, app_.image.data_size);
+        save_image_file(file_name.toStdString(), app_.image.data_buffer, app_.image.data_size,
+                        format_for_filter(save_dialog.SelectedFilter));
     set_screen_cursor(false);
     if (!saved.ok()) {
         // close_allowed stays false: the image is not safe on disk.
@@ -141,6 +115,7 @@ bool MainWindow::save_file(const QString& file_name) {
     app_.image.data_saved = true;
     app_.image.close_allowed = true;
     show_data_status(QStringLiteral("DATA SAVED"), colour_green);
+    show_image_checksums();
     app_.settings.note_file(file_name);
     show_recent_files();
     return true;
@@ -171,6 +146,7 @@ void MainWindow::exit_command() {
     if (app_.busy()) {
         return;
     }
+    commit_open_editor();
     if (exit_guard_passes()) {
         request_close();
     }
@@ -180,6 +156,7 @@ void MainWindow::load_command() {
     if (app_.busy()) {
         return;
     }
+    commit_open_editor();
     if (hold_if_unsaved(QStringLiteral("LOAD DATA"), HeldCommand::load)) {
         return;
     }
@@ -190,6 +167,7 @@ void MainWindow::save_command() {
     if (app_.busy() || !app_.image.data_loaded) {
         return;
     }
+    commit_open_editor();
     if (run_file_dialog(save_dialog)) {
         save_file(save_dialog.FileName);
     }

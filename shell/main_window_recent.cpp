@@ -110,6 +110,7 @@ void MainWindow::load_named_file(const QString& path) {
         return;
     }
     app_.held_file = path;
+    commit_open_editor();
     if (hold_if_unsaved(QStringLiteral("LOAD DATA"), HeldCommand::load_named)) {
         return;
     }

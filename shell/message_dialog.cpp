@@ -48,15 +48,19 @@ void MessageDialog::set_text(const QString& text) {
 
 void MessageDialog::fit_caption() {
     // A long reason (a file error names its cause) must not run off the
-    // window, nor a long caption off its title bar: widen the window to fit.
+    // window, nor a long caption off its title bar: widen the window to fit,
+    // and make it taller for a text of several lines (the checksums).
     const int needed = text_label->x() + text_label->width() + 12;
     const int width = std::max({253, needed, caption_fit_width()});
-    if (width != this->width()) {
-        setFixedSize(width, 124);
-        bevel->setGeometry(6, 10, width - 14, 65);
+    // One line fits the designed bevel, 24 pixels below its top edge.
+    const int bevel_height = std::max(65, text_label->y() - 10 + text_label->height() + 15);
+    const int height = bevel_height + 59;
+    if (width != this->width() || height != this->height()) {
+        setFixedSize(width, height);
+        bevel->setGeometry(6, 10, width - 14, bevel_height);
         // Keep OK where it was designed (95, a little left of the middle)
         // and shift it by half of what the window grew.
-        ok_button->move(95 + (width - 253) / 2, 84);
+        ok_button->move(95 + (width - 253) / 2, bevel_height + 19);
         center_on_screen(this);
     }
 }

@@ -129,6 +129,9 @@ TarvelloApp::TarvelloApp(Setup setup)
 }
 
 bool TarvelloApp::session_may_end() {
+    if (main_window->isEnabled()) {
+        main_window->commit_open_editor();
+    }
     if (!image.unsaved_edits()) {
         return true;
     }

@@ -274,21 +274,22 @@ TEST(DataFiles, FileDialogSettings) {
     rig.form().save_button->click();
 
     ASSERT_EQ(rig.calls.size(), 7u);
-    const QString open_filter = "data file (*.dat)|*.dat|all files (*.*)|*.*";
-    const QString save_filter = "default (eprom.dat)|eprom.dat|all files (*.*)|*.*";
+    const QString filters = "All images (*.dat *.bin *.rom *.hex *.ihx *.s19 *.s28 *.s37 *.srec "
+                            "*.mot);;Raw binary (*.dat *.bin *.rom);;Intel HEX (*.hex *.ihx);;"
+                            "Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot);;All files (*)";
     struct Expected {
         QString title;
         QString file_name;
     };
     const Expected expected[] = {
-        {"Load Data", "*.dat"},
+        // The open dialog starts with an empty name, every time ...
+        {"Load Data", ""},
         {"Save Data", "eprom.dat"},
-        // After a load the open dialog again proposes "*.dat" ...
-        {"Load Data", "*.dat"},
-        // ... and the save dialog the name last chosen.
+        {"Load Data", ""},
+        // ... and the save dialog with the name last chosen.
         {"Save Data", rig.path("first.dat")},
         {"Save Data", rig.path("first.dat")},
-        {"Load Data", "*.dat"},
+        {"Load Data", ""},
         {"Save Data", rig.path("second.dat")},
     };
     for (std::size_t i = 0; i < rig.calls.size(); ++i) {
@@ -296,11 +297,13 @@ TEST(DataFiles, FileDialogSettings) {
         const DialogCall& call = rig.calls[i];
         EXPECT_EQ(call.title, expected[i].title);
         EXPECT_EQ(call.file_name, expected[i].file_name);
-        EXPECT_EQ(call.default_ext, "dat");
         const bool save = expected[i].title == "Save Data";
+        // A name typed without extension stays as typed on a load.
+        EXPECT_EQ(call.default_ext, save ? "dat" : "");
         // The save dialog must accept a name that does not exist yet.
         EXPECT_EQ(call.save, save);
-        EXPECT_EQ(call.filter, save ? save_filter : open_filter);
+        EXPECT_EQ(call.filter, filters);
+        EXPECT_TRUE(call.selected_filter.startsWith("All images")) << call.selected_filter.toStdString();
     }
     EXPECT_EQ(rig.unexpected_dialogs, 0);
 }

@@ -42,13 +42,19 @@ void FilesRig::start_program() {
     }
     setup.file_chooser = [this](FileDialog& dialog) {
         calls.push_back({dialog.Title, dialog.Filter, dialog.DefaultExt, dialog.FileName,
-                         dialog.Folder, dialog.save});
+                         dialog.Folder, dialog.save, dialog.SelectedFilter});
         if (answers.empty()) {
             ++unexpected_dialogs;
             return false;
         }
         const std::optional<QString> answer = answers.front();
         answers.pop_front();
+        if (!answer_filters.empty()) {
+            if (!answer_filters.front().isEmpty()) {
+                dialog.SelectedFilter = answer_filters.front();
+            }
+            answer_filters.pop_front();
+        }
         if (!answer) {
             return false;
         }

@@ -31,6 +31,7 @@ struct DialogCall {
     QString file_name; // the name proposed on entry
     QString folder;    // the folder it opens in
     bool save = false;
+    QString selected_filter; // the filter shown on entry
 };
 
 // A fresh program past its splash, shown and active so that focus changes
@@ -55,10 +56,18 @@ public:
 
     // --- file dialogs ----------------------------------------------------------
     // The next dialog is confirmed with this path / cancelled.
-    void answer(const QString& path) { answers.emplace_back(path); }
-    void cancel_next() { answers.emplace_back(std::nullopt); }
+    void answer(const QString& path, const QString& filter = {}) {
+        answers.emplace_back(path);
+        answer_filters.push_back(filter);
+    }
+    void cancel_next() {
+        answers.emplace_back(std::nullopt);
+        answer_filters.emplace_back();
+    }
     std::vector<DialogCall> calls;
     std::deque<std::optional<QString>> answers;
+    // The filter chosen with each answer; empty: the one the dialog showed.
+    std::deque<QString> answer_filters;
     // Dialog runs for which no answer was queued (answered Cancel).
     int unexpected_dialogs = 0;
 

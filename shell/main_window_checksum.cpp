@@ -1,0 +1,68 @@
+// The image's checksums: the Data menu's Checksum command and the Data size
+// panel's tooltip, which also says where the image came from. A dump is
+// checked against a published CRC-32 or a programmer's 16-bit sum by them.
+#include "shell/main_window.h"
+
+#include "buffer/checksum.h"
+#include "shell/tarvello_app.h"
+
+#include <QAction>
+#include <QLabel>
+
+#include <algorithm>
+
+namespace tarvello {
+
+namespace {
+
+QString checksum_line(const std::uint8_t* data, std::int32_t size) {
+    return QStringLiteral("%1 bytes: %2")
+        .arg(size)
+        .arg(QString::fromStdString(checksum_text(image_checksums(data, size))));
+}
+
+} // namespace
+
+QString MainWindow::checksum_report() const {
+    const ImageBuffer& image = app_.image;
+    if (image.data_buffer == nullptr || !image.data_loaded) {
+        return {};
+    }
+    QString report = checksum_line(image.data_buffer, image.data_size);
+    const std::int32_t chip_bytes = chip_size(app_.programmer.chip_type);
+    if (image.data_size > chip_bytes) {
+        const std::string_view chip = chip_name(app_.programmer.chip_type);
+        report += QStringLiteral("\nWhat a %1 holds, the first %2")
+                      .arg(QString::fromLatin1(chip.data(), static_cast<qsizetype>(chip.size())),
+                           checksum_line(image.data_buffer, chip_bytes));
+    }
+    return report;
+}
+
+void MainWindow::show_image_origin(const QString& origin) {
+    image_origin_ = origin;
+    show_image_checksums();
+}
+
+void MainWindow::show_image_checksums() {
+    QString text = image_origin_;
+    if (app_.image.unsaved_edits()) {
+        text += QStringLiteral(" (edited)");
+    }
+    const QString report = checksum_report();
+    if (!report.isEmpty()) {
+        text += QLatin1Char('\n') + report;
+    }
+    data_size_label->setToolTip(text);
+    data_size_panel->setToolTip(text);
+}
+
+void MainWindow::checksum_command() {
+    if (app_.busy() || !app_.image.data_loaded) {
+        return;
+    }
+    commit_open_editor();
+    app_.show_message(QStringLiteral("CHECKSUM"), checksum_report());
+}
+
+} // namespace tarvello
