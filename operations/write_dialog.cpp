@@ -6,6 +6,7 @@
 #include "operations/chip_operations.h"
 #include "operations/dialog_checks.h"
 #include "operations/dialog_fields.h"
+#include "operations/image_fit.h"
 #include "operations/progress_window.h"
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"
@@ -37,6 +38,9 @@ WriteDialog::WriteDialog(TarvelloApp& app)
     start_field = make_number_field(this, 154, 12, QStringLiteral("0"));
     count_field = make_number_field(this, 154, 42, QStringLiteral("8192"));
     offset_field = make_number_field(this, 154, 72, QStringLiteral("0"));
+    fit_label = make_label(this, QString(), 6, 102, 200, 34);
+    fit_label->setFont(arial_font(12));
+    fit_label->setWordWrap(true);
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 14, 106, 73, 33);
     set_default_button(ok_button);
     cancel_button =
@@ -61,6 +65,15 @@ void WriteDialog::on_show() {
     start_field->setText(QStringLiteral("0"));
     count_field->setText(QString::number(std::min(size, app_.image.data_size)));
     offset_field->setText(QStringLiteral("0"));
+    // Writing says how the image fits the chip in a line of its own, which
+    // makes the dialog taller; comparing keeps the dialog as it was.
+    const bool note = !app_.compare_mode;
+    fit_label->setVisible(note);
+    const int buttons_top = note ? 142 : 106;
+    ok_button->move(ok_button->x(), buttons_top);
+    cancel_button->move(cancel_button->x(), buttons_top);
+    setFixedSize(width(), buttons_top + 38);
+    show_fit_note();
     // The first control of the tab order has the focus when the dialog opens.
     ok_button->setFocus();
     app_.main_window->setEnabled(false);
@@ -76,6 +89,12 @@ void WriteDialog::start_field_changed() {
 
 void WriteDialog::count_field_changed() {
     keep_digits(count_field);
+    show_fit_note();
+}
+
+void WriteDialog::show_fit_note() {
+    fit_label->setText(QString::fromStdString(image_fit_note(
+        app_.image.data_size, app_.programmer.chip_type, field_number(count_field))));
 }
 
 void WriteDialog::offset_field_changed() {

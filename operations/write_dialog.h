@@ -24,6 +24,7 @@ public:
     QLineEdit* start_field = nullptr;     // start address on the chip
     QLineEdit* count_field = nullptr;     // number of bytes
     QLineEdit* offset_field = nullptr;    // start offset in the image
+    QLabel* fit_label = nullptr;          // how the image fits the chip (Write only)
     QPushButton* ok_button = nullptr;     // OK
     QPushButton* cancel_button = nullptr; // Cancel
 
@@ -33,6 +34,8 @@ public:
     void count_field_changed();
     void offset_field_changed();
     void ok_command();
+    // The fit line again, after the number of bytes changed.
+    void show_fit_note();
     void cancel_command();
     // The write loop and the compare loop.
     void write_chip();

@@ -21,9 +21,8 @@ QStringList image_file_filters() {
         return name + QStringLiteral(" (") + patterns + QLatin1Char(')');
     };
     return {
-        filter(QStringLiteral("All images"),
-               raw_patterns + QLatin1Char(' ') + hex_patterns + QLatin1Char(' ') +
-                   srecord_patterns),
+        filter(QStringLiteral("All images"), raw_patterns + QLatin1Char(' ') + hex_patterns +
+                                                 QLatin1Char(' ') + srecord_patterns),
         filter(QStringLiteral("Raw binary"), raw_patterns),
         filter(QStringLiteral("Intel HEX"), hex_patterns),
         filter(QStringLiteral("Motorola S-record"), srecord_patterns),
@@ -100,8 +99,9 @@ void ImageFileDialog::accept() {
         const QString folder = chosen.absolutePath();
         const QFileInfo folder_info(folder);
         if (!chosen.isDir() && !folder_info.isDir()) {
-            const QString text = folder_info.exists() ? QStringLiteral("%1 is not a folder.")
-                                                      : QStringLiteral("The folder %1 does not exist.");
+            const QString text = folder_info.exists()
+                                     ? QStringLiteral("%1 is not a folder.")
+                                     : QStringLiteral("The folder %1 does not exist.");
             QMessageBox::warning(this, windowTitle(), text.arg(QDir::toNativeSeparators(folder)));
             return;
         }

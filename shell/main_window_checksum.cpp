@@ -28,11 +28,11 @@ QString MainWindow::checksum_report() const {
     if (image.data_buffer == nullptr || !image.data_loaded) {
         return {};
     }
-    QString report = checksum_line(image.data_buffer, image.data_size);
+    QString report = QStringLiteral("Image, ") + checksum_line(image.data_buffer, image.data_size);
     const std::int32_t chip_bytes = chip_size(app_.programmer.chip_type);
     if (image.data_size > chip_bytes) {
         const std::string_view chip = chip_name(app_.programmer.chip_type);
-        report += QStringLiteral("\nWhat a %1 holds, the first %2")
+        report += QStringLiteral("\n%1, the first %2")
                       .arg(QString::fromLatin1(chip.data(), static_cast<qsizetype>(chip.size())),
                            checksum_line(image.data_buffer, chip_bytes));
     }

@@ -50,7 +50,7 @@ void MessageDialog::fit_caption() {
     // A long reason (a file error names its cause) must not run off the
     // window, nor a long caption off its title bar: widen the window to fit,
     // and make it taller for a text of several lines (the checksums).
-    const int needed = text_label->x() + text_label->width() + 12;
+    const int needed = text_label->x() + text_label->width() + 20;
     const int width = std::max({253, needed, caption_fit_width()});
     // One line fits the designed bevel, 24 pixels below its top edge.
     const int bevel_height = std::max(65, text_label->y() - 10 + text_label->height() + 15);

@@ -303,7 +303,8 @@ TEST(DataFiles, FileDialogSettings) {
         // The save dialog must accept a name that does not exist yet.
         EXPECT_EQ(call.save, save);
         EXPECT_EQ(call.filter, filters);
-        EXPECT_TRUE(call.selected_filter.startsWith("All images")) << call.selected_filter.toStdString();
+        EXPECT_TRUE(call.selected_filter.startsWith("All images"))
+            << call.selected_filter.toStdString();
     }
     EXPECT_EQ(rig.unexpected_dialogs, 0);
 }

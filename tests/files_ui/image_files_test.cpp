@@ -1,0 +1,285 @@
+// Intel HEX and S-record files through the main window: the format from the
+// open dialog's filter or the content, the Data size panel's tooltip and the
+// Checksum command, the save format from the save dialog's filter, the write
+// dialog's line about the image size, the open cell editor on every path
+// that ends the program or replaces the image, and the real file dialogs.
+
+#include "tests/files_ui/files_rig.h"
+
+#include "buffer/image_file.h"
+#include "editor/string_grid.h"
+#include "operations/type_dialog.h"
+#include "operations/write_dialog.h"
+#include "shell/image_file_dialog.h"
+#include "shell/quit_dialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace tarvello::testing {
+namespace {
+
+const QString all_images = image_file_filters()[0];
+const QString raw_binary = image_file_filters()[1];
+const QString intel_hex = image_file_filters()[2];
+const QString motorola = image_file_filters()[3];
+
+// "Tarvello" repeated: the image srec_cat -generate ... -repeat-string
+// Tarvello makes, whose checksums other tools give (see the buffer tests).
+std::vector<std::uint8_t> tarvello_image(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    const char text[] = "Tarvello";
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(text[i % 8]);
+    }
+    return bytes;
+}
+
+QString save_as(FilesRig& rig, const QString& name, const std::vector<std::uint8_t>& bytes,
+                ImageFormat format) {
+    const QString file = rig.path(name);
+    const SaveResult saved = save_image_file(file.toStdString(), bytes.data(),
+                                             static_cast<std::int32_t>(bytes.size()), format);
+    EXPECT_TRUE(saved.ok()) << saved.message();
+    return file;
+}
+
+QString file_text(const QString& path) {
+    const auto bytes = FilesRig::read_file(path);
+    return QString::fromLatin1(reinterpret_cast<const char*>(bytes.data()),
+                               static_cast<qsizetype>(bytes.size()));
+}
+
+void choose_type(FilesRig& rig, const QString& name) {
+    rig.form().type_button->click();
+    for (QRadioButton* radio : rig.app->type_dialog->findChildren<QRadioButton*>()) {
+        if (radio->text().remove(QLatin1Char('&')) == name) {
+            radio->setChecked(true);
+        }
+    }
+    rig.app->type_dialog->ok_command();
+}
+
+TEST(ImageFiles, LoadedFormatAndChecksumsInTheTooltip) {
+    FilesRig rig;
+    rig.load(save_as(rig, "rom.hex", tarvello_image(8192), ImageFormat::intel_hex));
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_EQ(rig.image(), tarvello_image(8192));
+    EXPECT_EQ(rig.form().data_size_label->text(), "8192");
+    EXPECT_EQ(rig.form().data_size_label->toolTip(),
+              "Intel HEX, 512 records, 0x0000\u20130x1FFF\n"
+              "Image, 8192 bytes: CRC-32 2F9D07DD, sum 2400");
+    EXPECT_EQ(rig.form().data_size_panel->toolTip(), rig.form().data_size_label->toolTip());
+
+    // An image larger than the chip: also the part that fits it, and that
+    // part follows the chip type.
+    rig.load(save_as(rig, "rom.s19", tarvello_image(16384), ImageFormat::motorola_srecord));
+    EXPECT_EQ(rig.form().data_size_label->toolTip(),
+              "Motorola S-record, 1024 records, 0x0000\u20130x3FFF\n"
+              "Image, 16384 bytes: CRC-32 D9A0011D, sum 4800\n"
+              "2764, the first 8192 bytes: CRC-32 2F9D07DD, sum 2400");
+    choose_type(rig, "27128");
+    EXPECT_EQ(rig.form().data_size_label->toolTip(),
+              "Motorola S-record, 1024 records, 0x0000\u20130x3FFF\n"
+              "Image, 16384 bytes: CRC-32 D9A0011D, sum 4800");
+
+    // An edit changes the figures at once.
+    rig.edit_hex(0, 0, "55");
+    EXPECT_TRUE(rig.form().data_size_label->toolTip().startsWith(
+        "Motorola S-record, 1024 records, 0x0000\u20130x3FFF (edited)\nImage, 16384 bytes: "));
+    EXPECT_FALSE(rig.form().data_size_label->toolTip().contains("D9A0011D"));
+}
+
+TEST(ImageFiles, ChecksumCommand) {
+    FilesRig rig;
+    EXPECT_FALSE(rig.form().checksum_action->isEnabled());
+    rig.load(rig.write_file("rom.bin", tarvello_image(16384)));
+    ASSERT_TRUE(rig.form().checksum_action->isEnabled());
+    rig.form().checksum_action->trigger();
+    ASSERT_TRUE(rig.message_up());
+    EXPECT_EQ(rig.message_caption(), "CHECKSUM");
+    EXPECT_EQ(rig.message_text(), "Image, 16384 bytes: CRC-32 D9A0011D, sum 4800\n"
+                                  "2764, the first 8192 bytes: CRC-32 2F9D07DD, sum 2400");
+    rig.press_message_ok();
+    EXPECT_EQ(rig.form().data_size_label->toolTip().section('\n', 0, 0), "Raw binary, 16384 bytes");
+}
+
+TEST(ImageFiles, ReadShowsTheChecksumOfWhatWasRead) {
+    FilesRig rig(true);
+    rig.read_chip();
+    if (rig.message_up()) {
+        rig.press_message_ok();
+    }
+    // The simulated 2764 is erased: 8192 bytes of 0xFF.
+    EXPECT_EQ(rig.form().data_size_label->toolTip(),
+              "Read from the 2764: 8192 bytes from 0x0000\n"
+              "Image, 8192 bytes: CRC-32 B4293435, sum E000");
+}
+
+// The open dialog's filter decides how the file is taken; a failed load
+// changes nothing.
+TEST(ImageFiles, LoadByFilterAndRefusedFiles) {
+    FilesRig rig;
+    const auto old_image = tarvello_image(100);
+    rig.load(rig.write_file("old.bin", old_image));
+    const QString colon = rig.write_file("colon.bin", {':', 0x01, 0xFF, 0x00});
+    // One data record whose checksum is off by one (AA is right).
+    const QByteArray bad_text = ":0100000055AB\n:00000001FF\n";
+    const QString bad = rig.write_file("bad.hex", {bad_text.begin(), bad_text.end()});
+    struct Case {
+        const char* name;
+        QString file;
+        QString filter;
+        QString message; // empty: loads
+    };
+    const Case cases[] = {
+        {"bad HEX, All images", bad, all_images,
+         "Load error: line 1: checksum mismatch (01 != 00)"},
+        {"bad HEX, Intel HEX", bad, intel_hex, "Load error: line 1: checksum mismatch (01 != 00)"},
+        {"binary with a colon, All files", colon, image_file_filters()[4],
+         "Load error: line 1: hexadecimal digit expected"},
+        // A format filter only picks the files shown; the content decides.
+        {"HEX under the S-record filter", bad, motorola,
+         "Load error: line 1: checksum mismatch (01 != 00)"},
+        {"binary with a colon, Raw binary", colon, raw_binary, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = rig.image();
+        rig.answer(c.file, c.filter);
+        rig.form().load_button->click();
+        if (c.message.isEmpty()) {
+            EXPECT_FALSE(rig.message_up());
+            EXPECT_EQ(rig.image(), (std::vector<std::uint8_t>{':', 0x01, 0xFF, 0x00}));
+        } else {
+            ASSERT_TRUE(rig.message_up());
+            EXPECT_EQ(rig.message_caption(), "LOAD FILE");
+            EXPECT_EQ(rig.message_text(), c.message);
+            rig.press_message_ok();
+            EXPECT_EQ(rig.image(), before);
+        }
+    }
+}
+
+TEST(ImageFiles, SaveFormatFollowsTheFilterOrTheName) {
+    FilesRig rig;
+    const auto image = tarvello_image(40);
+    rig.load(rig.write_file("image.bin", image));
+    struct Case {
+        QString name;
+        QString filter;
+        QChar first; // of the file
+    };
+    const Case cases[] = {
+        {"a.hex", all_images, ':'},
+        {"a.s19", all_images, 'S'},
+        {"a.bin", all_images, 'T'},
+        {"b.dat", intel_hex, ':'},
+        {"b.rom", motorola, 'S'},
+        {"b.hex", raw_binary, 'T'},
+        {"noext", image_file_filters()[4], 'T'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        rig.answer(rig.path(c.name), c.filter);
+        rig.form().save_button->click();
+        EXPECT_FALSE(rig.message_up());
+        const QString text = file_text(rig.path(c.name));
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(text[0], c.first);
+        // Whatever the format, it loads back to the same image.
+        rig.load(rig.path(c.name));
+        EXPECT_EQ(rig.image(), image);
+    }
+}
+
+TEST(ImageFiles, WriteDialogSaysHowTheImageFitsTheChip) {
+    FilesRig rig(true);
+    WriteDialog& dialog = *rig.app->write_dialog;
+    rig.load(rig.write_file("big.bin", tarvello_image(32768)));
+    rig.form().write_button->click();
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.fit_label->isVisible());
+    EXPECT_EQ(dialog.fit_label->text(), "The image is 32768 bytes; a 2764 holds 8192.");
+    // The line sits between the fields and the buttons.
+    EXPECT_GT(dialog.fit_label->y(), dialog.offset_field->geometry().bottom());
+    EXPECT_GT(dialog.ok_button->y(), dialog.fit_label->geometry().bottom());
+    dialog.cancel_button->click();
+
+    rig.load(rig.write_file("small.bin", tarvello_image(4096)));
+    rig.form().write_button->click();
+    EXPECT_EQ(dialog.fit_label->text(),
+              "4096 bytes will be written; the rest of the 2764 is left as it is.");
+    dialog.count_field->setText("100");
+    EXPECT_EQ(dialog.fit_label->text(),
+              "100 bytes will be written; the rest of the 2764 is left as it is.");
+    dialog.cancel_button->click();
+
+    rig.load(rig.write_file("exact.bin", tarvello_image(8192)));
+    rig.form().write_button->click();
+    EXPECT_EQ(dialog.fit_label->text(), "The image is 8192 bytes, as much as a 2764 holds.");
+    dialog.cancel_button->click();
+
+    // Compare: the dialog as it always was.
+    rig.form().compare_button->click();
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.fit_label->isVisible());
+    EXPECT_LT(dialog.ok_button->y(), dialog.fit_label->y() + 10);
+    dialog.cancel_button->click();
+}
+
+// A byte typed into the cell editor and not yet committed: every way out of
+// the program and every command that replaces the image commits it first,
+// so the guard sees it.
+TEST(ImageFiles, OpenEditorIsCommittedBeforeCloseOrReplace) {
+    struct Case {
+        const char* name;
+        std::function<void(FilesRig&)> run;
+        bool quit_dialog; // false: session_may_end refused instead
+    };
+    const Case cases[] = {
+        {"close box", [](FilesRig& rig) { rig.form().close(); }, true},
+        {"Exit in the menu", [](FilesRig& rig) { rig.form().exit_action->trigger(); }, true},
+        {"Load in the menu", [](FilesRig& rig) { rig.form().load_action->trigger(); }, true},
+        {"Read in the menu", [](FilesRig& rig) { rig.form().read_action->trigger(); }, true},
+        {"recent file", [](FilesRig& rig) { rig.form().load_named_file(rig.path("a.bin")); }, true},
+        {"session logout", [](FilesRig& rig) { EXPECT_FALSE(rig.app->session_may_end()); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilesRig rig(true);
+        rig.load(rig.write_file("a.bin", std::vector<std::uint8_t>(64, 0x11)));
+        rig.double_click_cell(rig.form().hex_grid, 0, 0);
+        QLineEdit* editor = rig.form().hex_editor;
+        ASSERT_TRUE(editor->isVisible());
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_EQ(focused, editor);
+        QTest::keyClick(focused, Qt::Key_Backspace);
+        QTest::keyClicks(focused, "A5");
+        ASSERT_TRUE(rig.app->image.data_saved) << "the byte is not committed yet";
+        c.run(rig);
+        rig.settle();
+        EXPECT_FALSE(editor->isVisible());
+        EXPECT_EQ(rig.app->image.byte_at(0), 0xA5);
+        EXPECT_FALSE(rig.app->image.data_saved);
+        EXPECT_FALSE(rig.program_ended());
+        EXPECT_EQ(rig.quit_dialog_up(), c.quit_dialog);
+        EXPECT_EQ(rig.unexpected_dialogs, 0);
+    }
+}
+
+} // namespace
+} // namespace tarvello::testing
