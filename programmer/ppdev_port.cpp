@@ -47,7 +47,7 @@ std::string open_advice(int error_number) {
 }
 
 // What the user can do about a failed PPEXCL or PPCLAIM.
-std::string claim_advice(int error_number) {
+std::string claim_advice(int error_number, const std::string& device) {
     switch (error_number) {
     case ENOTTY:
     case EINVAL:
@@ -55,6 +55,10 @@ std::string claim_advice(int error_number) {
     case EBUSY:
         return " - the port is in use by another program or driver (the lp printer driver?)";
     case ENXIO:
+        // The device opened, so the port is there: the kernel refuses an
+        // exclusive claim with ENXIO while another driver has it.
+        return " - the port is in use: another program or the lp printer driver holds " + device +
+               " (`sudo rmmod lp`)";
     case ENODEV:
         return " - no parallel port behind this device; is the parport_pc module loaded?";
     default:
@@ -85,7 +89,10 @@ PpdevPort::ControlWrite PpdevPort::map_control(std::uint8_t raw, bool reversed) 
 
 std::unique_ptr<PpdevPort> PpdevPort::open(const std::string& device, std::string& error,
                                            SystemCalls& sys) {
-    const int fd = sys.open(device.c_str(), O_RDWR | O_CLOEXEC);
+    // Without blocking: a wrong --port naming a serial line or a FIFO must
+    // not hang the start in open(). ppdev itself is driven by ioctls, which
+    // the flag does not touch.
+    const int fd = sys.open(device.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int e = errno;
         error = device + ": " + errno_text(e) + open_advice(e);
@@ -96,13 +103,13 @@ std::unique_ptr<PpdevPort> PpdevPort::open(const std::string& device, std::strin
     if (sys.ioctl(fd, PPEXCL, nullptr) != 0) {
         const int e = errno;
         close_keep_errno(sys, fd);
-        error = device + ": PPEXCL: " + errno_text(e) + claim_advice(e);
+        error = device + ": PPEXCL: " + errno_text(e) + claim_advice(e, device);
         return nullptr;
     }
     if (sys.ioctl(fd, PPCLAIM, nullptr) != 0) {
         const int e = errno;
         close_keep_errno(sys, fd);
-        error = device + ": PPCLAIM: " + errno_text(e) + claim_advice(e);
+        error = device + ": PPCLAIM: " + errno_text(e) + claim_advice(e, device);
         return nullptr;
     }
     std::unique_ptr<PpdevPort> port(new PpdevPort(sys, device, fd));
@@ -110,7 +117,7 @@ std::unique_ptr<PpdevPort> PpdevPort::open(const std::string& device, std::strin
     int forward = 0;
     if (sys.ioctl(fd, PPDATADIR, &forward) != 0) {
         const int e = errno;
-        error = device + ": PPDATADIR: " + errno_text(e) + claim_advice(e);
+        error = device + ": PPDATADIR: " + errno_text(e) + claim_advice(e, device);
         return nullptr; // the destructor releases and closes
     }
     port->open_port_io();

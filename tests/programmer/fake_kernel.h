@@ -49,6 +49,9 @@ public:
         if (flags & O_CLOEXEC) {
             flag_text += "|O_CLOEXEC";
         }
+        if (flags & O_NONBLOCK) {
+            flag_text += "|O_NONBLOCK";
+        }
         calls.push_back("open " + std::string(path) + " " + flag_text);
         if (const auto e = open_errors.find(path); e != open_errors.end()) {
             errno = e->second;

@@ -27,7 +27,7 @@ TEST(PpdevKernel, OpensClaimsExclusivelyAndFindsTheControlRegister) {
     auto port = open_on(kernel, error);
     ASSERT_NE(port, nullptr) << error;
     EXPECT_EQ(kernel.take(), (Calls{
-                                 "open /dev/parport0 O_RDWR|O_CLOEXEC",
+                                 "open /dev/parport0 O_RDWR|O_CLOEXEC|O_NONBLOCK",
                                  "ioctl 3 PPEXCL",
                                  "ioctl 3 PPCLAIM",
                                  "ioctl 3 PPDATADIR 0",
@@ -74,13 +74,13 @@ TEST(PpdevKernel, OpenFailuresSayWhatToDoAndLeaveNothingOpen) {
          nullptr,
          0,
          {"/dev/parport0: No such file or directory", "parport_pc"},
-         {"open /dev/parport0 O_RDWR|O_CLOEXEC"}},
+         {"open /dev/parport0 O_RDWR|O_CLOEXEC|O_NONBLOCK"}},
         {"no permission",
          EACCES,
          nullptr,
          0,
          {"/dev/parport0: Permission denied", "lp group"},
-         {"open /dev/parport0 O_RDWR|O_CLOEXEC"}},
+         {"open /dev/parport0 O_RDWR|O_CLOEXEC|O_NONBLOCK"}},
         {"busy on PPEXCL",
          0,
          "PPEXCL",
@@ -93,11 +93,20 @@ TEST(PpdevKernel, OpenFailuresSayWhatToDoAndLeaveNothingOpen) {
          EBUSY,
          {"PPCLAIM: Device or resource busy", "in use"},
          {"ioctl 3 PPCLAIM", "close 3"}},
-        {"no port behind the device",
+        // lp or another program holds the port: the claim is refused with
+        // ENXIO, and the user is told who holds it and what to do.
+        {"held by another driver",
          0,
          "PPCLAIM",
          ENXIO,
-         {"PPCLAIM: No such device or address", "parport_pc"},
+         {"PPCLAIM: No such device or address", "the port is in use",
+          "the lp printer driver holds /dev/parport0", "sudo rmmod lp"},
+         {"ioctl 3 PPCLAIM", "close 3"}},
+        {"no port behind the device",
+         0,
+         "PPCLAIM",
+         ENODEV,
+         {"PPCLAIM: No such device", "parport_pc"},
          {"ioctl 3 PPCLAIM", "close 3"}},
         // Claimed already: the port must be given back, not only closed.
         {"direction refused",
