@@ -1,5 +1,7 @@
 #include "backends/board_options.h"
 
+#include "backends/port_value.h"
+
 #include "programmer/chip_type.h"
 
 namespace tarvello {
@@ -52,7 +54,11 @@ BoardOptions::BoardOptions()
              QStringLiteral("Write every board register and latch for every address and pulse "
                             "every byte, 0xFF too, as a board that needs the full sequence "
                             "wants. Slower: by default writes of a value the board already "
-                            "holds are left out and bytes that are to stay 0xFF get no pulse.")) {}
+                            "holds are left out and bytes that are to stay 0xFF get no pulse.")),
+      force_port_(QStringLiteral("force-port"),
+                  QStringLiteral("Allow raw port I/O at a --port address that /proc/ioports does "
+                                 "not list as a parallel port (a card the kernel does not know). "
+                                 "Raw I/O at a wrong address drives whatever device is there.")) {}
 
 QStringList BoardOptions::take_simulate(const QStringList& arguments) {
     QStringList rest;
@@ -62,6 +68,7 @@ QStringList BoardOptions::take_simulate(const QStringList& arguments) {
             simulate_ = true;
         } else if (i > 0 && arg.startsWith(QStringLiteral("--simulate="))) {
             simulate_ = true;
+            simulate_mode_given_ = true;
             simulate_mode_ = arg.mid(QStringLiteral("--simulate=").size());
         } else {
             rest << arg;
@@ -78,6 +85,7 @@ void BoardOptions::add_to(QCommandLineParser& parser) const {
     parser.addOption(fault_);
     parser.addOption(trace_);
     parser.addOption(exact_);
+    parser.addOption(force_port_);
 }
 
 QString BoardOptions::read(const QCommandLineParser& parser, BackendOptions& backend) const {
@@ -85,30 +93,31 @@ QString BoardOptions::read(const QCommandLineParser& parser, BackendOptions& bac
         if (simulate_) {
             return QStringLiteral("--port and --simulate cannot be used together");
         }
-        const QString value = parser.value(port_);
-        if (value.isEmpty()) {
-            return QStringLiteral("--port needs a device path or a hex address");
+        PortValue value;
+        std::string error;
+        if (!parse_port_value(parser.value(port_).toStdString(), value, error)) {
+            return QString::fromStdString(error);
         }
-        if (value.startsWith(QStringLiteral("0x"), Qt::CaseInsensitive)) {
-            bool ok = false;
-            const uint base = value.mid(2).toUInt(&ok, 16);
-            // The port spans base..base+2, all within the 16-bit I/O space.
-            if (!ok || value.size() < 3 || base == 0 || base > 0xFFFD) {
-                return QStringLiteral("--port: '%1' is not an I/O address from 0x1 to 0xFFFD")
-                    .arg(value);
-            }
+        if (const auto* base = std::get_if<PortBase>(&value)) {
             backend.kind = BackendOptions::Kind::raw_io;
-            backend.base = static_cast<std::uint16_t>(base);
+            backend.base = base->base;
         } else {
             backend.kind = BackendOptions::Kind::ppdev;
-            backend.device = value.toStdString();
+            backend.device = std::get<PortDevice>(value).path;
         }
+    }
+    if (parser.isSet(force_port_)) {
+        if (backend.kind != BackendOptions::Kind::raw_io) {
+            return QStringLiteral("--force-port needs --port with a hex I/O address");
+        }
+        backend.force_port = true;
     }
     if (simulate_) {
         backend.kind = BackendOptions::Kind::simulated;
         if (simulate_mode_ == QStringLiteral("uni")) {
             backend.sim_unidirectional = true;
-        } else if (simulate_mode_.isEmpty() || simulate_mode_ == QStringLiteral("bi")) {
+        } else if ((!simulate_mode_given_ && simulate_mode_.isEmpty()) ||
+                   simulate_mode_ == QStringLiteral("bi")) {
             backend.sim_unidirectional = false;
         } else {
             return QStringLiteral("--simulate: '%1' is not 'uni' or 'bi'").arg(simulate_mode_);

@@ -34,6 +34,7 @@ public:
 
 private:
     bool simulate_ = false;
+    bool simulate_mode_given_ = false; // "--simulate=" with or without a mode
     QString simulate_mode_;
     QCommandLineOption port_;
     QCommandLineOption simulate_option_;
@@ -42,6 +43,7 @@ private:
     QCommandLineOption trace_;
     QCommandLineOption fault_;
     QCommandLineOption exact_;
+    QCommandLineOption force_port_;
 };
 
 } // namespace tarvello

@@ -1,6 +1,7 @@
 #include "backends/port_setup.h"
 
 #include "backends/file_checks.h"
+#include "backends/port_value.h"
 
 #include "board/simulated_board.h"
 #include "programmer/ppdev_port.h"
@@ -9,6 +10,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
 #include <utility>
 
@@ -133,6 +136,15 @@ OpenedPort open_backend(const BackendOptions& options) {
         break;
     }
     case BackendOptions::Kind::raw_io: {
+        if (!options.force_port) {
+            std::ifstream in(options.ioports_file);
+            std::stringstream text;
+            text << in.rdbuf();
+            out.error = check_parallel_port_base(options.base, text.str());
+            if (!out.error.empty()) {
+                return out;
+            }
+        }
         auto raw = RawIoPort::open(options.base, out.error);
         if (!raw) {
             return out;

@@ -33,6 +33,16 @@ TEST(CommandLine, BadArgumentsExitWithCodeTwoNamingTheOption) {
         {{"--port", "0x"}, "--port"},
         {{"--port", "0x10000"}, "--port"},
         {{"--port", "0x0"}, "--port"},
+        {{"--port", "0x 378"}, "--port"},
+        {{"--port", "0x+378"}, "--port"},
+        {{"--port", "0x0x378"}, "--port"},
+        {{"--port", "0x-378"}, "--port"},
+        {{"--port", "0x00378"}, "--port"},
+        {{"--port", "888"}, "--port"},
+        {{"--port", "parport0"}, "--port"},
+        {{"--simulate="}, "--simulate"},
+        {{"--force-port"}, "--force-port"},
+        {{"--port", "/dev/parport0", "--force-port"}, "--force-port"},
         {{"--port"}, "port"},
         {{"--simulate=foo"}, "--simulate"},
         {{"--simulate", "--sim-chip", "2765"}, "--sim-chip"},
@@ -107,6 +117,12 @@ TEST(CommandLine, GoodOptionSetsGiveTheirBackend) {
              o.kind = Kind::raw_io;
              o.base = 0xFFFD;
          }},
+        {{"--port", "0X3bc", "--force-port"},
+         [](BackendOptions& o) {
+             o.kind = Kind::raw_io;
+             o.base = 0x3BC;
+             o.force_port = true;
+         }},
         {{"--simulate"}, [](BackendOptions& o) { o.kind = Kind::simulated; }},
         {{"--simulate=bi"}, [](BackendOptions& o) { o.kind = Kind::simulated; }},
         {{"--simulate=uni", "--sim-chip", "2764"},
@@ -164,6 +180,7 @@ TEST(CommandLine, GoodOptionSetsGiveTheirBackend) {
         EXPECT_EQ(got.kind, expected.kind);
         EXPECT_EQ(got.device, expected.device);
         EXPECT_EQ(got.base, expected.base);
+        EXPECT_EQ(got.force_port, expected.force_port);
         EXPECT_EQ(got.sim_unidirectional, expected.sim_unidirectional);
         EXPECT_EQ(got.sim_chip, expected.sim_chip);
         EXPECT_EQ(got.sim_image, expected.sim_image);
