@@ -6,6 +6,7 @@
 
 #include "tests/child_process.h"
 
+#include "buffer/data_file.h"
 #include "editor/string_grid.h"
 #include "shell/quit_dialog.h"
 #include "widgets/ui_style.h"
@@ -20,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -332,9 +332,10 @@ TEST(DataFiles, SaveThatFailsHalfWayKeepsTheOldFile) {
     rig.make_unsaved_edit();
 
     // The file size limit stops the write after 40000 bytes, as a full disk
-    // would; in a child, where the limit cannot touch the test runner.
+    // would; in a child, where the limit cannot touch the test runner. The
+    // child starts as the program does, which keeps SIGXFSZ from killing it.
     const auto report = run_in_child([&] {
-        ::signal(SIGXFSZ, SIG_IGN);
+        ignore_file_size_signal();
         const rlimit limit{40000, 40000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
         rig.save(target);
