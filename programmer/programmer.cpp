@@ -285,10 +285,14 @@ bool Programmer::echo_high() {
 }
 
 bool Programmer::board_answers() {
-    if (unidirectional_mode) {
-        return probe_unidirectional();
+    // Every write of the echo goes out: a board that was replugged holds
+    // nothing of what the program last gave it.
+    const ProbeScope probe(probing_);
+    const bool answers = unidirectional_mode ? probe_unidirectional() : echo_low() && echo_high();
+    if (!answers) {
+        forget_board_state();
     }
-    return echo_low() && echo_high();
+    return answers;
 }
 
 // --- addressing ------------------------------------------------------------------

@@ -266,6 +266,40 @@ TEST(Interrupt, ASignalEndsThePulseUnderWayAndTheWrite) {
     }
 }
 
+// The failures that name a place, met on the simulated board in each of
+// its modes: the address, the bytes and the pulses are the board's.
+TEST(Failures, EachOperationNamesWhereItFailedInBothModes) {
+    for (const BoardMode mode : both_modes) {
+        SCOPED_TRACE(name(mode));
+        NullProgress quiet;
+        {
+            Rig rig(mode);
+            rig.board.set_chip_byte(0x1234, 0x5A);
+            EXPECT_EQ(empty_test_message(empty_test(rig.programmer, quiet)),
+                      "Eprom is not empty!\nFirst programmed byte at $1234: $5A");
+        }
+        {
+            // A cell no pulse changes reads 0xFF after all 50 tries.
+            Rig rig(mode);
+            rig.board.set_stuck_cell(0x01A3);
+            const std::vector<std::uint8_t> image(0x200, 0x3C);
+            const WriteResult r = write_chip(rig.programmer, 0x0100, 0x100, image.data(), quiet);
+            EXPECT_EQ(write_message(r), "Write error at $01A3: wanted $3C, reads $FF after 50 "
+                                        "pulses");
+            EXPECT_EQ(r.last_programmed, 0x01A2);
+        }
+        {
+            Rig rig(mode);
+            std::vector<std::uint8_t> image(0x300, 0xFF);
+            image[0x1A3] = 0x3C;
+            image[0x2FF] = 0x00;
+            EXPECT_EQ(compare_message(compare_chip(rig.programmer, 0, 0x300, image.data(), quiet)),
+                      "DATA is not equal!\nFirst difference at $01A3: chip $FF, image $3C (2 "
+                      "bytes differ)");
+        }
+    }
+}
+
 struct MessageCase {
     std::string got;
     const char* expected;
