@@ -62,16 +62,27 @@ inline std::string make_fifo(const std::string& path) {
     return ::mkfifo(path.c_str(), 0666) == 0 ? std::string() : std::strerror(errno);
 }
 
-// A character device at `path` with the numbers of the null device (1, 3):
-// whatever a fault does to it, it replaces or writes into nothing but the
-// test's own node. Only root may make device nodes; empty on success, else
-// the reason, which a test reports as it skips the case.
-inline std::string make_null_device(const std::string& path) {
+// A character device at `path` with the numbers `major`, `minor`. Only root
+// may make device nodes; empty on success, else the reason, which a test
+// reports as it skips the case.
+inline std::string make_char_device(const std::string& path, unsigned major, unsigned minor) {
     if (::geteuid() != 0) {
         return "making a device node needs root";
     }
-    return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0 ? std::string()
-                                                                     : std::strerror(errno);
+    return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) == 0 ? std::string()
+                                                                             : std::strerror(errno);
+}
+
+// The null device (1, 3) at `path`: whatever a fault does to it, it
+// replaces or writes into nothing but the test's own node.
+inline std::string make_null_device(const std::string& path) {
+    return make_char_device(path, 1, 3);
+}
+
+// The full device (1, 7) at `path`: every write fails with "No space left
+// on device", as on a full disk.
+inline std::string make_full_device(const std::string& path) {
+    return make_char_device(path, 1, 7);
 }
 
 // A home of the test program's own: HOME and the XDG folders point into a

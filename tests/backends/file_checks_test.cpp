@@ -6,6 +6,7 @@
 
 #include "board/simulated_board.h"
 #include "programmer/programmer.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tarvello {
 namespace {
@@ -50,16 +52,22 @@ TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
     TempDir dir;
     const fs::path fifo = dir.path / "pipe";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A device of the test's own: were the check ever lost, the write-back
+    // would replace this node, not the system's /dev/null.
+    const fs::path device = dir.path / "null";
+    const std::string no_device = testing::make_null_device(device.string());
     struct Case {
         std::string path;
         const char* reason;
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {fifo.string(), "is a FIFO (named pipe), not a file"},
-        {"/dev/null", "is a device, not a file"},
         {dir.path.string(), "is a folder, not a file"},
         {(dir.path / "no-such-folder" / "chip.bin").string(), "does not exist"},
     };
+    if (no_device.empty()) {
+        cases.push_back({device.string(), "is a device, not a file"});
+    }
     for (const Case& c : cases) {
         for (const bool trace : {false, true}) {
             SCOPED_TRACE(c.path + (trace ? " as --trace" : " as --sim-image"));
@@ -70,6 +78,9 @@ TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
             EXPECT_NE(opened.error.find(c.path), std::string::npos) << opened.error;
             EXPECT_NE(opened.error.find(c.reason), std::string::npos) << opened.error;
         }
+    }
+    if (!no_device.empty()) {
+        GTEST_SKIP() << "the device case needs a device node: " << no_device;
     }
 }
 

@@ -70,26 +70,33 @@ TEST(TracePort, KeepsTheOrderAcrossManyBlocks) {
 }
 
 TEST(TracePort, AFileThatCannotBeCreatedIsAnError) {
+    testing::TempFolder folder{"tarvello-trace"};
+    const std::string path = folder.file("no-such-folder/trace.txt");
     std::string error;
-    auto trace = TracePort::open("/nonexistent-dir/trace.txt",
-                                 std::make_unique<test::RecordingPort>(), error);
+    auto trace = TracePort::open(path, std::make_unique<test::RecordingPort>(), error);
     EXPECT_EQ(trace, nullptr);
-    EXPECT_NE(error.find("/nonexistent-dir/trace.txt"), std::string::npos) << error;
+    EXPECT_NE(error.find(path), std::string::npos) << error;
     EXPECT_NE(error.find("No such file"), std::string::npos) << error;
 }
 
 TEST(TracePort, AFullDiskIsReportedNotIgnored) {
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+    // A full device of the test's own, in place of the system's /dev/full.
+    testing::TempFolder folder{"tarvello-trace"};
+    const std::string full = folder.file("full");
+    if (const std::string why = testing::make_full_device(full); !why.empty()) {
+        GTEST_SKIP() << "no full device: " << why;
     }
     std::string error;
-    auto trace = TracePort::open("/dev/full", std::make_unique<test::RecordingPort>(), error);
+    auto trace = TracePort::open(full, std::make_unique<test::RecordingPort>(), error);
+    if (!trace && error.find("Permission denied") != std::string::npos) {
+        GTEST_SKIP() << "device nodes cannot be opened here (nodev): " << error;
+    }
     ASSERT_NE(trace, nullptr) << error;
     trace->write_data(0x07);
     EXPECT_FALSE(trace->flush());
     // Reported once, as a trace failure: the port itself is fine.
     EXPECT_TRUE(trace->error().empty());
-    EXPECT_EQ(trace->take_failure(), "Trace stopped: No space left on device (/dev/full)");
+    EXPECT_EQ(trace->take_failure(), "Trace stopped: No space left on device (" + full + ")");
     EXPECT_EQ(trace->take_failure(), "");
     // Tracing stopped; the accesses still reach the port.
     trace->write_data(0x08);
@@ -98,15 +105,13 @@ TEST(TracePort, AFullDiskIsReportedNotIgnored) {
 }
 
 TEST(TracePort, AFifoWithoutAReaderIsRefusedAtOnce) {
-    std::string folder = (std::filesystem::temp_directory_path() / "tarvello_fifo_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    const std::string fifo = folder + "/trace.fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    testing::TempFolder folder{"tarvello-trace"};
+    const std::string fifo = folder.file("trace.fifo");
+    ASSERT_EQ(testing::make_fifo(fifo), "");
     std::string error;
     auto trace = TracePort::open(fifo, std::make_unique<test::RecordingPort>(), error);
     EXPECT_EQ(trace, nullptr);
     EXPECT_NE(error.find("No such device or address"), std::string::npos) << error;
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace
