@@ -56,8 +56,8 @@ bool is_input(QEvent::Type type) {
 } // namespace
 
 ProgressWindow::ProgressWindow(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Programming"), 240, 190,
-                 BorderIcons::none, arial_font(13, true)) {
+    : DialogBase(app.main_window.get(), QStringLiteral("Programming"), 240, 190, BorderIcons::none,
+                 arial_font(13, true)) {
     now_label = make_label(this, QStringLiteral("now"), 14, 18, 27, 16);
     // Sizes itself to its text; 4 pixels wide while empty.
     operation_label = make_label(this, QString(), 50, 18, 4, 16);
@@ -77,8 +77,9 @@ ProgressWindow::ProgressWindow(TarvelloApp& app)
     cancel_button->setToolTip(QStringLiteral("Stop the operation (Escape). A write stops after "
                                              "the byte it is programming."));
     connect(cancel_button, &QPushButton::clicked, this, [this] { request_cancel(); });
-    close_refused_label = make_label(
-        this, QStringLiteral("Please wait: the chip operation must finish first"), 14, 188, 212, 32);
+    close_refused_label =
+        make_label(this, QStringLiteral("Please wait: the chip operation must finish first"), 14,
+                   188, 212, 32);
     close_refused_label->setWordWrap(true);
     close_refused_label->setVisible(false);
 }
@@ -147,11 +148,9 @@ void ProgressWindow::begin_operation(const QString& caption, const QString& word
 void ProgressWindow::show_address(std::int32_t address) {
     address_label->setText(QString::number(address));
     hex_address_label->setText(QString::fromStdString(hex_address(address)));
+    // The bar repaints itself when the shown percentage changes.
     const std::int32_t done = std::clamp(address - first_, 0, std::max(count_, 1));
     progress_bar->setValue(done);
-    address_label->repaint();
-    hex_address_label->repaint();
-    progress_bar->repaint();
     // The rate so far gives the time left; it needs a few seconds and some
     // bytes behind it to mean anything.
     const qint64 elapsed_ms = clock_.elapsed();
@@ -161,9 +160,12 @@ void ProgressWindow::show_address(std::int32_t address) {
         times += QStringLiteral(", about %1 left").arg(clock_text((left_ms + 999) / 1000));
     }
     if (time_label->text() != times) {
-        time_label->setText(times);
-        time_label->repaint();
+        time_label->setText(times); // painted with the rest below
     }
+    // The decimal address is painted at once, as the loop reaches it; the
+    // hex address, the bar and the times follow in the one repaint that the
+    // events below bring, so a report costs a single flush to the screen.
+    address_label->repaint();
     // Repaints, window-system housekeeping and a click on Cancel; the
     // event filter holds back every other input. Every command handler
     // does nothing while operation_running is set.
