@@ -6,8 +6,9 @@
 //
 // COUNT image bytes are written from address 0; PULSE_US > 0 makes every
 // programming pulse last that long, so the program spends its time waiting
-// for the board's acknowledge. Prints "writing" before the write and
-// "written" after it, each on a line of its own.
+// for the board's acknowledge; PULSE_US < 0 makes it last -PULSE_US status
+// reads, so a write takes long enough to be caught anywhere in it. Prints "writing" before the
+// write and "written" after it, each on a line of its own.
 #include "backends/port_setup.h"
 #include "board/simulated_board.h"
 #include "operations/write_dialog.h"
@@ -51,6 +52,9 @@ int main(int argc, char** argv) {
     if (pulse_us > 0) {
         setup.port.simulated_board->pulse_timing = {tarvello::PulseTiming::Unit::microseconds,
                                                     static_cast<std::uint32_t>(pulse_us)};
+    } else if (pulse_us < 0) {
+        setup.port.simulated_board->pulse_timing = {tarvello::PulseTiming::Unit::status_reads,
+                                                    static_cast<std::uint32_t>(-pulse_us)};
     }
     setup.file_chooser = [](tarvello::FileDialog&) { return false; };
     tarvello::TarvelloApp app(std::move(setup));

@@ -187,10 +187,11 @@ struct MidCase {
     std::chrono::milliseconds delay;
 };
 
-// Mid-write with the board's pulses short (the signal lands anywhere), and
-// with each pulse lasting 20 ms (it lands in the end-of-pulse wait).
+// Mid-write with the board's pulses a few hundred status reads long (the
+// write takes seconds and the signal lands anywhere in it), and with each
+// pulse lasting 20 ms (it lands in the end-of-pulse wait).
 const MidCase mid_cases[] = {
-    {"mid-write", 8192, 0, 300ms},
+    {"mid-write", 8192, -500, 300ms},
     {"mid-pulse", 64, 20000, 300ms},
 };
 
