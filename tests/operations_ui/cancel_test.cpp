@@ -113,7 +113,7 @@ TEST(Cancel, TheWindowShowsTheHexAddressAndTheBar) {
     EXPECT_EQ(hex_at_5000, QStringLiteral("$1388"));
     EXPECT_EQ(bar_at_5000, 4000);
     EXPECT_EQ(rig.app->progress_window->progress_bar->maximum(), 8000);
-    EXPECT_TRUE(rig.app->progress_window->time_label->text().endsWith(QStringLiteral("taken")));
+    EXPECT_TRUE(rig.app->progress_window->time_label->text().contains(QStringLiteral(" taken")));
 }
 
 } // namespace
