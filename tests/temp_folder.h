@@ -85,21 +85,25 @@ inline std::string make_full_device(const std::string& path) {
     return make_char_device(path, 1, 7);
 }
 
-// A home of the test program's own: HOME and the XDG folders point into a
-// fresh temporary folder for the program's lifetime, so what Qt, fontconfig
-// or a settings store write there (a runtime folder, caches, settings) is
-// removed at exit instead of piling up in /tmp or a user's home. Create it
-// first in main(), before anything reads these variables.
+// Points HOME and the XDG folders at `folder` (which must exist, mode 0700
+// for Qt to take it as the runtime folder), so that what Qt, fontconfig or
+// a settings store write there (a runtime folder, caches, settings) stays
+// in a test's own folder instead of /tmp or a user's home.
+inline void point_home_at(const std::string& folder) {
+    ::setenv("HOME", folder.c_str(), 1);
+    for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME",
+                             "XDG_RUNTIME_DIR"}) {
+        ::setenv(name, folder.c_str(), 1);
+    }
+}
+
+// A home of the test program's own for its lifetime, removed at exit.
+// Create it first in main(), before anything reads these variables.
 class PrivateHome {
 public:
     PrivateHome() : folder_("tarvello-home") {
-        if (folder_.path().empty()) {
-            return;
-        }
-        ::setenv("HOME", folder_.path().c_str(), 1);
-        for (const char* name : {"XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
-                                 "XDG_STATE_HOME", "XDG_RUNTIME_DIR"}) {
-            ::setenv(name, folder_.path().c_str(), 1);
+        if (!folder_.path().empty()) {
+            point_home_at(folder_.path());
         }
     }
 

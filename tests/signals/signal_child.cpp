@@ -15,6 +15,7 @@
 #include "shell/main_window.h"
 #include "shell/program_run.h"
 #include "shell/tarvello_app.h"
+#include "tests/temp_folder.h"
 #include "tests/test_pattern.h"
 
 #include <QApplication>
@@ -24,7 +25,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+
+#include <sys/stat.h>
 
 int main(int argc, char** argv) {
     if (argc != 5) {
@@ -32,6 +36,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The test kills this program, so nothing of its own would clean up:
+    // its home is a folder beside the image, in the test's folder, removed
+    // with it.
+    const std::string home = std::filesystem::path(argv[1]).parent_path() / "home";
+    ::mkdir(home.c_str(), 0700);
+    tarvello::testing::point_home_at(home);
     QApplication application(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
 
