@@ -1,5 +1,6 @@
 #include "backends/port_setup.h"
 #include "buffer/data_file.h"
+#include "operations/stop_signals.h"
 #include "shell/command_line.h"
 #include "shell/program_run.h"
 #include "shell/tarvello_app.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 int main(int argc, char** argv) {
     // A save that reaches the file-size limit must fail and say so, not
@@ -40,6 +42,13 @@ int main(int argc, char** argv) {
     // The program ends when its main window closes, not when the last
     // window goes (the dialogs are windows of their own).
     QApplication::setQuitOnLastWindowClosed(false);
+
+    // From here on a stop signal only raises a flag: one that comes while
+    // the port is opened and the board probed ends the program as soon as
+    // the event loop runs, with the board reset and the files written back.
+    // A failure to install is reported by run_program.
+    std::string no_signals;
+    tarvello::install_stop_signals(no_signals);
 
     tarvello::TarvelloApp::Setup setup;
     tarvello::BackendOptions backend = command.backend;
