@@ -57,8 +57,19 @@ QString suffix_for_filter(const QString& filter) {
     return QStringLiteral("dat");
 }
 
+namespace {
+
+// The folder the dialog opens in. A remembered folder that has since been
+// deleted is not passed on: Qt would take its last part for a file name and
+// put it in the name field.
+QString existing_folder(const QString& folder) {
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? folder : QString();
+}
+
+} // namespace
+
 ImageFileDialog::ImageFileDialog(QWidget* parent, const FileDialog& settings)
-    : QFileDialog(parent, settings.Title, settings.Folder) {
+    : QFileDialog(parent, settings.Title, existing_folder(settings.Folder)) {
     setOption(QFileDialog::DontUseNativeDialog);
     setNameFilters(settings.Filter.split(QStringLiteral(";;")));
     if (!settings.SelectedFilter.isEmpty()) {

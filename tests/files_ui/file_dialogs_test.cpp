@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -50,6 +51,22 @@ TEST(FileDialogs, OptionsOfTheRealDialogs) {
         save.selectNameFilter(image_file_filters()[s.filter]);
         emit save.filterSelected(image_file_filters()[s.filter]);
         EXPECT_EQ(save.defaultSuffix(), s.suffix) << s.filter;
+    }
+}
+
+TEST(FileDialogs, ARememberedFolderThatIsGoneLeavesTheNameEmpty) {
+    FilesRig rig;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString gone = dir.filePath(QStringLiteral("images"));
+    FileDialog settings = rig.form().open_dialog;
+    for (const QString& folder : {gone, dir.path()}) {
+        SCOPED_TRACE(folder.toStdString());
+        settings.Folder = folder;
+        ImageFileDialog open(&rig.form(), settings);
+        auto* name = open.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        EXPECT_EQ(name->text(), QString());
     }
 }
 
