@@ -50,6 +50,14 @@ void MainWindow::enable_after_image(bool chip_commands) {
     }
     hex_grid->setEnabled(true);
     ascii_grid->setEnabled(true);
+    // A new image puts the keyboard in the hex grid, on its first cell, so a
+    // keyboard user can edit at once. Without this the focus stays on the
+    // toolbar button that took it when the window first came up (the grids
+    // are disabled until there is an image), where typing does nothing and
+    // Space would run that button's command. The character grid keeps it.
+    if (focusWidget() != ascii_grid) {
+        hex_grid->setFocus();
+    }
 }
 
 // --- data files ----------------------------------------------------------------------

@@ -51,6 +51,55 @@ void press(QKeySequence keys) {
     FilesRig::settle();
 }
 
+TEST(NewImage, PutsTheKeyboardInTheHexGrid) {
+    // Before the first image the grids are disabled and a toolbar button
+    // holds the focus; a keyboard user who loads or reads with the keys must
+    // be able to type on the first cell straight away, without the mouse.
+    struct Case {
+        const char* name;
+        bool by_read;
+        bool second_image_from_a_button;
+    };
+    const Case cases[] = {
+        {"first image, loaded with Ctrl+O", false, false},
+        {"first image, read with F5 and Enter", true, false},
+        {"second image, loaded with Space on the focused Load button", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilesRig rig(true);
+        FilesRig::settle();
+        if (c.second_image_from_a_button) {
+            rig.load(rig.write_file("first.dat", pattern(256, 3)));
+            rig.form().load_button->setFocus();
+            FilesRig::settle();
+            ASSERT_EQ(QApplication::focusWidget(), rig.form().load_button);
+            rig.answer(rig.write_file("chip.dat", pattern(512)));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        } else if (c.by_read) {
+            press(QKeySequence(QStringLiteral("F5")));
+            ASSERT_TRUE(rig.app->read_dialog->isVisible());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            rig.answer(rig.write_file("chip.dat", pattern(512)));
+            press(QKeySequence(QStringLiteral("Ctrl+O")));
+        }
+        FilesRig::settle();
+        ASSERT_TRUE(rig.app->image.data_loaded);
+        // The window's own focus widget: after the progress window the
+        // window manager gives the main window back its activation, which
+        // the offscreen platform leaves to the program.
+        EXPECT_EQ(rig.form().focusWidget(), rig.form().hex_grid);
+        rig.form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.form()));
+        FilesRig::settle();
+        EXPECT_EQ(QApplication::focusWidget(), rig.form().hex_grid);
+        type_keys(QStringLiteral("4"));
+        EXPECT_TRUE(rig.form().hex_editor->isVisible());
+        EXPECT_EQ(rig.form().hex_editor->text(), QStringLiteral("4"));
+    }
+}
+
 TEST(Shortcuts, EachRunsItsCommandAndShowsInTheMenu) {
     struct Case {
         const char* keys;
