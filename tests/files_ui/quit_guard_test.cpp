@@ -308,7 +308,7 @@ TEST(QuitGuard, ClosingTheQuitDialogOnlyHidesIt) {
         start(rig, Command::load);
         ASSERT_TRUE(rig.quit_dialog_up());
         if (by_escape) {
-            QTest::keyClick(rig.app->quit_dialog.get(), Qt::Key_Escape);
+            press_key_in(rig.app->quit_dialog.get(), Qt::Key_Escape);
         } else {
             rig.app->quit_dialog->close();
         }

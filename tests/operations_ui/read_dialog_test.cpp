@@ -66,7 +66,7 @@ TEST(ReadDialog, DefaultsReadTheWholeChip) {
         rig.board->set_chip_byte(i, chip[static_cast<std::size_t>(i)]);
     }
     rig.app->main_window->read_command();
-    QTest::keyClick(rig.app->read_dialog.get(), Qt::Key_Return);
+    press_key_in(rig.app->read_dialog.get(), Qt::Key_Return);
     EXPECT_EQ(rig.app->image.data_size, 65536);
     EXPECT_TRUE(std::equal(chip.begin(), chip.end(), rig.app->image.data_buffer));
     EXPECT_EQ(rig.app->main_window->data_size_label->text(), QStringLiteral("65536"));
@@ -155,7 +155,7 @@ TEST(ReadDialog, CancelAndEscapeReadNothing) {
         EXPECT_FALSE(rig.app->read_dialog->close()); // no close box
         EXPECT_TRUE(rig.app->read_dialog->isVisible());
         if (by_escape) {
-            QTest::keyClick(rig.app->read_dialog.get(), Qt::Key_Escape);
+            press_key_in(rig.app->read_dialog.get(), Qt::Key_Escape);
         } else {
             rig.app->read_dialog->cancel_button->click();
         }

@@ -45,7 +45,7 @@ TEST(WriteDialog, ProposesTheSmallerOfImageAndChip) {
             EXPECT_EQ(dialog.offset_field->text(), QStringLiteral("0"));
             EXPECT_FALSE(rig.app->main_window->isEnabled());
             EXPECT_FALSE(dialog.close()); // no close box
-            QTest::keyClick(&dialog, Qt::Key_Escape);
+            press_key_in(&dialog, Qt::Key_Escape);
             EXPECT_FALSE(dialog.isVisible());
             EXPECT_TRUE(rig.app->main_window->isEnabled());
         }

@@ -21,6 +21,12 @@ void type_text(QWidget* widget, const QString& text);
 // Replaces a field's text as a user would: focus, select all, delete, type.
 void type_into(QLineEdit* field, const QString& text);
 
+// Presses `key` where a user's keyboard sends it: to the focused widget of
+// `window`, which is made the active window first (a window manager does
+// that when the window before it closes; the offscreen platform leaves it
+// to the program). A window without a focused widget fails the test.
+void press_key_in(QWidget* window, int key);
+
 } // namespace tarvello::testing
 
 // Readable QString values in test failures.
