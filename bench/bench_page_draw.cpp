@@ -43,8 +43,8 @@ struct PageDraw {
     }
 
     std::vector<StringGrid*> grids() const {
-        MainWindow& form = *app->main_window;
-        return {form.address_grid, form.hex_grid, form.ascii_grid};
+        MainWindow& window = *app->main_window;
+        return {window.address_grid, window.hex_grid, window.ascii_grid};
     }
 
     void set_page(std::int32_t page) {

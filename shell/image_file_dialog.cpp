@@ -69,11 +69,11 @@ QString existing_folder(const QString& folder) {
 } // namespace
 
 ImageFileDialog::ImageFileDialog(QWidget* parent, const FileDialog& settings)
-    : QFileDialog(parent, settings.Title, existing_folder(settings.Folder)) {
+    : QFileDialog(parent, settings.title, existing_folder(settings.folder)) {
     setOption(QFileDialog::DontUseNativeDialog);
-    setNameFilters(settings.Filter.split(QStringLiteral(";;")));
-    if (!settings.SelectedFilter.isEmpty()) {
-        selectNameFilter(settings.SelectedFilter);
+    setNameFilters(settings.filter.split(QStringLiteral(";;")));
+    if (!settings.selected_filter.isEmpty()) {
+        selectNameFilter(settings.selected_filter);
     }
     if (settings.save) {
         // A new name is allowed; replacing an existing file is asked first.
@@ -82,15 +82,15 @@ ImageFileDialog::ImageFileDialog(QWidget* parent, const FileDialog& settings)
         setDefaultSuffix(suffix_for_filter(selectedNameFilter()));
         connect(this, &QFileDialog::filterSelected, this,
                 [this](const QString& filter) { setDefaultSuffix(suffix_for_filter(filter)); });
-        selectFile(settings.FileName);
+        selectFile(settings.file_name);
     } else {
         // No default suffix: "romimage" is the file "romimage", not
         // "romimage.dat".
         setAcceptMode(QFileDialog::AcceptOpen);
         setFileMode(QFileDialog::ExistingFile);
         setDefaultSuffix(QString());
-        if (!settings.FileName.isEmpty()) {
-            selectFile(settings.FileName);
+        if (!settings.file_name.isEmpty()) {
+            selectFile(settings.file_name);
         }
     }
 }
@@ -99,8 +99,8 @@ bool ImageFileDialog::run(FileDialog& settings) {
     if (exec() != QDialog::Accepted || selectedFiles().isEmpty()) {
         return false;
     }
-    settings.FileName = selectedFiles().first();
-    settings.SelectedFilter = selectedNameFilter();
+    settings.file_name = selectedFiles().first();
+    settings.selected_filter = selectedNameFilter();
     return true;
 }
 

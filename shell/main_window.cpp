@@ -102,14 +102,14 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     // Both dialogs offer the image formats; the open dialog starts with an
     // empty name, so that no pattern hides the HEX and S-record files.
     const QString filters = image_file_filters().join(QStringLiteral(";;"));
-    open_dialog.Title = QStringLiteral("Load Data");
-    open_dialog.Filter = filters;
-    open_dialog.SelectedFilter = image_file_filters().first();
-    save_dialog.Title = QStringLiteral("Save Data");
-    save_dialog.DefaultExt = QStringLiteral("dat");
-    save_dialog.Filter = filters;
-    save_dialog.SelectedFilter = image_file_filters().first();
-    save_dialog.FileName = QStringLiteral("eprom.dat");
+    open_dialog.title = QStringLiteral("Load Data");
+    open_dialog.filter = filters;
+    open_dialog.selected_filter = image_file_filters().first();
+    save_dialog.title = QStringLiteral("Save Data");
+    save_dialog.default_ext = QStringLiteral("dat");
+    save_dialog.filter = filters;
+    save_dialog.selected_filter = image_file_filters().first();
+    save_dialog.file_name = QStringLiteral("eprom.dat");
     save_dialog.save = true;
 
     splash_timer = new QTimer(this);

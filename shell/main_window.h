@@ -27,12 +27,12 @@ class TarvelloApp;
 
 // Settings and answer of one of the main window's two file dialogs.
 struct FileDialog {
-    QString Title;
-    QString Filter;         // Qt name filters joined by ";;": "All images (*.dat ...);;..."
-    QString DefaultExt;     // without the dot
-    QString FileName;       // proposed name on entry, chosen path on confirm
-    QString Folder;         // where it opens: the folder of the last load or save, if any
-    QString SelectedFilter; // the filter shown on entry, the one chosen on confirm
+    QString title;
+    QString filter;          // Qt name filters joined by ";;": "All images (*.dat ...);;..."
+    QString default_ext;     // without the dot
+    QString file_name;       // proposed name on entry, chosen path on confirm
+    QString folder;          // where it opens: the folder of the last load or save, if any
+    QString selected_filter; // the filter shown on entry, the one chosen on confirm
     bool save = false;
 };
 

@@ -63,7 +63,7 @@ void MainWindow::enable_after_image(bool chip_commands) {
 // --- data files ----------------------------------------------------------------------
 
 bool MainWindow::run_file_dialog(FileDialog& dialog) {
-    dialog.Folder = app_.settings.last_folder();
+    dialog.folder = app_.settings.last_folder();
     if (app_.file_chooser) {
         return app_.file_chooser(dialog);
     }
@@ -72,14 +72,14 @@ bool MainWindow::run_file_dialog(FileDialog& dialog) {
 }
 
 void MainWindow::load_file() {
-    open_dialog.FileName.clear();
+    open_dialog.file_name.clear();
     if (!run_file_dialog(open_dialog)) {
         return;
     }
     // "Raw binary" takes any file as its bytes; the other filters let the
     // content decide.
-    const ImageFormat format = format_for_filter(open_dialog.SelectedFilter);
-    load_path(open_dialog.FileName, format == ImageFormat::raw ? format : ImageFormat::detect);
+    const ImageFormat format = format_for_filter(open_dialog.selected_filter);
+    load_path(open_dialog.file_name, format == ImageFormat::raw ? format : ImageFormat::detect);
 }
 
 void MainWindow::load_path(const QString& path, ImageFormat format) {
@@ -113,7 +113,7 @@ bool MainWindow::save_file(const QString& file_name) {
     set_screen_cursor(true);
     const SaveResult saved =
         save_image_file(file_name.toStdString(), app_.image.data_buffer, app_.image.data_size,
-                        format_for_filter(save_dialog.SelectedFilter));
+                        format_for_filter(save_dialog.selected_filter));
     set_screen_cursor(false);
     if (!saved.ok()) {
         // close_allowed stays false: the image is not safe on disk.
@@ -177,7 +177,7 @@ void MainWindow::save_command() {
     }
     commit_open_editor();
     if (run_file_dialog(save_dialog)) {
-        save_file(save_dialog.FileName);
+        save_file(save_dialog.file_name);
     }
 }
 

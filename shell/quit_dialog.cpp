@@ -76,7 +76,7 @@ void QuitDialog::yes_command() {
     if (main.run_file_dialog(main.save_dialog)) {
         // The held command goes on only once the image is safe on disk: a
         // Load or Read after a failed save would replace the only copy.
-        if (!main.save_file(main.save_dialog.FileName)) {
+        if (!main.save_file(main.save_dialog.file_name)) {
             return;
         }
     } else if (app_.held_command == HeldCommand::exit) {

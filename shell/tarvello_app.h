@@ -39,7 +39,7 @@ public:
         ImageBuffer::Allocator allocator;
         // Runs the two file dialogs; tests answer them instead of a user.
         // Returns true when the user confirmed; the chosen name is left in
-        // the dialog's FileName.
+        // the dialog's file_name.
         std::function<bool(FileDialog&)> file_chooser;
         // What is remembered between runs; the default remembers nothing.
         ProgramSettings settings;

@@ -28,10 +28,10 @@ std::vector<std::uint8_t> fixture_image(std::size_t size = 8192) {
 }
 
 void expect_selection(FilesRig& rig, int col, int row) {
-    EXPECT_EQ(rig.form().hex_grid->col(), col);
-    EXPECT_EQ(rig.form().hex_grid->row(), row);
-    EXPECT_EQ(rig.form().ascii_grid->col(), col);
-    EXPECT_EQ(rig.form().ascii_grid->row(), row);
+    EXPECT_EQ(rig.main_window().hex_grid->col(), col);
+    EXPECT_EQ(rig.main_window().hex_grid->row(), row);
+    EXPECT_EQ(rig.main_window().ascii_grid->col(), col);
+    EXPECT_EQ(rig.main_window().ascii_grid->row(), row);
 }
 
 TEST(CellEdit, HexEditorCommits) {
@@ -53,23 +53,23 @@ TEST(CellEdit, HexEditorCommits) {
         FilesRig rig;
         rig.load(rig.write_file("chip.dat", fixture_image()));
         rig.edit_hex(0, 0, QString::fromLatin1(c.keys));
-        EXPECT_FALSE(rig.form().hex_editor->isVisible());
-        EXPECT_EQ(rig.form().hex_grid->cell(0, 0), c.cell_after);
-        EXPECT_EQ(rig.form().ascii_grid->cell(0, 0), QString(QChar(c.byte_after)));
+        EXPECT_FALSE(rig.main_window().hex_editor->isVisible());
+        EXPECT_EQ(rig.main_window().hex_grid->cell(0, 0), c.cell_after);
+        EXPECT_EQ(rig.main_window().ascii_grid->cell(0, 0), QString(QChar(c.byte_after)));
         EXPECT_EQ(rig.app->image.data_buffer[0], c.byte_after);
         EXPECT_EQ(rig.app->image.data_saved, !c.changed);
-        EXPECT_EQ(rig.form().data_status_label->text(),
+        EXPECT_EQ(rig.main_window().data_status_label->text(),
                   c.changed ? "DATA NOT SAVED" : "DATA LOADED");
         expect_selection(rig, 1, 0);
-        EXPECT_TRUE(rig.form().hex_grid->hasFocus());
+        EXPECT_TRUE(rig.main_window().hex_grid->hasFocus());
     }
 }
 
 TEST(CellEdit, HexFieldKeepsOnlyHexDigitsAsTyped) {
     FilesRig rig;
     rig.load(rig.write_file("chip.dat", fixture_image()));
-    FilesRig::double_click_cell(rig.form().hex_grid, 0, 0);
-    QLineEdit* field = rig.form().hex_editor;
+    FilesRig::double_click_cell(rig.main_window().hex_grid, 0, 0);
+    QLineEdit* field = rig.main_window().hex_editor;
     ASSERT_TRUE(field->isVisible());
     EXPECT_EQ(field->text(), "0A");
     QTest::keyClick(field, Qt::Key_Backspace);
@@ -83,10 +83,10 @@ TEST(CellEdit, HexFieldKeepsOnlyHexDigitsAsTyped) {
     QTest::keyClick(field, '5');
     EXPECT_EQ(field->text(), "1C");
     // A click into the other grid takes the focus: that commits too.
-    FilesRig::click_cell(rig.form().ascii_grid, 5, 5);
+    FilesRig::click_cell(rig.main_window().ascii_grid, 5, 5);
     EXPECT_FALSE(field->isVisible());
     EXPECT_EQ(rig.app->image.data_buffer[0], 0x1C);
-    EXPECT_EQ(rig.form().hex_grid->cell(0, 0), "1C");
+    EXPECT_EQ(rig.main_window().hex_grid->cell(0, 0), "1C");
 }
 
 TEST(CellEdit, AsciiEditorCommits) {
@@ -110,11 +110,11 @@ TEST(CellEdit, AsciiEditorCommits) {
         FilesRig rig;
         rig.load(rig.write_file("chip.dat", fixture_image()));
         rig.edit_ascii(1, 0, c.keys);
-        EXPECT_FALSE(rig.form().ascii_editor->isVisible());
+        EXPECT_FALSE(rig.main_window().ascii_editor->isVisible());
         EXPECT_EQ(rig.app->image.data_buffer[1], c.byte_after);
-        EXPECT_EQ(rig.form().hex_grid->cell(1, 0),
+        EXPECT_EQ(rig.main_window().hex_grid->cell(1, 0),
                   QString::asprintf("%02X", static_cast<unsigned>(c.byte_after)));
-        EXPECT_EQ(rig.form().ascii_grid->cell(1, 0), QString(QChar(c.byte_after)));
+        EXPECT_EQ(rig.main_window().ascii_grid->cell(1, 0), QString(QChar(c.byte_after)));
         EXPECT_EQ(rig.app->image.data_saved, !c.changed);
         expect_selection(rig, 2, 0);
     }
@@ -130,14 +130,14 @@ TEST(CellEdit, UntouchedCharacterEditorKeepsControlBytes) {
     rig.load(rig.write_file("chip.dat", bytes));
     for (int c = 0; c < static_cast<int>(std::size(values)); ++c) {
         SCOPED_TRACE(c);
-        FilesRig::double_click_cell(rig.form().ascii_grid, c, 0);
-        ASSERT_TRUE(rig.form().ascii_editor->isVisible());
-        QTest::keyClick(rig.form().ascii_editor, Qt::Key_Return);
+        FilesRig::double_click_cell(rig.main_window().ascii_grid, c, 0);
+        ASSERT_TRUE(rig.main_window().ascii_editor->isVisible());
+        QTest::keyClick(rig.main_window().ascii_editor, Qt::Key_Return);
         FilesRig::settle();
-        ASSERT_FALSE(rig.form().ascii_editor->isVisible());
+        ASSERT_FALSE(rig.main_window().ascii_editor->isVisible());
         EXPECT_EQ(rig.app->image.data_buffer[c], values[c]);
-        EXPECT_EQ(rig.form().ascii_grid->cell(c, 0), QString(QChar(values[c])));
-        EXPECT_EQ(rig.form().hex_grid->cell(c, 0),
+        EXPECT_EQ(rig.main_window().ascii_grid->cell(c, 0), QString(QChar(values[c])));
+        EXPECT_EQ(rig.main_window().hex_grid->cell(c, 0),
                   QString::asprintf("%02X", static_cast<unsigned>(values[c])));
     }
     EXPECT_TRUE(rig.app->image.data_saved);
@@ -146,22 +146,22 @@ TEST(CellEdit, UntouchedCharacterEditorKeepsControlBytes) {
 TEST(CellEdit, EnterOpensTheEditorOnTheSelectedCell) {
     FilesRig rig;
     rig.load(rig.write_file("chip.dat", fixture_image()));
-    FilesRig::click_cell(rig.form().ascii_grid, 1, 0);
-    QTest::keyClick(rig.form().ascii_grid, Qt::Key_Return);
+    FilesRig::click_cell(rig.main_window().ascii_grid, 1, 0);
+    QTest::keyClick(rig.main_window().ascii_grid, Qt::Key_Return);
     FilesRig::settle();
-    ASSERT_TRUE(rig.form().ascii_editor->isVisible());
-    EXPECT_TRUE(rig.form().ascii_editor->hasFocus());
-    EXPECT_EQ(rig.form().ascii_editor->text(), "A");
-    EXPECT_EQ(rig.form().ascii_editor->pos(), QPoint(460 + 10 * 1, 82));
-    QTest::keyClick(rig.form().ascii_editor, Qt::Key_Return);
+    ASSERT_TRUE(rig.main_window().ascii_editor->isVisible());
+    EXPECT_TRUE(rig.main_window().ascii_editor->hasFocus());
+    EXPECT_EQ(rig.main_window().ascii_editor->text(), "A");
+    EXPECT_EQ(rig.main_window().ascii_editor->pos(), QPoint(460 + 10 * 1, 82));
+    QTest::keyClick(rig.main_window().ascii_editor, Qt::Key_Return);
     FilesRig::settle();
-    EXPECT_FALSE(rig.form().ascii_editor->isVisible());
+    EXPECT_FALSE(rig.main_window().ascii_editor->isVisible());
 
-    FilesRig::click_cell(rig.form().hex_grid, 3, 2);
-    QTest::keyClick(rig.form().hex_grid, Qt::Key_Enter);
+    FilesRig::click_cell(rig.main_window().hex_grid, 3, 2);
+    QTest::keyClick(rig.main_window().hex_grid, Qt::Key_Enter);
     FilesRig::settle();
-    ASSERT_TRUE(rig.form().hex_editor->isVisible());
-    EXPECT_EQ(rig.form().hex_editor->pos(), QPoint(110 + 21 * 3, 82 + 16 * 2));
+    ASSERT_TRUE(rig.main_window().hex_editor->isVisible());
+    EXPECT_EQ(rig.main_window().hex_editor->pos(), QPoint(110 + 21 * 3, 82 + 16 * 2));
 }
 
 TEST(CellEdit, StepToTheNextCell) {
@@ -186,7 +186,7 @@ TEST(CellEdit, StepToTheNextCell) {
             const auto bytes = fixture_image(c.size);
             rig.load(rig.write_file("chip.dat", bytes));
             for (int p = 0; p < c.page; ++p) {
-                rig.form().next_page_button->click();
+                rig.main_window().next_page_button->click();
             }
             const std::size_t offset = 256 * c.page + 16 * c.row + c.col;
             if (hex) {
@@ -207,40 +207,40 @@ TEST(CellEdit, NoEditorOnABlankCell) {
         SCOPED_TRACE("empty image: every cell blank, selection on (0, 0)");
         FilesRig rig;
         rig.load(rig.write_file("empty.dat", {}));
-        for (StringGrid* grid : {rig.form().hex_grid, rig.form().ascii_grid}) {
+        for (StringGrid* grid : {rig.main_window().hex_grid, rig.main_window().ascii_grid}) {
             FilesRig::double_click_cell(grid, 0, 0);
             grid->setFocus();
             QTest::keyClick(grid, Qt::Key_Return);
             FilesRig::settle();
         }
-        EXPECT_FALSE(rig.form().hex_editor->isVisible());
-        EXPECT_FALSE(rig.form().ascii_editor->isVisible());
+        EXPECT_FALSE(rig.main_window().hex_editor->isVisible());
+        EXPECT_FALSE(rig.main_window().ascii_editor->isVisible());
         EXPECT_TRUE(rig.app->image.data_saved);
-        EXPECT_EQ(rig.form().data_status_label->text(), "DATA LOADED");
+        EXPECT_EQ(rig.main_window().data_status_label->text(), "DATA LOADED");
     }
     {
         SCOPED_TRACE("short page: a blank cell cannot become current");
         FilesRig rig;
         rig.load(rig.write_file("short.dat", fixture_image(300)));
-        rig.form().next_page_button->click();
-        FilesRig::click_cell(rig.form().hex_grid, 2, 1);
-        FilesRig::double_click_cell(rig.form().hex_grid, 9, 9);
+        rig.main_window().next_page_button->click();
+        FilesRig::click_cell(rig.main_window().hex_grid, 2, 1);
+        FilesRig::double_click_cell(rig.main_window().hex_grid, 9, 9);
         // The editor opens on the cell selected before.
-        ASSERT_TRUE(rig.form().hex_editor->isVisible());
-        EXPECT_EQ(rig.form().hex_editor->pos(), QPoint(110 + 21 * 2, 82 + 16 * 1));
-        QTest::keyClick(rig.form().hex_editor, Qt::Key_Return);
+        ASSERT_TRUE(rig.main_window().hex_editor->isVisible());
+        EXPECT_EQ(rig.main_window().hex_editor->pos(), QPoint(110 + 21 * 2, 82 + 16 * 1));
+        QTest::keyClick(rig.main_window().hex_editor, Qt::Key_Return);
         FilesRig::settle();
-        FilesRig::double_click_cell(rig.form().ascii_grid, 12, 2);
-        ASSERT_TRUE(rig.form().ascii_editor->isVisible());
-        EXPECT_EQ(rig.form().ascii_editor->pos(), QPoint(460 + 10 * 3, 82 + 16 * 1));
+        FilesRig::double_click_cell(rig.main_window().ascii_grid, 12, 2);
+        ASSERT_TRUE(rig.main_window().ascii_editor->isVisible());
+        EXPECT_EQ(rig.main_window().ascii_editor->pos(), QPoint(460 + 10 * 3, 82 + 16 * 1));
     }
 }
 
 TEST(CellEdit, ArrowKeysKeepBothGridsInStep) {
     FilesRig rig;
     rig.load(rig.write_file("short.dat", fixture_image(300)));
-    StringGrid* hex = rig.form().hex_grid;
-    StringGrid* ascii = rig.form().ascii_grid;
+    StringGrid* hex = rig.main_window().hex_grid;
+    StringGrid* ascii = rig.main_window().ascii_grid;
     hex->setFocus();
     QTest::keyClick(hex, Qt::Key_Right);
     QTest::keyClick(hex, Qt::Key_Down);
@@ -251,7 +251,7 @@ TEST(CellEdit, ArrowKeysKeepBothGridsInStep) {
     expect_selection(rig, 0, 2);
 
     // On page 1 the data ends at (11, 2): keys cannot move onto blank cells.
-    rig.form().next_page_button->click();
+    rig.main_window().next_page_button->click();
     FilesRig::click_cell(hex, 11, 2);
     expect_selection(rig, 11, 2);
     QTest::keyClick(hex, Qt::Key_Right);
@@ -289,39 +289,39 @@ TEST(CellEdit, AClickOnAButtonCommitsTheOpenEditorFirst) {
         const auto bytes = fixture_image();
         rig.load(rig.write_file("chip.dat", bytes));
         if (c.hex) {
-            FilesRig::double_click_cell(rig.form().hex_grid, 0, 0);
-            ASSERT_TRUE(rig.form().hex_editor->isVisible());
-            type_text(rig.form().hex_editor, "FF");
+            FilesRig::double_click_cell(rig.main_window().hex_grid, 0, 0);
+            ASSERT_TRUE(rig.main_window().hex_editor->isVisible());
+            type_text(rig.main_window().hex_editor, "FF");
         } else {
-            FilesRig::double_click_cell(rig.form().ascii_grid, 0, 0);
-            ASSERT_TRUE(rig.form().ascii_editor->isVisible());
-            rig.form().ascii_editor->selectAll();
-            type_text(rig.form().ascii_editor, QStringLiteral("\xff"));
+            FilesRig::double_click_cell(rig.main_window().ascii_grid, 0, 0);
+            ASSERT_TRUE(rig.main_window().ascii_editor->isVisible());
+            rig.main_window().ascii_editor->selectAll();
+            type_text(rig.main_window().ascii_editor, QStringLiteral("\xff"));
         }
         QPushButton* button = nullptr;
         switch (c.button) {
         case Button::next_page:
-            button = rig.form().next_page_button;
+            button = rig.main_window().next_page_button;
             break;
         case Button::find:
-            button = rig.form().find_button;
+            button = rig.main_window().find_button;
             break;
         case Button::save:
             rig.answer(rig.path("saved.dat"));
-            button = rig.form().save_button;
+            button = rig.main_window().save_button;
             break;
         case Button::load:
             rig.answer(rig.path("chip.dat"));
-            button = rig.form().load_button;
+            button = rig.main_window().load_button;
             break;
         case Button::exit:
-            button = rig.form().exit_button;
+            button = rig.main_window().exit_button;
             break;
         }
         QTest::mouseClick(button, Qt::LeftButton);
         FilesRig::settle();
-        EXPECT_FALSE(rig.form().hex_editor->isVisible());
-        EXPECT_FALSE(rig.form().ascii_editor->isVisible());
+        EXPECT_FALSE(rig.main_window().hex_editor->isVisible());
+        EXPECT_FALSE(rig.main_window().ascii_editor->isVisible());
         EXPECT_EQ(rig.app->image.data_buffer[0], 0xFF);
         // No other byte took the typed value.
         const auto now = rig.image();
@@ -340,7 +340,7 @@ TEST(CellEdit, AClickOnAButtonCommitsTheOpenEditorFirst) {
             ASSERT_TRUE(rig.exists(rig.path("saved.dat")));
             EXPECT_EQ(FilesRig::read_file(rig.path("saved.dat"))[0], 0xFF);
             EXPECT_TRUE(rig.app->image.data_saved);
-            EXPECT_EQ(rig.form().data_status_label->text(), "DATA SAVED");
+            EXPECT_EQ(rig.main_window().data_status_label->text(), "DATA SAVED");
             break;
         case Button::load:
         case Button::exit:

@@ -44,9 +44,9 @@ struct Snapshot {
         : image(rig.image()), data_size(rig.app->image.data_size),
           data_loaded(rig.app->image.data_loaded), data_saved(rig.app->image.data_saved),
           close_allowed(rig.app->image.close_allowed), page_number(rig.app->page_number),
-          status(rig.form().data_status_label->text()),
-          size_label(rig.form().data_size_label->text()),
-          first_cell(rig.form().hex_grid->cell(0, 0)) {}
+          status(rig.main_window().data_status_label->text()),
+          size_label(rig.main_window().data_size_label->text()),
+          first_cell(rig.main_window().hex_grid->cell(0, 0)) {}
 
     void expect_same(FilesRig& rig) const {
         const Snapshot now(rig);
@@ -69,11 +69,11 @@ void expect_file_message(FilesRig& rig, const QString& caption, const QString& t
     EXPECT_EQ(rig.message_caption(), caption);
     EXPECT_EQ(rig.message_text(), text);
     EXPECT_EQ(rig.app->focus_return, FocusField::none);
-    EXPECT_TRUE(rig.form().isEnabled());
+    EXPECT_TRUE(rig.main_window().isEnabled());
     EXPECT_FALSE(screen_cursor_busy());
     rig.press_message_ok();
     EXPECT_FALSE(rig.message_up());
-    EXPECT_TRUE(rig.form().isEnabled());
+    EXPECT_TRUE(rig.main_window().isEnabled());
 }
 
 TEST(DataFiles, SizesAtTheBoundaryOf64K) {
@@ -88,18 +88,18 @@ TEST(DataFiles, SizesAtTheBoundaryOf64K) {
         SCOPED_TRACE("65537 bytes");
         expect_file_message(rig, "LOAD FILE", "File is larger than 64K!");
         EXPECT_EQ(rig.image(), old_image);
-        EXPECT_EQ(rig.form().data_size_label->text(), "300");
+        EXPECT_EQ(rig.main_window().data_size_label->text(), "300");
     }
 
     const auto full = pattern(65536, 3);
     rig.load(rig.write_file("full.dat", full));
     EXPECT_FALSE(rig.message_up());
     EXPECT_EQ(rig.image(), full);
-    EXPECT_EQ(rig.form().data_size_label->text(), "65536");
-    EXPECT_EQ(rig.form().data_status_label->text(), "DATA LOADED");
-    rig.form().last_page_button->click();
+    EXPECT_EQ(rig.main_window().data_size_label->text(), "65536");
+    EXPECT_EQ(rig.main_window().data_status_label->text(), "DATA LOADED");
+    rig.main_window().last_page_button->click();
     EXPECT_EQ(rig.app->page_number, 255);
-    EXPECT_EQ(rig.form().hex_grid->cell(15, 15),
+    EXPECT_EQ(rig.main_window().hex_grid->cell(15, 15),
               QString::asprintf("%02X", static_cast<unsigned>(full[65535])));
 }
 
@@ -109,13 +109,13 @@ TEST(DataFiles, EmptyFileLoadsAsAnImageOfNoBytes) {
     EXPECT_FALSE(rig.message_up());
     EXPECT_EQ(rig.app->image.data_size, 0);
     EXPECT_TRUE(rig.app->image.data_loaded);
-    EXPECT_EQ(rig.form().data_status_label->text(), "DATA LOADED");
-    EXPECT_EQ(rig.form().data_size_label->text(), "0");
-    EXPECT_TRUE(rig.form().save_button->isEnabled());
+    EXPECT_EQ(rig.main_window().data_status_label->text(), "DATA LOADED");
+    EXPECT_EQ(rig.main_window().data_size_label->text(), "0");
+    EXPECT_TRUE(rig.main_window().save_button->isEnabled());
     // No board: Write and Compare stay off.
-    EXPECT_FALSE(rig.form().write_button->isEnabled());
-    EXPECT_FALSE(rig.form().compare_button->isEnabled());
-    EXPECT_EQ(rig.form().hex_grid->cell(0, 0), " ");
+    EXPECT_FALSE(rig.main_window().write_button->isEnabled());
+    EXPECT_FALSE(rig.main_window().compare_button->isEnabled());
+    EXPECT_EQ(rig.main_window().hex_grid->cell(0, 0), " ");
 
     // Saving it writes an empty file.
     rig.save(rig.path("copy.dat"));
@@ -126,16 +126,16 @@ TEST(DataFiles, EmptyFileLoadsAsAnImageOfNoBytes) {
 TEST(DataFiles, LoadWithABoardEnablesWriteAndCompare) {
     FilesRig rig(true);
     ASSERT_EQ(rig.app->programmer.board_mode, BoardMode::bidirectional);
-    EXPECT_FALSE(rig.form().write_button->isEnabled());
+    EXPECT_FALSE(rig.main_window().write_button->isEnabled());
     rig.load(rig.write_file("chip.dat", pattern(8192)));
-    EXPECT_TRUE(rig.form().write_button->isEnabled());
-    EXPECT_TRUE(rig.form().compare_button->isEnabled());
+    EXPECT_TRUE(rig.main_window().write_button->isEnabled());
+    EXPECT_TRUE(rig.main_window().compare_button->isEnabled());
 }
 
 TEST(DataFiles, FailedLoadChangesNothing) {
     FilesRig rig;
     rig.load(rig.write_file("old.dat", pattern(1000, 7)));
-    rig.form().next_page_button->click(); // page 1, so a redraw would show
+    rig.main_window().next_page_button->click(); // page 1, so a redraw would show
     ASSERT_EQ(rig.app->page_number, 1);
 
     ASSERT_TRUE(QDir(rig.dir.path()).mkdir("folder"));
@@ -177,13 +177,13 @@ TEST(DataFiles, FailedLoadKeepsUnsavedEditsAndTheirGuard) {
     const Snapshot before(rig);
     // Load, No (drop the edits), then the file turns out to be missing: the
     // edits are still there and still count as unsaved.
-    rig.form().load_button->click();
+    rig.main_window().load_button->click();
     ASSERT_TRUE(rig.quit_dialog_up());
     rig.answer(rig.path("missing.dat"));
     rig.app->quit_dialog->no_button->click();
     expect_file_message(rig, "LOAD FILE", "Load error: No such file or directory");
     before.expect_same(rig);
-    EXPECT_EQ(rig.form().data_status_label->text(), "DATA NOT SAVED");
+    EXPECT_EQ(rig.main_window().data_status_label->text(), "DATA NOT SAVED");
 }
 
 TEST(DataFiles, LoadThroughASymlinkAndNamesWithSpacesOrNonAscii) {
@@ -224,7 +224,7 @@ TEST(DataFiles, SaveOf8192BytesIsByteExactUnderANewName) {
     EXPECT_EQ(rig.read_file(target), bytes);
     EXPECT_TRUE(rig.app->image.data_saved);
     EXPECT_TRUE(rig.app->image.close_allowed);
-    EXPECT_EQ(rig.form().data_status_label->text(), "DATA SAVED");
+    EXPECT_EQ(rig.main_window().data_status_label->text(), "DATA SAVED");
     EXPECT_EQ(rig.app->page_number, 0);
     EXPECT_EQ(rig.app->image.data_size, 8192);
     EXPECT_FALSE(screen_cursor_busy());
@@ -266,12 +266,12 @@ TEST(DataFiles, FileDialogSettings) {
     rig.save(rig.path("first.dat"));
     rig.load(rig.path("first.dat"));
     rig.cancel_next();
-    rig.form().save_button->click();
+    rig.main_window().save_button->click();
     rig.save(rig.path("second.dat"));
     rig.cancel_next();
-    rig.form().load_button->click();
+    rig.main_window().load_button->click();
     rig.cancel_next();
-    rig.form().save_button->click();
+    rig.main_window().save_button->click();
 
     ASSERT_EQ(rig.calls.size(), 7u);
     const QString filters = "All images (*.dat *.bin *.rom *.hex *.ihx *.s19 *.s28 *.s37 *.srec "
@@ -321,7 +321,7 @@ TEST(DataFiles, SaveThatCannotCreateTheFile) {
     EXPECT_FALSE(rig.app->image.close_allowed);
     EXPECT_FALSE(rig.app->image.data_saved);
     EXPECT_EQ(rig.image(), before.image);
-    EXPECT_EQ(rig.form().data_status_label->text(), "DATA NOT SAVED");
+    EXPECT_EQ(rig.main_window().data_status_label->text(), "DATA NOT SAVED");
 }
 
 TEST(DataFiles, SaveThatFailsHalfWayKeepsTheOldFile) {
@@ -343,7 +343,7 @@ TEST(DataFiles, SaveThatFailsHalfWayKeepsTheOldFile) {
                           rig.message_text().toStdString() + "|" +
                           (rig.app->image.close_allowed ? "close" : "stay") + "|" +
                           (rig.app->image.data_saved ? "saved" : "unsaved") + "|" +
-                          rig.form().data_status_label->text().toStdString() + "|" +
+                          rig.main_window().data_status_label->text().toStdString() + "|" +
                           (screen_cursor_busy() ? "busy" : "idle");
         return out;
     });
@@ -375,7 +375,7 @@ TEST(DataFiles, RoundTripOfABinaryMadeBySrecCat) {
 
     rig.load(rom);
     EXPECT_FALSE(rig.message_up());
-    EXPECT_EQ(rig.form().data_size_label->text(), "16384");
+    EXPECT_EQ(rig.main_window().data_size_label->text(), "16384");
     const QString copy = rig.path("copy.dat");
     rig.save(copy);
     EXPECT_FALSE(rig.message_up());

@@ -50,12 +50,12 @@ std::unique_ptr<FilesRig> prepared_rig() {
 
 Opened open_dialog(FilesRig& rig, Dialog dialog) {
     TarvelloApp& app = *rig.app;
-    MainWindow& form = rig.form();
+    MainWindow& main = rig.main_window();
     Opened o;
     switch (dialog) {
     case Dialog::read: {
         // The read is held by the unsaved edit; No lets it go on.
-        form.read_button->click();
+        main.read_button->click();
         app.quit_dialog->no_button->click();
         ReadDialog& d = *app.read_dialog;
         o = {&d, {{"OK", d.ok_button}, {"Cancel", d.cancel_button}}, {}};
@@ -63,7 +63,7 @@ Opened open_dialog(FilesRig& rig, Dialog dialog) {
         break;
     }
     case Dialog::write: {
-        form.write_button->click();
+        main.write_button->click();
         WriteDialog& d = *app.write_dialog;
         o = {&d, {{"OK", d.ok_button}, {"Cancel", d.cancel_button}}, {}};
         o.controls = {{"start field", d.start_field},
@@ -72,21 +72,21 @@ Opened open_dialog(FilesRig& rig, Dialog dialog) {
         break;
     }
     case Dialog::type: {
-        form.type_button->click();
+        main.type_button->click();
         TypeDialog& d = *app.type_dialog;
         o = {&d, {{"OK", d.ok_button}, {"Cancel", d.cancel_button}}, {}};
         o.controls = {{"radio button", d.type_27128_button}};
         break;
     }
     case Dialog::find: {
-        form.find_button->click();
+        main.find_button->click();
         FindDialog& d = *app.find_dialog;
         o = {&d, {{"OK", d.ok_button}, {"Cancel", d.cancel_button}}, {}};
         o.controls = {{"address field", d.address_field}};
         break;
     }
     case Dialog::quit: {
-        form.load_button->click();
+        main.load_button->click();
         QuitDialog& d = *app.quit_dialog;
         o = {&d, {{"Yes", d.yes_button}, {"No", d.no_button}, {"Cancel", d.cancel_button}}, {}};
         break;
@@ -96,7 +96,7 @@ Opened open_dialog(FilesRig& rig, Dialog dialog) {
         o = {app.message_dialog.get(), {{"OK", app.message_dialog->ok_button}}, {}};
         break;
     case Dialog::about:
-        form.about_action->trigger();
+        main.about_action->trigger();
         o = {app.about_box.get(), {{"OK", app.about_box->ok_button}}, {}};
         break;
     }

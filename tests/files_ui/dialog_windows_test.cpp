@@ -54,9 +54,9 @@ TEST(DialogWindows, OwnedByTheMainWindowWithOnlyTheirOwnTitleBarButtons) {
 TEST(DialogWindows, WideEnoughForTheirCaptions) {
     FilesRig rig(true);
     rig.load(rig.write_file("chip.dat", pattern(512)));
-    MainWindow& form = rig.form();
+    MainWindow& main = rig.main_window();
     TypeDialog& type = *rig.app->type_dialog;
-    form.type_button->click();
+    main.type_button->click();
     ASSERT_TRUE(type.isVisible());
     EXPECT_GE(type.width(), QFontMetrics(type.font()).horizontalAdvance(type.windowTitle()) +
                                 DialogBase::title_bar_allowance);
@@ -69,7 +69,7 @@ TEST(DialogWindows, WideEnoughForTheirCaptions) {
     type.cancel_button->click();
 
     // Captions set while the window is up, and the shorter ones, fit too.
-    form.write_button->click();
+    main.write_button->click();
     EXPECT_EQ(rig.app->write_dialog->width(), 212);
     rig.app->write_dialog->cancel_button->click();
     rig.app->show_message(QStringLiteral("A CAPTION LONGER THAN THE WINDOW"), QStringLiteral("x"));

@@ -24,7 +24,7 @@ namespace {
 
 TEST(FileDialogs, OptionsOfTheRealDialogs) {
     FilesRig rig;
-    ImageFileDialog open(&rig.form(), rig.form().open_dialog);
+    ImageFileDialog open(&rig.main_window(), rig.main_window().open_dialog);
     EXPECT_EQ(open.windowTitle(), "Load Data");
     EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
     EXPECT_EQ(open.fileMode(), QFileDialog::ExistingFile);
@@ -34,7 +34,7 @@ TEST(FileDialogs, OptionsOfTheRealDialogs) {
     EXPECT_EQ(open.nameFilters().last(), "All files (*)");
     EXPECT_EQ(open.selectedNameFilter(), image_file_filters().first());
 
-    ImageFileDialog save(&rig.form(), rig.form().save_dialog);
+    ImageFileDialog save(&rig.main_window(), rig.main_window().save_dialog);
     EXPECT_EQ(save.windowTitle(), "Save Data");
     EXPECT_EQ(save.acceptMode(), QFileDialog::AcceptSave);
     EXPECT_EQ(save.fileMode(), QFileDialog::AnyFile);
@@ -59,11 +59,11 @@ TEST(FileDialogs, ARememberedFolderThatIsGoneLeavesTheNameEmpty) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString gone = dir.filePath(QStringLiteral("images"));
-    FileDialog settings = rig.form().open_dialog;
+    FileDialog settings = rig.main_window().open_dialog;
     for (const QString& folder : {gone, dir.path()}) {
         SCOPED_TRACE(folder.toStdString());
-        settings.Folder = folder;
-        ImageFileDialog open(&rig.form(), settings);
+        settings.folder = folder;
+        ImageFileDialog open(&rig.main_window(), settings);
         auto* name = open.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
         EXPECT_EQ(name->text(), QString());
@@ -154,7 +154,7 @@ TEST(FileDialogs, LoadAndSaveTypedIntoTheRealDialogs) {
     {
         DialogScript script(
             {{is_file_dialog, [&](QWidget* d) { type_name_and_enter(d, rig.path("romimage")); }}});
-        rig.form().load_button->click();
+        rig.main_window().load_button->click();
         EXPECT_TRUE(script.done());
     }
     EXPECT_FALSE(rig.message_up()) << rig.message_text().toStdString();
@@ -179,7 +179,7 @@ TEST(FileDialogs, LoadAndSaveTypedIntoTheRealDialogs) {
                  type_name_and_enter(d, rig.path("rom"));
              }},
         });
-        rig.form().save_button->click();
+        rig.main_window().save_button->click();
         EXPECT_TRUE(script.done());
     }
     EXPECT_EQ(warning, "The folder " + rig.path("no/such") + " does not exist.");

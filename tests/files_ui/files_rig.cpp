@@ -41,8 +41,8 @@ void FilesRig::start_program() {
         setup.port.simulated = true;
     }
     setup.file_chooser = [this](FileDialog& dialog) {
-        calls.push_back({dialog.Title, dialog.Filter, dialog.DefaultExt, dialog.FileName,
-                         dialog.Folder, dialog.save, dialog.SelectedFilter});
+        calls.push_back({dialog.title, dialog.filter, dialog.default_ext, dialog.file_name,
+                         dialog.folder, dialog.save, dialog.selected_filter});
         if (answers.empty()) {
             ++unexpected_dialogs;
             return false;
@@ -51,14 +51,14 @@ void FilesRig::start_program() {
         answers.pop_front();
         if (!answer_filters.empty()) {
             if (!answer_filters.front().isEmpty()) {
-                dialog.SelectedFilter = answer_filters.front();
+                dialog.selected_filter = answer_filters.front();
             }
             answer_filters.pop_front();
         }
         if (!answer) {
             return false;
         }
-        dialog.FileName = *answer;
+        dialog.file_name = *answer;
         return true;
     };
     start(std::move(setup));
@@ -96,22 +96,22 @@ bool FilesRig::exists(const QString& path) {
 
 void FilesRig::load(const QString& file) {
     answer(file);
-    form().load_button->click();
+    main_window().load_button->click();
 }
 
 void FilesRig::save(const QString& file) {
     answer(file);
-    form().save_button->click();
+    main_window().save_button->click();
 }
 
 void FilesRig::read_chip() {
-    form().read_button->click();
+    main_window().read_button->click();
     ASSERT_TRUE(app->read_dialog->isVisible());
     app->read_dialog->ok_button->click();
 }
 
 void FilesRig::make_unsaved_edit() {
-    const QString old_text = form().hex_grid->cell(0, 0);
+    const QString old_text = main_window().hex_grid->cell(0, 0);
     edit_hex(0, 0, old_text == QStringLiteral("5A") ? QStringLiteral("A5") : QStringLiteral("5A"));
     ASSERT_FALSE(app->image.data_saved);
 }
@@ -144,11 +144,11 @@ void FilesRig::double_click_cell(StringGrid* grid, int col, int row) {
 }
 
 void FilesRig::edit_hex(int col, int row, const QString& keys) {
-    edit_cell(form().hex_grid, form().hex_editor, "hex", col, row, keys);
+    edit_cell(main_window().hex_grid, main_window().hex_editor, "hex", col, row, keys);
 }
 
 void FilesRig::edit_ascii(int col, int row, const QString& keys) {
-    edit_cell(form().ascii_grid, form().ascii_editor, "character", col, row, keys);
+    edit_cell(main_window().ascii_grid, main_window().ascii_editor, "character", col, row, keys);
 }
 
 void FilesRig::edit_cell(StringGrid* grid, QLineEdit* field, const char* kind, int col, int row,

@@ -52,7 +52,7 @@ public:
     void restart();
     QString settings_file() const { return path(QStringLiteral("config/Tarvello.conf")); }
 
-    MainWindow& form() { return *app->main_window; }
+    MainWindow& main_window() { return *app->main_window; }
 
     // --- file dialogs ----------------------------------------------------------
     // The next dialog is confirmed with this path / cancelled.

@@ -64,7 +64,7 @@ QString file_text(const QString& path) {
 }
 
 void choose_type(FilesRig& rig, const QString& name) {
-    rig.form().type_button->click();
+    rig.main_window().type_button->click();
     for (QRadioButton* radio : rig.app->type_dialog->findChildren<QRadioButton*>()) {
         if (radio->text().remove(QLatin1Char('&')) == name) {
             radio->setChecked(true);
@@ -78,43 +78,45 @@ TEST(ImageFiles, LoadedFormatAndChecksumsInTheTooltip) {
     rig.load(save_as(rig, "rom.hex", tarvello_image(8192), ImageFormat::intel_hex));
     EXPECT_FALSE(rig.message_up());
     EXPECT_EQ(rig.image(), tarvello_image(8192));
-    EXPECT_EQ(rig.form().data_size_label->text(), "8192");
-    EXPECT_EQ(rig.form().data_size_label->toolTip(),
+    EXPECT_EQ(rig.main_window().data_size_label->text(), "8192");
+    EXPECT_EQ(rig.main_window().data_size_label->toolTip(),
               "Intel HEX, 512 records, 0x0000\u20130x1FFF\n"
               "Image, 8192 bytes: CRC-32 2F9D07DD, sum 2400");
-    EXPECT_EQ(rig.form().data_size_panel->toolTip(), rig.form().data_size_label->toolTip());
+    EXPECT_EQ(rig.main_window().data_size_panel->toolTip(),
+              rig.main_window().data_size_label->toolTip());
 
     // An image larger than the chip: also the part that fits it, and that
     // part follows the chip type.
     rig.load(save_as(rig, "rom.s19", tarvello_image(16384), ImageFormat::motorola_srecord));
-    EXPECT_EQ(rig.form().data_size_label->toolTip(),
+    EXPECT_EQ(rig.main_window().data_size_label->toolTip(),
               "Motorola S-record, 1024 records, 0x0000\u20130x3FFF\n"
               "Image, 16384 bytes: CRC-32 D9A0011D, sum 4800\n"
               "2764, the first 8192 bytes: CRC-32 2F9D07DD, sum 2400");
     choose_type(rig, "27128");
-    EXPECT_EQ(rig.form().data_size_label->toolTip(),
+    EXPECT_EQ(rig.main_window().data_size_label->toolTip(),
               "Motorola S-record, 1024 records, 0x0000\u20130x3FFF\n"
               "Image, 16384 bytes: CRC-32 D9A0011D, sum 4800");
 
     // An edit changes the figures at once.
     rig.edit_hex(0, 0, "55");
-    EXPECT_TRUE(rig.form().data_size_label->toolTip().startsWith(
+    EXPECT_TRUE(rig.main_window().data_size_label->toolTip().startsWith(
         "Motorola S-record, 1024 records, 0x0000\u20130x3FFF (edited)\nImage, 16384 bytes: "));
-    EXPECT_FALSE(rig.form().data_size_label->toolTip().contains("D9A0011D"));
+    EXPECT_FALSE(rig.main_window().data_size_label->toolTip().contains("D9A0011D"));
 }
 
 TEST(ImageFiles, ChecksumCommand) {
     FilesRig rig;
-    EXPECT_FALSE(rig.form().checksum_action->isEnabled());
+    EXPECT_FALSE(rig.main_window().checksum_action->isEnabled());
     rig.load(rig.write_file("rom.bin", tarvello_image(16384)));
-    ASSERT_TRUE(rig.form().checksum_action->isEnabled());
-    rig.form().checksum_action->trigger();
+    ASSERT_TRUE(rig.main_window().checksum_action->isEnabled());
+    rig.main_window().checksum_action->trigger();
     ASSERT_TRUE(rig.message_up());
     EXPECT_EQ(rig.message_caption(), "CHECKSUM");
     EXPECT_EQ(rig.message_text(), "Image, 16384 bytes: CRC-32 D9A0011D, sum 4800\n"
                                   "2764, the first 8192 bytes: CRC-32 2F9D07DD, sum 2400");
     rig.press_message_ok();
-    EXPECT_EQ(rig.form().data_size_label->toolTip().section('\n', 0, 0), "Raw binary, 16384 bytes");
+    EXPECT_EQ(rig.main_window().data_size_label->toolTip().section('\n', 0, 0),
+              "Raw binary, 16384 bytes");
 }
 
 TEST(ImageFiles, ReadShowsTheChecksumOfWhatWasRead) {
@@ -124,7 +126,7 @@ TEST(ImageFiles, ReadShowsTheChecksumOfWhatWasRead) {
         rig.press_message_ok();
     }
     // The simulated 2764 is erased: 8192 bytes of 0xFF.
-    EXPECT_EQ(rig.form().data_size_label->toolTip(),
+    EXPECT_EQ(rig.main_window().data_size_label->toolTip(),
               "Read from the 2764: 8192 bytes from 0x0000\n"
               "Image, 8192 bytes: CRC-32 B4293435, sum E000");
 }
@@ -160,7 +162,7 @@ TEST(ImageFiles, LoadByFilterAndRefusedFiles) {
         SCOPED_TRACE(c.name);
         const auto before = rig.image();
         rig.answer(c.file, c.filter);
-        rig.form().load_button->click();
+        rig.main_window().load_button->click();
         if (c.message.isEmpty()) {
             EXPECT_FALSE(rig.message_up());
             EXPECT_EQ(rig.image(), (std::vector<std::uint8_t>{':', 0x01, 0xFF, 0x00}));
@@ -195,7 +197,7 @@ TEST(ImageFiles, SaveFormatFollowsTheFilterOrTheName) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name.toStdString());
         rig.answer(rig.path(c.name), c.filter);
-        rig.form().save_button->click();
+        rig.main_window().save_button->click();
         EXPECT_FALSE(rig.message_up());
         const QString text = file_text(rig.path(c.name));
         ASSERT_FALSE(text.isEmpty());
@@ -210,7 +212,7 @@ TEST(ImageFiles, WriteDialogSaysHowTheImageFitsTheChip) {
     FilesRig rig(true);
     WriteDialog& dialog = *rig.app->write_dialog;
     rig.load(rig.write_file("big.bin", tarvello_image(32768)));
-    rig.form().write_button->click();
+    rig.main_window().write_button->click();
     ASSERT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.fit_label->isVisible());
     EXPECT_EQ(dialog.fit_label->text(), "The image is 32768 bytes; a 2764 holds 8192.");
@@ -220,7 +222,7 @@ TEST(ImageFiles, WriteDialogSaysHowTheImageFitsTheChip) {
     dialog.cancel_button->click();
 
     rig.load(rig.write_file("small.bin", tarvello_image(4096)));
-    rig.form().write_button->click();
+    rig.main_window().write_button->click();
     EXPECT_EQ(dialog.fit_label->text(),
               "4096 bytes will be written; the rest of the 2764 is left as it is.");
     dialog.count_field->setText("100");
@@ -229,12 +231,12 @@ TEST(ImageFiles, WriteDialogSaysHowTheImageFitsTheChip) {
     dialog.cancel_button->click();
 
     rig.load(rig.write_file("exact.bin", tarvello_image(8192)));
-    rig.form().write_button->click();
+    rig.main_window().write_button->click();
     EXPECT_EQ(dialog.fit_label->text(), "The image is 8192 bytes, as much as a 2764 holds.");
     dialog.cancel_button->click();
 
     // Compare: the dialog as it always was.
-    rig.form().compare_button->click();
+    rig.main_window().compare_button->click();
     ASSERT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.fit_label->isVisible());
     EXPECT_LT(dialog.ok_button->y(), dialog.fit_label->y() + 10);
@@ -251,19 +253,20 @@ TEST(ImageFiles, OpenEditorIsCommittedBeforeCloseOrReplace) {
         bool quit_dialog; // false: session_may_end refused instead
     };
     const Case cases[] = {
-        {"close box", [](FilesRig& rig) { rig.form().close(); }, true},
-        {"Exit in the menu", [](FilesRig& rig) { rig.form().exit_action->trigger(); }, true},
-        {"Load in the menu", [](FilesRig& rig) { rig.form().load_action->trigger(); }, true},
-        {"Read in the menu", [](FilesRig& rig) { rig.form().read_action->trigger(); }, true},
-        {"recent file", [](FilesRig& rig) { rig.form().load_named_file(rig.path("a.bin")); }, true},
+        {"close box", [](FilesRig& rig) { rig.main_window().close(); }, true},
+        {"Exit in the menu", [](FilesRig& rig) { rig.main_window().exit_action->trigger(); }, true},
+        {"Load in the menu", [](FilesRig& rig) { rig.main_window().load_action->trigger(); }, true},
+        {"Read in the menu", [](FilesRig& rig) { rig.main_window().read_action->trigger(); }, true},
+        {"recent file", [](FilesRig& rig) { rig.main_window().load_named_file(rig.path("a.bin")); },
+         true},
         {"session logout", [](FilesRig& rig) { EXPECT_FALSE(rig.app->session_may_end()); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FilesRig rig(true);
         rig.load(rig.write_file("a.bin", std::vector<std::uint8_t>(64, 0x11)));
-        rig.double_click_cell(rig.form().hex_grid, 0, 0);
-        QLineEdit* editor = rig.form().hex_editor;
+        rig.double_click_cell(rig.main_window().hex_grid, 0, 0);
+        QLineEdit* editor = rig.main_window().hex_editor;
         ASSERT_TRUE(editor->isVisible());
         QWidget* focused = QApplication::focusWidget();
         ASSERT_EQ(focused, editor);

@@ -31,9 +31,9 @@ namespace {
 std::unique_ptr<FilesRig> loaded_rig() {
     auto rig = std::make_unique<FilesRig>(true);
     rig->load(rig->write_file("chip.dat", pattern(8192)));
-    rig->form().hex_grid->setFocus();
+    rig->main_window().hex_grid->setFocus();
     FilesRig::settle();
-    EXPECT_EQ(QApplication::focusWidget(), rig->form().hex_grid);
+    EXPECT_EQ(QApplication::focusWidget(), rig->main_window().hex_grid);
     return rig;
 }
 
@@ -126,7 +126,7 @@ TEST(Shortcuts, EachRunsItsCommandAndShowsInTheMenu) {
         auto rig = loaded_rig();
         const QKeySequence keys(QString::fromLatin1(c.keys));
         QAction* item = nullptr;
-        for (QMenu* menu : {rig->form().data_menu, rig->form().eprom_menu}) {
+        for (QMenu* menu : {rig->main_window().data_menu, rig->main_window().eprom_menu}) {
             for (QAction* a : menu->actions()) {
                 if (a->text() == QString::fromLatin1(c.menu_item)) {
                     item = a;
@@ -146,8 +146,8 @@ TEST(Shortcuts, AnOpenEditIsCommittedBeforeTheCommand) {
     // edit and ask, instead of ending the program without it.
     auto rig = loaded_rig();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    ASSERT_EQ(QApplication::focusWidget(), rig->form().hex_editor);
-    const bool was_5a = rig->form().hex_editor->text() == QStringLiteral("5A");
+    ASSERT_EQ(QApplication::focusWidget(), rig->main_window().hex_editor);
+    const bool was_5a = rig->main_window().hex_editor->text() == QStringLiteral("5A");
     type_keys(was_5a ? QStringLiteral("A5") : QStringLiteral("5A"));
     press(QKeySequence(QStringLiteral("Ctrl+Q")));
     EXPECT_FALSE(rig->program_ended());
@@ -171,21 +171,21 @@ TEST(PageKeys, WorkWhereverTheMainWindowHasTheFocus) {
                          (in_editor ? ", in the cell editor" : ", on a toolbar button"));
             auto rig = loaded_rig();
             rig->app->page_number = c.start_page;
-            rig->form().show_page();
+            rig->main_window().show_page();
             const std::uint8_t old_byte = rig->image()[256 * c.start_page];
             if (in_editor) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-                ASSERT_EQ(QApplication::focusWidget(), rig->form().hex_editor);
+                ASSERT_EQ(QApplication::focusWidget(), rig->main_window().hex_editor);
                 type_keys(QStringLiteral("E7"));
             } else {
-                rig->form().load_button->setFocus();
-                ASSERT_EQ(QApplication::focusWidget(), rig->form().load_button);
+                rig->main_window().load_button->setFocus();
+                ASSERT_EQ(QApplication::focusWidget(), rig->main_window().load_button);
             }
             press(QKeySequence(QString::fromLatin1(c.keys)));
             EXPECT_EQ(rig->app->page_number, c.page);
             // An edit under way lands on its own address before the page turns.
             EXPECT_EQ(rig->image()[256 * c.start_page], in_editor ? 0xE7 : old_byte);
-            EXPECT_FALSE(rig->form().hex_editor->isVisible());
+            EXPECT_FALSE(rig->main_window().hex_editor->isVisible());
         }
     }
 }
@@ -199,11 +199,11 @@ void wheel(QWidget* grid, int delta) {
 
 TEST(Wheel, TurnsThePagesOverEitherGrid) {
     auto rig = loaded_rig();
-    MainWindow& form = rig->form();
-    for (StringGrid* grid : {form.hex_grid, form.ascii_grid}) {
+    MainWindow& main = rig->main_window();
+    for (StringGrid* grid : {main.hex_grid, main.ascii_grid}) {
         SCOPED_TRACE(grid->accessibleName().toStdString());
         rig->app->page_number = 5;
-        form.show_page();
+        main.show_page();
         wheel(grid, -120); // towards the user: on through the image
         EXPECT_EQ(rig->app->page_number, 6);
         wheel(grid, 240);
@@ -216,11 +216,11 @@ TEST(Wheel, TurnsThePagesOverEitherGrid) {
     }
     // No page past the ends.
     rig->app->page_number = 0;
-    form.show_page();
-    wheel(form.hex_grid, 120);
+    main.show_page();
+    wheel(main.hex_grid, 120);
     EXPECT_EQ(rig->app->page_number, 0);
-    form.last_page();
-    wheel(form.hex_grid, -120);
+    main.last_page();
+    wheel(main.hex_grid, -120);
     EXPECT_EQ(rig->app->page_number, 31);
 }
 
@@ -241,9 +241,9 @@ TEST(TypingOnACell, OpensItsEditorWithTheCharacter) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.hex ? "hex grid: '" : "character grid: '") + c.typed + "'");
         auto rig = loaded_rig();
-        MainWindow& form = rig->form();
-        StringGrid* grid = c.hex ? form.hex_grid : form.ascii_grid;
-        QLineEdit* editor = c.hex ? form.hex_editor : form.ascii_editor;
+        MainWindow& main = rig->main_window();
+        StringGrid* grid = c.hex ? main.hex_grid : main.ascii_grid;
+        QLineEdit* editor = c.hex ? main.hex_editor : main.ascii_editor;
         FilesRig::click_cell(grid, 3, 2);
         ASSERT_EQ(QApplication::focusWidget(), grid);
         const std::uint8_t old_byte = rig->image()[35];
@@ -265,9 +265,9 @@ TEST(CellEditor, EscapeAbandonsTheEdit) {
     for (const bool hex : {true, false}) {
         SCOPED_TRACE(hex ? "hex editor" : "character editor");
         auto rig = loaded_rig();
-        MainWindow& form = rig->form();
-        StringGrid* grid = hex ? form.hex_grid : form.ascii_grid;
-        QLineEdit* editor = hex ? form.hex_editor : form.ascii_editor;
+        MainWindow& main = rig->main_window();
+        StringGrid* grid = hex ? main.hex_grid : main.ascii_grid;
+        QLineEdit* editor = hex ? main.hex_editor : main.ascii_editor;
         FilesRig::click_cell(grid, 3, 2);
         const std::vector<std::uint8_t> before = rig->image();
         const QString cell_before = grid->cell(3, 2);
@@ -280,7 +280,7 @@ TEST(CellEditor, EscapeAbandonsTheEdit) {
         EXPECT_EQ(QApplication::focusWidget(), grid);
         EXPECT_EQ(rig->image(), before);
         EXPECT_TRUE(rig->app->image.data_saved);
-        EXPECT_EQ(form.data_status_label->text(), QStringLiteral("DATA LOADED"));
+        EXPECT_EQ(main.data_status_label->text(), QStringLiteral("DATA LOADED"));
         EXPECT_EQ(grid->cell(3, 2), cell_before);
         // The selection stays on the cell, so Enter edits it again.
         EXPECT_EQ(grid->col(), 3);

@@ -47,26 +47,26 @@ TEST(PageKeys, TurnThePageThenTheGridMovesItsCell) {
             FilesRig rig;
             rig.load(rig.write_file("chip.dat", pattern(c.size)));
             rig.app->page_number = c.start_page;
-            rig.form().show_page();
+            rig.main_window().show_page();
             // Start from a cell other than (0, 0), so a redraw shows.
-            FilesRig::click_cell(rig.form().hex_grid, 6, 6);
-            StringGrid* grid = hex ? rig.form().hex_grid : rig.form().ascii_grid;
+            FilesRig::click_cell(rig.main_window().hex_grid, 6, 6);
+            StringGrid* grid = hex ? rig.main_window().hex_grid : rig.main_window().ascii_grid;
             grid->setFocus();
             QTest::keyClick(grid, c.key);
             EXPECT_EQ(rig.app->page_number, c.page);
             EXPECT_EQ(rig.app->page_base, 256 * c.page);
             EXPECT_EQ(
-                rig.form().hex_grid->cell(0, 0),
+                rig.main_window().hex_grid->cell(0, 0),
                 QString::asprintf("%02X", static_cast<unsigned>(pattern(c.size)[256 * c.page])));
             EXPECT_EQ(grid->col(), c.col);
             EXPECT_EQ(grid->row(), c.row);
             // The other grid follows.
-            StringGrid* other = hex ? rig.form().ascii_grid : rig.form().hex_grid;
+            StringGrid* other = hex ? rig.main_window().ascii_grid : rig.main_window().hex_grid;
             EXPECT_EQ(other->col(), c.col);
             EXPECT_EQ(other->row(), c.row);
             const bool last = 256 * (c.page + 1) >= static_cast<int>(c.size);
-            EXPECT_EQ(rig.form().next_page_button->isEnabled(), !last);
-            EXPECT_EQ(rig.form().previous_page_button->isEnabled(), c.page > 0);
+            EXPECT_EQ(rig.main_window().next_page_button->isEnabled(), !last);
+            EXPECT_EQ(rig.main_window().previous_page_button->isEnabled(), c.page > 0);
         }
     }
 }
@@ -97,8 +97,8 @@ TEST(PagingButtons, EachButtonTurnsToItsPage) {
         const auto bytes = pattern(c.size);
         rig.load(rig.write_file("chip.dat", bytes));
         rig.app->page_number = c.start_page;
-        rig.form().show_page();
-        MainWindow& f = rig.form();
+        rig.main_window().show_page();
+        MainWindow& f = rig.main_window();
         QPushButton* const buttons[] = {f.first_page_button, f.previous_page_button,
                                         f.next_page_button, f.last_page_button};
         QPushButton* button = buttons[static_cast<int>(c.button)];
@@ -119,12 +119,12 @@ class FindTest : public ::testing::Test {
 protected:
     void SetUp() override {
         rig.load(rig.write_file("chip.dat", pattern(8192)));
-        rig.form().next_page_button->click();
-        rig.form().next_page_button->click(); // page 2
+        rig.main_window().next_page_button->click();
+        rig.main_window().next_page_button->click(); // page 2
         open();
     }
     void open() {
-        rig.form().find_button->click();
+        rig.main_window().find_button->click();
         FilesRig::settle();
         ASSERT_TRUE(dialog().isVisible());
     }
@@ -140,7 +140,7 @@ protected:
 };
 
 TEST_F(FindTest, ShowsThePageOfTheAddressWithItsCellSelected) {
-    EXPECT_FALSE(rig.form().isEnabled());
+    EXPECT_FALSE(rig.main_window().isEnabled());
     EXPECT_EQ(field()->text(), "0");
     struct Case {
         const char* text;
@@ -162,16 +162,16 @@ TEST_F(FindTest, ShowsThePageOfTheAddressWithItsCellSelected) {
         dialog().ok_button->click();
         FilesRig::settle();
         EXPECT_FALSE(dialog().isVisible());
-        EXPECT_TRUE(rig.form().isEnabled());
+        EXPECT_TRUE(rig.main_window().isEnabled());
         EXPECT_EQ(rig.app->page_number, c.page);
-        EXPECT_EQ(rig.form().hex_grid->cell(0, 0),
+        EXPECT_EQ(rig.main_window().hex_grid->cell(0, 0),
                   QString::asprintf("%02X", static_cast<unsigned>(pattern(8192)[256 * c.page])));
-        for (const StringGrid* grid : {rig.form().hex_grid, rig.form().ascii_grid}) {
+        for (const StringGrid* grid : {rig.main_window().hex_grid, rig.main_window().ascii_grid}) {
             EXPECT_EQ(grid->col(), c.col);
             EXPECT_EQ(grid->row(), c.row);
         }
         // The hex grid has the keyboard, so Enter edits the found byte.
-        EXPECT_EQ(rig.form().focusWidget(), rig.form().hex_grid);
+        EXPECT_EQ(rig.main_window().focusWidget(), rig.main_window().hex_grid);
         open();
         EXPECT_EQ(field()->text(), c.text);
         dialog().cancel_button->click();
@@ -216,7 +216,7 @@ TEST_F(FindTest, EnterIsOkAndEscapeIsCancel) {
     FilesRig::settle();
     EXPECT_FALSE(dialog().isVisible());
     EXPECT_EQ(rig.app->page_number, 2);
-    EXPECT_TRUE(rig.form().isEnabled());
+    EXPECT_TRUE(rig.main_window().isEnabled());
 
     open();
     // The field is the dialog's focus widget (which window is active is the
@@ -233,7 +233,7 @@ TEST(Find, OnlyOfferedWithMoreThanOnePage) {
         SCOPED_TRACE(size);
         FilesRig rig;
         rig.load(rig.write_file("chip.dat", pattern(size)));
-        EXPECT_EQ(rig.form().find_button->isEnabled(), size > 256);
+        EXPECT_EQ(rig.main_window().find_button->isEnabled(), size > 256);
     }
 }
 

@@ -102,16 +102,16 @@ const char* caption_of(Command command) {
 void start(FilesRig& rig, Command command) {
     switch (command) {
     case Command::exit:
-        rig.form().exit_button->click();
+        rig.main_window().exit_button->click();
         break;
     case Command::load:
-        rig.form().load_button->click();
+        rig.main_window().load_button->click();
         break;
     case Command::read:
-        rig.form().read_button->click();
+        rig.main_window().read_button->click();
         break;
     case Command::close_box:
-        rig.form().close();
+        rig.main_window().close();
         break;
     }
     FilesRig::settle();
@@ -169,7 +169,7 @@ TEST(QuitGuard, OutcomeOfEveryGuardedCommand) {
         if (row.unsaved) {
             ASSERT_TRUE(rig.quit_dialog_up());
             EXPECT_EQ(rig.app->quit_dialog->windowTitle(), caption_of(row.command));
-            EXPECT_FALSE(rig.form().isEnabled());
+            EXPECT_FALSE(rig.main_window().isEnabled());
             answer_quit_dialog(rig, row.answer);
             EXPECT_FALSE(rig.quit_dialog_up());
         } else {
@@ -216,7 +216,7 @@ TEST(QuitGuard, OutcomeOfEveryGuardedCommand) {
             EXPECT_FALSE(rig.message_up());
         }
         if (!row.ended && !row.read_dialog_shown) {
-            EXPECT_TRUE(rig.form().isEnabled());
+            EXPECT_TRUE(rig.main_window().isEnabled());
         }
     }
 }
@@ -225,7 +225,7 @@ TEST(QuitGuard, NothingLoadedExitEndsAtOnce) {
     FilesRig rig;
     // data_saved false alone is not an unsaved edit while nothing is loaded.
     rig.app->image.data_saved = false;
-    rig.form().exit_button->click();
+    rig.main_window().exit_button->click();
     EXPECT_FALSE(rig.quit_dialog_up());
     EXPECT_TRUE(rig.program_ended());
 }
@@ -268,7 +268,7 @@ TEST(QuitGuard, NothingToLoseAfterACancelledExitThenEnds) {
                 ASSERT_TRUE(rig.app->read_dialog->isVisible());
                 rig.app->read_dialog->ok_button->click();
                 ASSERT_FALSE(rig.message_up()) << rig.message_text().toStdString();
-                EXPECT_EQ(rig.form().data_status_label->text(), "Data loaded");
+                EXPECT_EQ(rig.main_window().data_status_label->text(), "Data loaded");
             }
             ASSERT_TRUE(rig.app->image.data_saved);
 
@@ -288,12 +288,12 @@ TEST(QuitGuard, RightAfterALoadOrAReadNothingAsks) {
     EXPECT_FALSE(rig.quit_dialog_up());
     rig.read_chip();
     EXPECT_FALSE(rig.quit_dialog_up());
-    rig.form().read_button->click();
+    rig.main_window().read_button->click();
     EXPECT_FALSE(rig.quit_dialog_up());
     EXPECT_TRUE(rig.app->read_dialog->isVisible());
     rig.app->read_dialog->cancel_button->click();
     rig.answer(rig.path("chip.dat"));
-    rig.form().load_button->click();
+    rig.main_window().load_button->click();
     EXPECT_FALSE(rig.quit_dialog_up());
     EXPECT_EQ(rig.image(), pattern(8192, 3));
 }
@@ -314,7 +314,7 @@ TEST(QuitGuard, ClosingTheQuitDialogOnlyHidesIt) {
         }
         FilesRig::settle();
         EXPECT_FALSE(rig.quit_dialog_up());
-        EXPECT_TRUE(rig.form().isEnabled());
+        EXPECT_TRUE(rig.main_window().isEnabled());
         EXPECT_TRUE(rig.app->image.close_allowed);
         EXPECT_FALSE(rig.app->image.data_saved);
         EXPECT_EQ(rig.calls.size(), 1u); // no open dialog for the held load
@@ -331,7 +331,7 @@ TEST(QuitGuard, MainCloseBoxUnderTheQuitDialogLeavesTheHeldCommand) {
         ASSERT_TRUE(rig.quit_dialog_up());
         const HeldCommand pending = rig.app->held_command;
         // The window manager still offers the greyed main window's close box.
-        rig.form().close();
+        rig.main_window().close();
         FilesRig::settle();
         EXPECT_TRUE(rig.quit_dialog_up());
         EXPECT_EQ(rig.app->held_command, pending);

@@ -103,7 +103,7 @@ TEST(ProgramSettingsStore, AHandEditedFileIsReadSafelyAndResetEmptiesIt) {
 // --- across a restart ------------------------------------------------------------
 
 void choose_type(FilesRig& rig, QRadioButton* button) {
-    rig.form().type_button->click();
+    rig.main_window().type_button->click();
     ASSERT_TRUE(rig.app->type_dialog->isVisible());
     button->setChecked(true);
     rig.app->type_dialog->ok_button->click();
@@ -111,29 +111,29 @@ void choose_type(FilesRig& rig, QRadioButton* button) {
 
 TEST(Settings, ChipTypeSurvivesARestart) {
     FilesRig rig(true, FilesRig::Settings::remembered);
-    EXPECT_EQ(rig.form().chip_type_label->text(), "2764") << "nothing remembered yet";
+    EXPECT_EQ(rig.main_window().chip_type_label->text(), "2764") << "nothing remembered yet";
     choose_type(rig, rig.app->type_dialog->type_27256_button);
-    ASSERT_EQ(rig.form().chip_type_label->text(), "27256");
+    ASSERT_EQ(rig.main_window().chip_type_label->text(), "27256");
 
     rig.restart();
-    EXPECT_EQ(rig.form().chip_type_label->text(), "27256");
+    EXPECT_EQ(rig.main_window().chip_type_label->text(), "27256");
     EXPECT_EQ(rig.app->programmer.chip_type, ChipType::eprom_27256);
     EXPECT_TRUE(rig.app->type_dialog->type_27256_button->isChecked())
         << "the type dialog opens on the type in force";
 
     // Cancel in the dialog changes nothing that is remembered.
-    rig.form().type_button->click();
+    rig.main_window().type_button->click();
     rig.app->type_dialog->type_27512_button->setChecked(true);
     rig.app->type_dialog->cancel_button->click();
     rig.restart();
-    EXPECT_EQ(rig.form().chip_type_label->text(), "27256");
+    EXPECT_EQ(rig.main_window().chip_type_label->text(), "27256");
 }
 
 TEST(Settings, RecentFilesAndTheLastFolderSurviveARestart) {
     FilesRig rig(false, FilesRig::Settings::remembered);
     ASSERT_TRUE(QDir(rig.dir.path()).mkpath("chips"));
     ASSERT_TRUE(QDir(rig.dir.path()).mkpath("out"));
-    EXPECT_FALSE(rig.form().recent_menu->isEnabled()) << "an empty list is not offered";
+    EXPECT_FALSE(rig.main_window().recent_menu->isEnabled()) << "an empty list is not offered";
 
     rig.load(rig.write_file("chips/a.dat", pattern(16)));
     rig.load(rig.write_file("chips/b.dat", pattern(32)));
@@ -144,13 +144,13 @@ TEST(Settings, RecentFilesAndTheLastFolderSurviveARestart) {
     const QStringList expected = {rig.path("out/c.dat"), rig.path("chips/b.dat"),
                                   rig.path("chips/a.dat")};
     EXPECT_EQ(rig.app->settings.recent_files(), expected);
-    const QList<QAction*> entries = rig.form().recent_menu->actions();
+    const QList<QAction*> entries = rig.main_window().recent_menu->actions();
     ASSERT_GE(entries.size(), 3);
     EXPECT_EQ(entries[0]->text(), QStringLiteral("&1 c.dat  (%1)").arg(rig.path("out")));
     EXPECT_EQ(entries[1]->toolTip(), rig.path("chips/b.dat"));
 
     rig.cancel_next();
-    rig.form().load_button->click();
+    rig.main_window().load_button->click();
     EXPECT_EQ(rig.calls.back().folder, rig.path("out")) << "the open dialog starts in the folder";
 
     // A recent file loads without a dialog, as Load would.
@@ -158,14 +158,14 @@ TEST(Settings, RecentFilesAndTheLastFolderSurviveARestart) {
     entries[2]->trigger();
     EXPECT_EQ(rig.calls.size(), dialogs);
     EXPECT_EQ(rig.image(), pattern(16));
-    EXPECT_EQ(rig.form().data_status_label->text(), "DATA LOADED");
+    EXPECT_EQ(rig.main_window().data_status_label->text(), "DATA LOADED");
     EXPECT_EQ(rig.app->settings.recent_files().first(), rig.path("chips/a.dat"));
 
     // Clear list empties the menu, also for the next run.
-    rig.form().clear_recent_action->trigger();
+    rig.main_window().clear_recent_action->trigger();
     rig.restart();
     EXPECT_TRUE(rig.app->settings.recent_files().isEmpty());
-    EXPECT_FALSE(rig.form().recent_menu->isEnabled());
+    EXPECT_FALSE(rig.main_window().recent_menu->isEnabled());
 }
 
 TEST(Settings, AMissingRecentFileIsDroppedWithAMessage) {
@@ -178,7 +178,7 @@ TEST(Settings, AMissingRecentFileIsDroppedWithAMessage) {
     const std::vector<std::uint8_t> before = rig.image();
     ASSERT_TRUE(QFile::remove(gone));
 
-    rig.form().recent_menu->actions()[0]->trigger();
+    rig.main_window().recent_menu->actions()[0]->trigger();
     ASSERT_TRUE(rig.message_up());
     EXPECT_EQ(rig.message_caption(), "LOAD FILE");
     EXPECT_TRUE(rig.message_text().contains(gone)) << rig.message_text().toStdString();
@@ -199,10 +199,10 @@ TEST(Settings, ResetForgetsEverything) {
     // As --reset-settings does before the program starts.
     ProgramSettings(std::make_unique<QSettings>(rig.settings_file(), QSettings::IniFormat)).reset();
     rig.restart();
-    EXPECT_EQ(rig.form().chip_type_label->text(), "2764");
+    EXPECT_EQ(rig.main_window().chip_type_label->text(), "2764");
     EXPECT_TRUE(rig.app->settings.recent_files().isEmpty());
     rig.cancel_next();
-    rig.form().load_button->click();
+    rig.main_window().load_button->click();
     EXPECT_TRUE(rig.calls.back().folder.isEmpty());
 }
 
@@ -213,18 +213,18 @@ enum class Route { recent, drop };
 void load_by(FilesRig& rig, Route route, const QString& file) {
     if (route == Route::recent) {
         rig.app->settings.note_file(file);
-        rig.form().show_recent_files();
-        rig.form().recent_menu->actions()[0]->trigger();
+        rig.main_window().show_recent_files();
+        rig.main_window().recent_menu->actions()[0]->trigger();
         return;
     }
     // As the desktop delivers a drag: it enters, then drops.
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(file)});
     QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&rig.form(), &enter);
+    QCoreApplication::sendEvent(&rig.main_window(), &enter);
     ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&rig.form(), &drop);
+    QCoreApplication::sendEvent(&rig.main_window(), &drop);
     EXPECT_TRUE(drop.isAccepted());
 }
 
@@ -321,10 +321,10 @@ TEST(Drop, OnlyOneLocalFileIsAccepted) {
         }
         QDragEnterEvent enter(QPoint(300, 200), Qt::CopyAction, &mime, Qt::LeftButton,
                               Qt::NoModifier);
-        QCoreApplication::sendEvent(&rig.form(), &enter);
+        QCoreApplication::sendEvent(&rig.main_window(), &enter);
         EXPECT_EQ(enter.isAccepted(), c.accepted) << c.name;
         QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        QCoreApplication::sendEvent(&rig.form(), &drop);
+        QCoreApplication::sendEvent(&rig.main_window(), &drop);
         EXPECT_EQ(rig.app->image.data_loaded, c.accepted) << c.name;
         EXPECT_FALSE(rig.message_up()) << c.name;
     }

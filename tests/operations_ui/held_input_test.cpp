@@ -19,11 +19,11 @@ namespace {
 
 TEST(HeldInput, ClicksDuringALoopAreDroppedWhenItEnds) {
     UiRig rig(ChipType::eprom_2764);
-    MainWindow& form = *rig.app->main_window;
-    QWindow* window = form.windowHandle();
+    MainWindow& main = *rig.app->main_window;
+    QWindow* window = main.windowHandle();
     ASSERT_NE(window, nullptr);
     // An impatient user clicks Read while the empty test runs.
-    const QPoint inside = form.read_button->mapTo(&form, form.read_button->rect().center());
+    const QPoint inside = main.read_button->mapTo(&main, main.read_button->rect().center());
     bool clicked = false;
     rig.watch->at_report = [&] {
         if (clicked) {
@@ -31,13 +31,13 @@ TEST(HeldInput, ClicksDuringALoopAreDroppedWhenItEnds) {
         }
         clicked = true;
         const QPointF local(inside);
-        const QPointF global(form.mapToGlobal(inside));
+        const QPointF global(main.mapToGlobal(inside));
         QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
             window, local, global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
         QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
             window, local, global, Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
     };
-    form.empty_test_command();
+    main.empty_test_command();
     ASSERT_TRUE(clicked);
     EXPECT_EQ(rig.message_text(), QStringLiteral("Eprom is empty!"));
     // Whatever is still queued is delivered now.
@@ -49,10 +49,10 @@ TEST(HeldInput, ClicksDuringALoopAreDroppedWhenItEnds) {
     rig.press_message_ok();
     const QPointF local(inside);
     QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-        window, local, QPointF(form.mapToGlobal(inside)), Qt::LeftButton, Qt::LeftButton,
+        window, local, QPointF(main.mapToGlobal(inside)), Qt::LeftButton, Qt::LeftButton,
         QEvent::MouseButtonPress);
     QWindowSystemInterface::handleMouseEvent<QWindowSystemInterface::AsynchronousDelivery>(
-        window, local, QPointF(form.mapToGlobal(inside)), Qt::NoButton, Qt::LeftButton,
+        window, local, QPointF(main.mapToGlobal(inside)), Qt::NoButton, Qt::LeftButton,
         QEvent::MouseButtonRelease);
     QCoreApplication::processEvents();
     EXPECT_TRUE(rig.app->read_dialog->isVisible());
@@ -65,9 +65,9 @@ TEST(HeldInput, ACloseRequestDuringALoopIsRefusedAndSaidSo) {
                      : from == From::progress_close ? "progress window closed"
                                                     : "window manager's close request");
         UiRig rig(ChipType::eprom_2764);
-        MainWindow& form = *rig.app->main_window;
+        MainWindow& main = *rig.app->main_window;
         ProgressWindow& progress = *rig.app->progress_window;
-        QWidget* closed = from == From::progress_close ? static_cast<QWidget*>(&progress) : &form;
+        QWidget* closed = from == From::progress_close ? static_cast<QWidget*>(&progress) : &main;
         int reports = 0;
         bool refused = from == From::window_manager; // seen by the window staying open
         bool notice_shown = false;
@@ -76,7 +76,7 @@ TEST(HeldInput, ACloseRequestDuringALoopIsRefusedAndSaidSo) {
             if (reports == 2 && from == From::window_manager) {
                 // Delivered by the loop's next pass through the event queue.
                 QWindowSystemInterface::handleCloseEvent<
-                    QWindowSystemInterface::AsynchronousDelivery>(form.windowHandle());
+                    QWindowSystemInterface::AsynchronousDelivery>(main.windowHandle());
             } else if (reports == 2) {
                 refused = !closed->close();
             }
@@ -85,7 +85,7 @@ TEST(HeldInput, ACloseRequestDuringALoopIsRefusedAndSaidSo) {
             }
         };
         EXPECT_FALSE(progress.close_refused_label->isVisible());
-        form.empty_test_command();
+        main.empty_test_command();
         EXPECT_TRUE(refused);
         EXPECT_TRUE(notice_shown);
         EXPECT_EQ(progress.close_refused_label->text(),
@@ -93,7 +93,7 @@ TEST(HeldInput, ACloseRequestDuringALoopIsRefusedAndSaidSo) {
         EXPECT_LE(progress.close_refused_label->geometry().bottom(), progress.height());
         // The loop ran to its end and the program goes on.
         EXPECT_EQ(rig.message_text(), QStringLiteral("Eprom is empty!"));
-        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(main.isVisible());
         EXPECT_NE(rig.app->image.data_buffer, nullptr);
         // The next operation starts without the old notice.
         rig.press_message_ok();
@@ -101,7 +101,7 @@ TEST(HeldInput, ACloseRequestDuringALoopIsRefusedAndSaidSo) {
         rig.watch->at_report = [&] {
             notice_again = notice_again || progress.close_refused_label->isVisible();
         };
-        form.empty_test_command();
+        main.empty_test_command();
         EXPECT_FALSE(notice_again);
     }
 }

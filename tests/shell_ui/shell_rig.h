@@ -16,10 +16,10 @@ struct RigOptions {
     bool allocation_fails = false;
 };
 
-// A fresh program, shown, with its splash still up and Timer1 running.
+// A fresh program, shown, with its splash still up and the splash timer running.
 std::unique_ptr<TarvelloApp> start_app(RigOptions options = {});
 
-// The same, past its splash (Timer1's event run at once).
+// The same, past its splash (end_splash run at once).
 std::unique_ptr<TarvelloApp> started_past_splash(RigOptions options = {});
 
 // Puts `size` bytes into the image as a load would leave them (byte at

@@ -326,7 +326,7 @@ TEST(StartState, AllocationFailureStartsUpWithoutABlock) {
     }
     f.end_splash();
     app->file_chooser = [&](FileDialog& dialog) {
-        dialog.FileName = QString::fromStdString(file.string());
+        dialog.file_name = QString::fromStdString(file.string());
         return true;
     };
     f.load_command();
