@@ -6,6 +6,7 @@
 #include "operations/write_dialog.h"
 #include "shell/main_window.h"
 #include "tests/operations_ui/ui_rig.h"
+#include "tests/temp_folder.h"
 #include "tests/test_pattern.h"
 
 #include <QLabel>
@@ -13,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace tarvello::testing {
@@ -136,14 +140,22 @@ TEST(BoardCheck, APortErrorIsClearedForTheNextCommand) {
 
 // A trace on a full disk: the operations go on and say so once.
 TEST(BoardCheck, ATraceThatCannotBeWrittenIsReportedOnce) {
-    if (!std::filesystem::exists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full";
+    // A full device of the test's own, in place of the system's /dev/full.
+    TempFolder folder{"tarvello-trace"};
+    const std::string full = folder.file("full");
+    if (const std::string why = make_full_device(full); !why.empty()) {
+        GTEST_SKIP() << "no full device: " << why;
     }
-    UiRig rig(ChipType::eprom_27512, false, "/dev/full");
+    if (const int fd = ::open(full.c_str(), O_WRONLY | O_CLOEXEC); fd >= 0) {
+        ::close(fd);
+    } else {
+        GTEST_SKIP() << "device nodes cannot be opened here (nodev): " << std::strerror(errno);
+    }
+    UiRig rig(ChipType::eprom_27512, false, full);
     rig.app->main_window->empty_test_command();
-    EXPECT_EQ(
-        rig.message_text(),
-        QStringLiteral("Eprom is empty!\nTrace stopped: No space left on device (/dev/full)"));
+    EXPECT_EQ(rig.message_text(),
+              QStringLiteral("Eprom is empty!\nTrace stopped: No space left on device (%1)")
+                  .arg(QString::fromStdString(full)));
     rig.press_message_ok();
     rig.watch->clear();
     rig.app->main_window->empty_test_command();

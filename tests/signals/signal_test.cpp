@@ -220,6 +220,33 @@ TEST(Signals, MidWriteTheProgramStopsResetsTheBoardAndKeepsTheChip) {
     }
 }
 
+// A logout sends SIGHUP and SIGTERM close together, and an impatient user
+// presses Ctrl+C twice: the signals that follow the first while the program
+// stops and writes back are ignored, so the exit status is the first one's
+// and nothing is cut short.
+TEST(Signals, FurtherSignalsWhileTheProgramEndsAreIgnored) {
+    const auto full = testing::pattern(8192, 77);
+    TempDir dir;
+    Child child(dir, 8192, -500);
+    ASSERT_TRUE(child.wait_for("writing"));
+    std::this_thread::sleep_for(300ms);
+    ASSERT_EQ(::kill(child.pid, SIGHUP), 0);
+    for (const int later : {SIGTERM, SIGINT, SIGHUP}) {
+        std::this_thread::sleep_for(1ms);
+        ASSERT_EQ(::kill(child.pid, later), 0);
+    }
+    EXPECT_EQ(child.wait_exit(), 128 + SIGHUP);
+    expect_ends_idle(dir);
+    const std::string chip = read_file(dir.path / "chip.bin");
+    ASSERT_EQ(chip.size(), 8192u);
+    check_prefix(chip, full);
+    const std::string said = read_file(dir.path / "stderr.txt");
+    const std::string ending = "ending on signal " + std::to_string(SIGHUP);
+    const std::size_t first = said.find(ending);
+    EXPECT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find("ending on signal", first + 1), std::string::npos) << said;
+}
+
 // A signal after a finished write: the chip file holds all of it.
 TEST(Signals, IdleAfterAWriteTheChipIsKept) {
     const auto image = testing::pattern(32, 77);
