@@ -55,6 +55,10 @@ foreach(size ${icon_sizes})
             RENAME ${TARVELLO_APP_ID}.png)
     tarvello_installed(${icon_dir}/${TARVELLO_APP_ID}.png)
 endforeach()
+set(icon_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${desktop_dir}/icons/scalable.svg DESTINATION ${icon_dir}
+        RENAME ${TARVELLO_APP_ID}.svg)
+tarvello_installed(${icon_dir}/${TARVELLO_APP_ID}.svg)
 configure_file(${desktop_dir}/${TARVELLO_APP_ID}.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/${TARVELLO_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/${TARVELLO_APP_ID}.metainfo.xml
