@@ -71,9 +71,9 @@ TEST(NewImage, PutsTheKeyboardInTheHexGrid) {
         FilesRig::settle();
         if (c.second_image_from_a_button) {
             rig.load(rig.write_file("first.dat", pattern(256, 3)));
-            rig.form().load_button->setFocus();
+            rig.main_window().load_button->setFocus();
             FilesRig::settle();
-            ASSERT_EQ(QApplication::focusWidget(), rig.form().load_button);
+            ASSERT_EQ(QApplication::focusWidget(), rig.main_window().load_button);
             rig.answer(rig.write_file("chip.dat", pattern(512)));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
         } else if (c.by_read) {
@@ -89,14 +89,14 @@ TEST(NewImage, PutsTheKeyboardInTheHexGrid) {
         // The window's own focus widget: after the progress window the
         // window manager gives the main window back its activation, which
         // the offscreen platform leaves to the program.
-        EXPECT_EQ(rig.form().focusWidget(), rig.form().hex_grid);
-        rig.form().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.form()));
+        EXPECT_EQ(rig.main_window().focusWidget(), rig.main_window().hex_grid);
+        rig.main_window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&rig.main_window()));
         FilesRig::settle();
-        EXPECT_EQ(QApplication::focusWidget(), rig.form().hex_grid);
+        EXPECT_EQ(QApplication::focusWidget(), rig.main_window().hex_grid);
         type_keys(QStringLiteral("4"));
-        EXPECT_TRUE(rig.form().hex_editor->isVisible());
-        EXPECT_EQ(rig.form().hex_editor->text(), QStringLiteral("4"));
+        EXPECT_TRUE(rig.main_window().hex_editor->isVisible());
+        EXPECT_EQ(rig.main_window().hex_editor->text(), QStringLiteral("4"));
     }
 }
 
