@@ -38,6 +38,7 @@ const std::vector<FaultSwitchInfo>& fault_switches() {
         {"control-reads-latch", "",
          "reading the control register returns the last byte written, as under ppdev"},
         {"unplug-after", "N", "the board stops answering after N port accesses"},
+        {"port-error-after", "N", "every port call after the first N fails (Input/output error)"},
         {"no-board", "", "nothing is connected to the port"},
     };
     return switches;
@@ -119,6 +120,8 @@ void apply_fault_switch(SimulatedBoard& board, const FaultSwitch& fault) {
         f.control_reads_latch = true;
     else if (fault.name == "unplug-after")
         f.unplug_after = n;
+    else if (fault.name == "port-error-after")
+        f.port_error_after = n;
     else if (fault.name == "no-board")
         f.no_board = true;
 }

@@ -31,6 +31,11 @@ struct BoardFaults {
     // The board stops answering after this many port accesses, as when the
     // cable comes off in the middle of a run.
     std::optional<std::uint64_t> unplug_after;
+    // Every port call after this many fails, as an ioctl that returns EIO
+    // once the card or its driver is in trouble: the call does not reach
+    // the board (a read returns 0xFF), and the port keeps the failure for
+    // the caller to check, as the real ports do.
+    std::optional<std::uint64_t> port_error_after;
 };
 
 class SimulatedBoard;

@@ -59,9 +59,21 @@ void SimulatedBoard::access(bool status_read) {
         end_pulse(true);
 }
 
+bool SimulatedBoard::call_fails() {
+    if (!faults.port_error_after || accesses_since_power_on_ < *faults.port_error_after)
+        return false;
+    ++port_accesses_;
+    ++accesses_since_power_on_;
+    if (port_error_.empty())
+        port_error_ = "simulated port: Input/output error";
+    return true;
+}
+
 // --- port side ---------------------------------------------------------------
 
 void SimulatedBoard::write_data(std::uint8_t value) {
+    if (call_fails())
+        return;
     access(false);
     const std::uint8_t old = data_;
     data_ = value;
@@ -75,6 +87,8 @@ void SimulatedBoard::write_data(std::uint8_t value) {
 }
 
 void SimulatedBoard::write_control(std::uint8_t value) {
+    if (call_fails())
+        return;
     access(false);
     const std::uint8_t old = control_;
     control_ = value;
@@ -102,6 +116,8 @@ void SimulatedBoard::write_control(std::uint8_t value) {
 }
 
 std::uint8_t SimulatedBoard::read_data() {
+    if (call_fails())
+        return 0xFF;
     access(false);
     if (!(control_ & direction_input) || faults.data_lines_unreadable)
         return data_;
@@ -111,6 +127,8 @@ std::uint8_t SimulatedBoard::read_data() {
 }
 
 std::uint8_t SimulatedBoard::read_status() {
+    if (call_fails())
+        return 0xFF;
     access(true);
     if (absent())
         return faults.floating_status;
@@ -137,6 +155,8 @@ std::uint8_t SimulatedBoard::read_status() {
 }
 
 std::uint8_t SimulatedBoard::read_control() {
+    if (call_fails())
+        return 0xFF;
     access(false);
     if (absent() || mode_ != BoardMode::unidirectional || faults.control_reads_latch)
         return control_;

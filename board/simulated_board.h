@@ -102,6 +102,9 @@ public:
     std::uint8_t read_data() override;
     std::uint8_t read_status() override;
     std::uint8_t read_control() override;
+    // The first failed call's reason, with the port-error-after fault.
+    std::string error() const override { return port_error_; }
+    void clear_error() override { port_error_.clear(); }
 
     // --- setup -----------------------------------------------------------------
     BoardMode mode() const { return mode_; }
@@ -194,6 +197,9 @@ private:
     bool absent() const;
     // Called at the start of every access: counts it, moves the pulse timer.
     void access(bool status_read);
+    // With the port-error-after fault, true once the call fails: it is
+    // counted and its failure kept, and it must not reach the board.
+    bool call_fails();
     Socket socket() const;
     std::int32_t cell_address(const Socket& s) const;
     // Why the chip gives no data in this state, or null when it does.
@@ -251,6 +257,7 @@ private:
     std::uint64_t programming_pulses_total_ = 0;
     std::uint64_t port_accesses_ = 0;
     std::uint64_t accesses_since_power_on_ = 0; // for unplug_after; never reset
+    std::string port_error_;
     std::uint64_t violations_ = 0;
     std::vector<std::string> violation_log_;
 };

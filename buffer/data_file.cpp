@@ -215,6 +215,38 @@ int find_save_target(const std::string& path, SaveTarget& target) {
     return ELOOP;
 }
 
+// Moves the finished temporary file `from` to `to` only while that name is
+// free, the look and the move in one step, so a file someone made there
+// since the save began is never replaced. Returns 0 or the errno, EEXIST
+// when the name is taken.
+int move_to_free_name(const DataFileIo& io, const std::string& from, const std::string& to) {
+    if (io.rename_no_replace(from.c_str(), to.c_str()) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return errno;
+    }
+    // A file system that cannot rename that way (NFS) can still link: a
+    // hard link is only ever made under a free name.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP) {
+        return errno;
+    }
+    // Neither (some FUSE file systems): look once more, then rename. Only a
+    // file made in the moment between the two could still be replaced.
+    struct stat info {};
+    if (::lstat(to.c_str(), &info) == 0) {
+        return EEXIST;
+    }
+    if (errno != ENOENT) {
+        return errno;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
 } // namespace
 
 std::string LoadResult::message() const {
@@ -243,6 +275,9 @@ DataFileIo DataFileIo::system() {
     io.read = [](int fd, void* buf, std::size_t count) { return ::read(fd, buf, count); };
     io.write = [](int fd, const void* buf, std::size_t count) { return ::write(fd, buf, count); };
     io.fsync = [](int fd) { return ::fsync(fd); };
+    io.rename_no_replace = [](const char* from, const char* to) {
+        return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    };
     return io;
 }
 
@@ -313,15 +348,15 @@ LoadResult read_regular_file(const std::string& path, std::size_t max_size, cons
 }
 
 SaveResult save_data_file(const std::string& path, const std::uint8_t* data, std::int32_t size,
-                          const DataFileIo& io) {
+                          const DataFileIo& io, Overwrite overwrite) {
     if (size < 0 || size > data_file_max_size || (size > 0 && data == nullptr)) {
         return save_failure(SaveStatus::create_error, "no valid image to save");
     }
-    return save_file_atomically(path, data, static_cast<std::size_t>(size), io);
+    return save_file_atomically(path, data, static_cast<std::size_t>(size), io, overwrite);
 }
 
 SaveResult save_file_atomically(const std::string& path, const std::uint8_t* data, std::size_t size,
-                                const DataFileIo& io) {
+                                const DataFileIo& io, Overwrite overwrite) {
     if (size > 0 && data == nullptr) {
         return save_failure(SaveStatus::create_error, "nothing to save");
     }
@@ -333,7 +368,18 @@ SaveResult save_file_atomically(const std::string& path, const std::uint8_t* dat
     // symlinks, so a link stays a link and the file it names receives the
     // new bytes, whether that file exists yet or not.
     SaveTarget target;
-    if (const int error = find_save_target(path, target); error != 0) {
+    if (overwrite == Overwrite::never) {
+        // Nothing of this name may be replaced, a link included, so the
+        // name itself is the target and links are not followed.
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) == 0) {
+            return save_failure(SaveStatus::exists, errno_text(EEXIST));
+        }
+        if (errno != ENOENT) {
+            return save_failure(SaveStatus::create_error, errno_text(errno));
+        }
+        target.path = path;
+    } else if (const int error = find_save_target(path, target); error != 0) {
         return save_failure(SaveStatus::create_error, errno_text(error));
     }
     if (target.exists) {
@@ -390,7 +436,12 @@ SaveResult save_file_atomically(const std::string& path, const std::uint8_t* dat
     if (const int error = write_chunks(io, fd, data, size); error != 0) {
         return save_failure(SaveStatus::io_error, errno_text(error));
     }
-    if (::rename(temporary.name.c_str(), target.path.c_str()) != 0) {
+    if (overwrite == Overwrite::never) {
+        if (const int error = move_to_free_name(io, temporary.name, target.path); error != 0) {
+            return save_failure(error == EEXIST ? SaveStatus::exists : SaveStatus::io_error,
+                                errno_text(error));
+        }
+    } else if (::rename(temporary.name.c_str(), target.path.c_str()) != 0) {
         return save_failure(SaveStatus::io_error, errno_text(errno));
     }
     temporary.committed = true;

@@ -70,7 +70,11 @@ enum class SaveStatus {
     ok,
     create_error, // the new file could not be made: no such folder, read-only, permission
     io_error,     // writing, flushing or replacing failed half-way (full disk, size limit)
+    exists,       // Overwrite::never, and something already has the name
 };
+
+// Whether a save may take the place of what already has its name.
+enum class Overwrite { allowed, never };
 
 struct SaveResult {
     SaveStatus status = SaveStatus::ok;
@@ -90,6 +94,10 @@ struct DataFileIo {
     std::function<ssize_t(int fd, void* buf, std::size_t count)> read;
     std::function<ssize_t(int fd, const void* buf, std::size_t count)> write;
     std::function<int(int fd)> fsync;
+    // Renames `from` to `to` only while nothing is called `to`, in one step
+    // (renameat2 with RENAME_NOREPLACE). Fails with EINVAL on a file system
+    // that cannot (NFS); the save then links the file into place instead.
+    std::function<int(const char* from, const char* to)> rename_no_replace;
 
     static DataFileIo system();
 };
@@ -121,11 +129,18 @@ LoadResult read_regular_file(const std::string& path, std::size_t max_size,
 // no temporary file remains. A dangling symlink gets the file it names.
 // When no temporary file can be made in the folder (the user may write the
 // file but not the folder), the existing file is rewritten in place.
+//
+// With Overwrite::never nothing that has the name is replaced, whether it
+// was there at the start or made by someone else while the bytes were
+// written: the save fails with SaveStatus::exists and leaves it alone. A
+// symlink of that name counts as taken, dangling or not.
 SaveResult save_data_file(const std::string& path, const std::uint8_t* data, std::int32_t size,
-                          const DataFileIo& io = DataFileIo::system());
+                          const DataFileIo& io = DataFileIo::system(),
+                          Overwrite overwrite = Overwrite::allowed);
 
 // The same save for `size` bytes of any content and length.
 SaveResult save_file_atomically(const std::string& path, const std::uint8_t* data, std::size_t size,
-                                const DataFileIo& io = DataFileIo::system());
+                                const DataFileIo& io = DataFileIo::system(),
+                                Overwrite overwrite = Overwrite::allowed);
 
 } // namespace tarvello

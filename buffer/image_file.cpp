@@ -123,12 +123,12 @@ LoadResult load_image_file(const std::string& path, ImageFormat format, const Da
 }
 
 SaveResult save_image_file(const std::string& path, const std::uint8_t* data, std::int32_t size,
-                           ImageFormat format, const DataFileIo& io) {
+                           ImageFormat format, const DataFileIo& io, Overwrite overwrite) {
     if (format == ImageFormat::detect) {
         format = format_for_name(path);
     }
     if (format == ImageFormat::raw) {
-        return save_data_file(path, data, size, io);
+        return save_data_file(path, data, size, io, overwrite);
     }
     SaveResult result;
     if (size < 0 || size > data_file_max_size || (size > 0 && data == nullptr)) {
@@ -142,7 +142,7 @@ SaveResult save_image_file(const std::string& path, const std::uint8_t* data, st
         result.reason = encoded.error;
         return result;
     }
-    return save_file_atomically(path, encoded.text.data(), encoded.text.size(), io);
+    return save_file_atomically(path, encoded.text.data(), encoded.text.size(), io, overwrite);
 }
 
 } // namespace tarvello

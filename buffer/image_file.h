@@ -33,12 +33,14 @@ LoadResult load_image_file(const std::string& path, ImageFormat format = ImageFo
                            const DataFileIo& io = DataFileIo::system());
 
 // Saves `size` bytes (0 to 65536) from `data` to `path` in `format`,
-// atomically as save_data_file does. With ImageFormat::detect the format
-// follows the name's extension (format_for_name). Intel HEX gets 16 data
-// bytes a record and an end record; S-record an S0 header naming the
-// program, S1 records of 16 bytes and an S9 end.
+// atomically as save_data_file does, and with Overwrite::never replaces
+// nothing as it does. With ImageFormat::detect the format follows the
+// name's extension (format_for_name). Intel HEX gets 16 data bytes a record
+// and an end record; S-record an S0 header naming the program, S1 records
+// of 16 bytes and an S9 end.
 SaveResult save_image_file(const std::string& path, const std::uint8_t* data, std::int32_t size,
-                           ImageFormat format, const DataFileIo& io = DataFileIo::system());
+                           ImageFormat format, const DataFileIo& io = DataFileIo::system(),
+                           Overwrite overwrite = Overwrite::allowed);
 
 // The format a file name's extension stands for: .hex .ihx are Intel HEX;
 // .s19 .s28 .s37 .srec .mot are S-record; anything else (.dat .bin .rom, no

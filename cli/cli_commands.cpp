@@ -157,9 +157,10 @@ int CliRun::read() {
         std::error_code ec;
         return std::filesystem::exists(std::filesystem::symlink_status(args_.file, ec));
     };
+    // Looked at before the board, so a wrong name costs no read; the save
+    // itself refuses a file made in the meantime.
     if (!args_.force && exists()) {
-        return fail(ExitStatus::file,
-                    "read: " + args_.file + " exists; give --force to replace it");
+        return fail(ExitStatus::file, "read: " + exists_words(args_.file));
     }
     if (!open_board()) {
         return finish(exit_code(ExitStatus::board));
@@ -176,12 +177,8 @@ int CliRun::read() {
         return step_failed("read",
                            {StepResult::Verdict::stopped, "stopped before writing " + args_.file});
     }
-    // Checked again: the file may have been made while the chip was read.
-    if (!args_.force && exists()) {
-        return finish(
-            fail(ExitStatus::file, "read: " + args_.file + " exists; give --force to replace it"));
-    }
-    const std::string error = save_cli_image(args_.file, bytes.data(), range.count, args_.format);
+    const std::string error =
+        save_cli_image(args_.file, bytes.data(), range.count, args_.format, args_.force);
     if (!error.empty()) {
         return finish(fail(ExitStatus::file, "read: " + error));
     }

@@ -23,9 +23,17 @@ CliImage load_cli_image(const std::string& path, ImageFormat format) {
 }
 
 std::string save_cli_image(const std::string& path, const std::uint8_t* data, std::int32_t size,
-                           ImageFormat format) {
-    const SaveResult saved = save_image_file(path, data, size, format);
+                           ImageFormat format, bool replace) {
+    const SaveResult saved = save_image_file(path, data, size, format, DataFileIo::system(),
+                                             replace ? Overwrite::allowed : Overwrite::never);
+    if (saved.status == SaveStatus::exists) {
+        return exists_words(path);
+    }
     return saved.ok() ? std::string() : path + ": " + saved.reason;
+}
+
+std::string exists_words(const std::string& path) {
+    return path + " exists; give --force to replace it";
 }
 
 std::string checksum_words(const std::uint8_t* data, std::int32_t size) {

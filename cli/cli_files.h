@@ -22,10 +22,14 @@ struct CliImage {
 CliImage load_cli_image(const std::string& path, ImageFormat format);
 
 // Writes the bytes atomically, in `format` or, with detect, in the format
-// of the name's extension. Empty on success, else the reason with the
-// file's name.
+// of the name's extension. Without `replace` nothing that has the name is
+// replaced, even when it appeared only while the bytes were written. Empty
+// on success, else the reason with the file's name.
 std::string save_cli_image(const std::string& path, const std::uint8_t* data, std::int32_t size,
-                           ImageFormat format);
+                           ImageFormat format, bool replace);
+
+// "dump.bin exists; give --force to replace it".
+std::string exists_words(const std::string& path);
 
 // "CRC-32 1a2b3c4d  sum 7e21" of the bytes, in lower case as the crc32
 // tool and ROM lists print them.

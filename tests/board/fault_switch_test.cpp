@@ -24,6 +24,7 @@ TEST(FaultSwitch, ReadsNamesAndValuesAndRefusesTheRest) {
         {"stuck=256", 8192, FaultSwitch{"stuck", 256}, nullptr},
         {"slow-ack=5000", 8192, FaultSwitch{"slow-ack", 5000}, nullptr},
         {"unplug-after=0", 8192, FaultSwitch{"unplug-after", 0}, nullptr},
+        {"port-error-after=0x10", 8192, FaultSwitch{"port-error-after", 0x10}, nullptr},
         {"no-ack", 8192, FaultSwitch{"no-ack", std::nullopt}, nullptr},
         {"no-board", 8192, FaultSwitch{"no-board", std::nullopt}, nullptr},
         {"stuck=0x2000", 8192, std::nullopt, "outside the 8192 bytes"},
@@ -62,6 +63,7 @@ TEST(FaultSwitch, EachSwitchSetsItsFault) {
         {{"control-reads-latch", std::nullopt},
          [](const auto& b) { return b.faults.control_reads_latch; }},
         {{"unplug-after", 9}, [](const auto& b) { return b.faults.unplug_after == 9u; }},
+        {{"port-error-after", 4}, [](const auto& b) { return b.faults.port_error_after == 4u; }},
         {{"no-board", std::nullopt}, [](const auto& b) { return b.faults.no_board; }},
     };
     for (const auto& c : cases) {
@@ -73,6 +75,33 @@ TEST(FaultSwitch, EachSwitchSetsItsFault) {
     // As --help and the hardware tooltip name them.
     EXPECT_EQ(fault_text({"stuck", 0x100}), "stuck=0x100");
     EXPECT_EQ(fault_text({"unplug-after", 5000}), "unplug-after=5000");
+}
+
+// A failing port as ppdev is one: the calls after the Nth never reach the
+// board, the first failure is kept until the caller clears it, and a call
+// after the clear fails (and is kept) again.
+TEST(FaultSwitch, PortErrorAfterFailsTheLaterCallsAndKeepsTheFailure) {
+    SimulatedBoard board;
+    apply_fault_switch(board, {"port-error-after", 2});
+    board.write_control(0x04);
+    board.write_data(0x5A);
+    EXPECT_EQ(board.error(), "");
+    board.write_data(0x33);
+    EXPECT_EQ(board.read_data(), 0xFF);
+    EXPECT_EQ(board.read_status(), 0xFF);
+    EXPECT_EQ(board.read_control(), 0xFF);
+    EXPECT_EQ(board.error(), "simulated port: Input/output error");
+    EXPECT_EQ(board.port_accesses(), 6u);
+    board.clear_error();
+    EXPECT_EQ(board.error(), "");
+    board.write_control(0x00);
+    EXPECT_NE(board.error(), "");
+    // Neither failed write reached the port's registers: the data lines
+    // still carry the last byte that went out.
+    board.faults.port_error_after.reset();
+    board.clear_error();
+    EXPECT_EQ(board.read_data(), 0x5A);
+    EXPECT_EQ(board.error(), "");
 }
 
 } // namespace

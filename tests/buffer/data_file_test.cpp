@@ -546,6 +546,70 @@ TEST_F(DataFileTest, SaveToADanglingLinkWritesTheFileItNames) {
     EXPECT_EQ(entries(dir), (std::set<std::string>{"link.dat", "link2.dat", "lost.dat", "real"}));
 }
 
+// Overwrite::never: a name that is taken, at the start or only while the
+// bytes are written (another program makes the file then), is left as it
+// is, whether the file system renames without replacing or the save has to
+// link the file into place; a free name gets the file. Nothing else stays.
+TEST_F(DataFileTest, SaveThatMayNotReplaceLeavesWhatHasTheName) {
+    const auto image = pattern(4096);
+    const std::vector<std::uint8_t> theirs = {7, 7, 7};
+    enum class Taken { no, before, during, by_link };
+    struct Case {
+        const char* name;
+        Taken taken;
+        bool rename_refused; // the file system cannot rename without replacing
+    };
+    const Case cases[] = {
+        {"free name", Taken::no, false},
+        {"free name, linked into place", Taken::no, true},
+        {"file there before", Taken::before, false},
+        {"dangling link there before", Taken::by_link, false},
+        {"file made during the save", Taken::during, false},
+        {"file made during the save, linked into place", Taken::during, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = path("dump.bin");
+        fs::remove(target);
+        if (c.taken == Taken::before) {
+            write_file(target, theirs);
+        }
+        if (c.taken == Taken::by_link) {
+            ASSERT_EQ(::symlink("elsewhere.bin", target.c_str()), 0);
+        }
+        DataFileIo io = DataFileIo::system();
+        bool made = false;
+        io.fsync = [&](int fd) {
+            if (c.taken == Taken::during && !made) {
+                made = true;
+                write_file(target, theirs);
+            }
+            return ::fsync(fd);
+        };
+        if (c.rename_refused) {
+            io.rename_no_replace = [](const char*, const char*) {
+                errno = EINVAL;
+                return -1;
+            };
+        }
+        const SaveResult result = save_data_file(target, image.data(), 4096, io, Overwrite::never);
+        if (c.taken == Taken::no) {
+            ASSERT_TRUE(result.ok()) << result.message();
+            EXPECT_EQ(read_file(target), image);
+        } else {
+            EXPECT_EQ(result.status, SaveStatus::exists);
+            EXPECT_EQ(result.message(), "Save error: File exists");
+            if (c.taken == Taken::by_link) {
+                EXPECT_EQ(fs::read_symlink(target), "elsewhere.bin");
+                EXPECT_FALSE(fs::exists(path("elsewhere.bin")));
+            } else {
+                EXPECT_EQ(read_file(target), theirs);
+            }
+        }
+        EXPECT_EQ(entries(dir), std::set<std::string>{"dump.bin"});
+    }
+}
+
 // Files under /proc report size 0 but have content: read to their end.
 TEST_F(DataFileTest, FileThatReportsSizeZeroIsReadToItsEnd) {
     struct stat info {};

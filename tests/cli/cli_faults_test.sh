@@ -41,6 +41,38 @@ expect_err "read: the board stopped answering while reading: its result does not
 run 3 --simulate="$mode" --sim-chip 2764 --sim-fault unplug-after=3000 -t 2764 blank
 expect_err "blank: the board stopped answering"
 
+# A port call that fails in the middle of a loop (the card or its driver in
+# trouble): the loop stops at that byte with exit 3, names the address and
+# the reason, and leaves no dump; a write says how far the chip holds the
+# file, and the simulated chip shows exactly that.
+cp pattern.bin written.bin
+for cmd in "read failed.bin" blank "verify pattern.bin" checksum; do
+    chip=(--sim-image written.bin)
+    [ "$cmd" = blank ] && chip=()
+    run 3 --simulate="$mode" --sim-chip 2764 "${chip[@]}" --sim-fault port-error-after=3000 \
+        -t 2764 $cmd
+    expect_err "${cmd%% *}: port error while "
+    expect_err ": simulated port: Input/output error"
+    grep -qE 'while (reading|comparing) at 0x0[0-9A-F]{3}: ' err.txt ||
+        fail "$last: no address of the failed byte: $(cat err.txt)"
+done
+[ -e failed.bin ] && fail "a read through a failing port made failed.bin"
+rm -f chip.bin
+run 3 "${sim[@]}" --sim-fault port-error-after=100000 -t 2764 write pattern.bin
+stop=$(sed -n 's/^write: port error while writing at 0x\([0-9A-F]*\): simulated port: .*$/\1/p' err.txt)
+if [ -z "$stop" ]; then
+    fail "$last: no 'port error while writing at' on stderr: $(cat err.txt)"
+else
+    stop=$((16#$stop))
+    [ "$stop" -gt 0 ] || fail "$last: failed at the first byte, not in the middle of the loop"
+    expect_err "0x0000-$(printf '0x%04X' $((stop - 1))) hold the file"
+    same <(bytes chip.bin 0 "$stop") <(bytes pattern.bin 0 "$stop")
+    # The failure may come after the failed byte's pulse (in its read-back),
+    # so that byte may hold its value; past it the chip is still erased.
+    rest=$((stop + 1))
+    same <(bytes chip.bin "$rest" $((8192 - rest))) <(erased $((8192 - rest)))
+fi
+
 # A port that cannot read what the board returns in this mode.
 case $mode in
 bi) unreadable=data-unreadable ;;

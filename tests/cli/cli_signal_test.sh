@@ -57,4 +57,37 @@ for signal in INT TERM; do
     same <(bytes chip.bin "$rest" $((65536 - rest))) <(erased $((65536 - rest)))
 done
 
+# SIGINT during a read: no dump at all, not even the bytes read so far, and
+# the board idle. A read of a whole 27512 takes only a fraction of a second,
+# so on a slow machine the signal may come after the file is written; the
+# dump must then be whole.
+cp pattern.bin socket.bin
+for attempt in 1 2 3; do
+    rm -f dump.bin trace.txt
+    "$cli" --simulate="$mode" --sim-chip 27512 --sim-image socket.bin --trace trace.txt \
+        -t 27512 read dump.bin >out.txt 2>err.txt &
+    pid=$!
+    while kill -0 "$pid" 2>/dev/null && [ "$(stat -c %s trace.txt 2>/dev/null || echo 0)" -lt 400000 ]; do
+        sleep 0.002
+    done
+    kill -INT "$pid" 2>/dev/null
+    wait "$pid"
+    code=$?
+    last="SIGINT during a read ($mode)"
+    if [ "$code" = 0 ]; then
+        same dump.bin pattern.bin
+        continue
+    fi
+    [ "$code" = 130 ] || fail "$last: exit status $code, expected 130: $(cat err.txt)"
+    [ -s out.txt ] && fail "$last: printed a result: $(cat out.txt)"
+    grep -qE '^read: stopped (at 0x[0-9A-F]{4}|before writing dump.bin)$' err.txt ||
+        fail "$last: no 'read: stopped' on stderr: $(cat err.txt)"
+    [ -e dump.bin ] && fail "$last: a stopped read left dump.bin"
+    [ "$(ls -A | grep -c '^\.tarvello-')" = 0 ] || fail "$last: a temporary file was left"
+    state=$("$replay" "$mode" trace.txt)
+    [ "$state" = "$idle" ] || fail "$last: board left as '$state', idle is '$idle'"
+    same socket.bin pattern.bin
+    break
+done
+
 finish_tests
