@@ -12,10 +12,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 // Debian's libsrecord-dev ships the library's Motorola S-record classes but
@@ -86,83 +85,151 @@ private:
     std::string last_message_;
 };
 
-// A file in memory that the library can open by name: it reads and writes
-// only named files, and the text must neither come from nor go to the
-// user's path directly (the load has already read and checked the file; the
-// save writes through the atomic save).
-class MemoryFile {
+// A pipe that stands in for a file: the library reads and writes only
+// files it opens by name, so it gets one end of the pipe by its
+// /proc/self/fd name, and a thread of ours works the other end, feeding
+// the text in or taking the records out. The text must neither come from
+// nor go to the user's path directly (the load has already read and
+// checked the file; the save writes through the atomic save). A pipe and
+// not a file in memory: every write to a file counts against the
+// process's file-size limit (ulimit -f), and the library's output, which
+// takes no quit handler, ends the program when a write fails. The user's
+// file is written afterwards by the save, which reports the limit as
+// "File too large" whatever the format.
+class LibraryPipe {
 public:
-    MemoryFile() : fd_(::memfd_create("tarvello-records", MFD_CLOEXEC)) {
-        if (fd_ < 0) {
+    enum class Direction { library_reads, library_writes };
+
+    // With library_reads the thread feeds `text`, which must outlive the
+    // pipe; with library_writes it collects what the library writes.
+    LibraryPipe(Direction direction, const std::vector<std::uint8_t>* text)
+        : direction_(direction), feed_(text) {
+        int ends[2];
+        if (::pipe2(ends, O_CLOEXEC) != 0) {
             error_ = errno;
             return;
         }
-        name_ = "/proc/self/fd/" + std::to_string(fd_);
-        // The library would end the program should it fail to open the name
-        // for writing, so make sure here that the name works.
-        const int probe = ::open(name_.c_str(), O_RDWR | O_CLOEXEC);
+        read_fd_ = ends[0];
+        write_fd_ = ends[1];
+        const bool reads = direction == Direction::library_reads;
+        name_ = "/proc/self/fd/" + std::to_string(reads ? read_fd_ : write_fd_);
+        // The library would end the program should it fail to open the
+        // name, so make sure here that the name works. The other end is
+        // open, so neither direction blocks.
+        const int probe = ::open(name_.c_str(), (reads ? O_RDONLY : O_WRONLY) | O_CLOEXEC);
         if (probe < 0) {
             error_ = errno;
             return;
         }
         ::close(probe);
-    }
-    MemoryFile(const MemoryFile&) = delete;
-    MemoryFile& operator=(const MemoryFile&) = delete;
-    ~MemoryFile() {
-        if (fd_ >= 0) {
-            ::close(fd_);
+        try {
+            worker_ = std::thread([this] {
+                if (direction_ == Direction::library_reads) {
+                    feed();
+                } else {
+                    collect();
+                }
+            });
+        } catch (const std::system_error& failed) {
+            error_ = failed.code().value();
         }
     }
+    LibraryPipe(const LibraryPipe&) = delete;
+    LibraryPipe& operator=(const LibraryPipe&) = delete;
+    ~LibraryPipe() {
+        finish();
+        close_fd(read_fd_);
+        close_fd(write_fd_);
+    }
 
-    // 0 when the file can be used, otherwise the errno.
+    // 0 when the pipe can be used, otherwise the errno.
     int error() const { return error_; }
     const std::string& name() const { return name_; }
 
-    int write(const std::vector<std::uint8_t>& bytes) {
+    // To call once the library has closed its end. Waits for the thread and
+    // returns 0 or the errno of a failed transfer. What the library wrote
+    // is in text() then.
+    int finish() {
+        if (direction_ == Direction::library_writes) {
+            // The thread reads until no writer is left: the library's end
+            // is closed, this one goes now.
+            close_fd(write_fd_);
+        } else if (worker_.joinable()) {
+            // The library may have stopped at a bad line; what it left
+            // unread is taken here, so the thread never blocks on a full
+            // pipe and gets to its end.
+            std::uint8_t scratch[4096];
+            while (true) {
+                const ssize_t got = ::read(read_fd_, scratch, sizeof scratch);
+                if (got > 0 || (got < 0 && errno == EINTR)) {
+                    continue;
+                }
+                break;
+            }
+        }
+        if (worker_.joinable()) {
+            worker_.join();
+        }
+        return transfer_error_;
+    }
+    std::vector<std::uint8_t>& text() { return collected_; }
+
+private:
+    static void close_fd(int& fd) {
+        if (fd >= 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+
+    void feed() {
         std::size_t position = 0;
-        while (position < bytes.size()) {
-            const ssize_t done = ::write(fd_, bytes.data() + position, bytes.size() - position);
+        while (position < feed_->size()) {
+            const ssize_t done =
+                ::write(write_fd_, feed_->data() + position, feed_->size() - position);
             if (done < 0 && errno == EINTR) {
                 continue;
             }
             if (done <= 0) {
-                return done < 0 ? errno : ENOSPC;
+                transfer_error_ = done < 0 ? errno : EIO;
+                break;
             }
             position += static_cast<std::size_t>(done);
         }
-        return 0;
+        // The end of the text: the library reads to here.
+        close_fd(write_fd_);
     }
 
-    int read_all(std::vector<std::uint8_t>& bytes) const {
-        struct stat info {};
-        if (::fstat(fd_, &info) != 0) {
-            return errno;
-        }
-        bytes.resize(static_cast<std::size_t>(info.st_size));
-        std::size_t position = 0;
-        while (position < bytes.size()) {
-            const ssize_t got = ::pread(fd_, bytes.data() + position, bytes.size() - position,
-                                        static_cast<off_t>(position));
+    void collect() {
+        std::uint8_t chunk[16384];
+        while (true) {
+            const ssize_t got = ::read(read_fd_, chunk, sizeof chunk);
             if (got < 0 && errno == EINTR) {
                 continue;
             }
-            if (got <= 0) {
-                return got < 0 ? errno : EIO;
+            if (got < 0) {
+                transfer_error_ = errno;
             }
-            position += static_cast<std::size_t>(got);
+            if (got <= 0) {
+                break;
+            }
+            collected_.insert(collected_.end(), chunk, chunk + got);
         }
-        return 0;
     }
 
-private:
-    int fd_ = -1;
+    Direction direction_;
+    const std::vector<std::uint8_t>* feed_;
+    int read_fd_ = -1;
+    int write_fd_ = -1;
     int error_ = 0;
+    int transfer_error_ = 0;
     std::string name_;
+    std::thread worker_;
+    std::vector<std::uint8_t> collected_;
 };
 
 // The library's messages read "<file name>: <line>: <text>"; the file name
-// is the memory file's and means nothing to the user.
+// is the pipe's and means nothing to the user.
 std::string user_text(const std::string& message, const std::string& file_name) {
     std::string text = message;
     if (text.starts_with(file_name + ": ")) {
@@ -280,12 +347,9 @@ int text_after_line(const std::vector<std::uint8_t>& text, int line) {
 
 LoadResult decode_records(const std::vector<std::uint8_t>& text, ImageFormat format) {
     const bool intel = format == ImageFormat::intel_hex;
-    MemoryFile file;
+    LibraryPipe file(LibraryPipe::Direction::library_reads, &text);
     if (file.error() != 0) {
         return failure(LoadStatus::io_error, errno_text(file.error()));
-    }
-    if (const int error = file.write(text); error != 0) {
-        return failure(LoadStatus::io_error, errno_text(error));
     }
 
     ImageBuilder builder;
@@ -316,6 +380,9 @@ LoadResult decode_records(const std::vector<std::uint8_t>& text, ImageFormat for
             }
         }
         end_line = line_of(*input);
+    }
+    if (const int error = file.finish(); error != 0) {
+        return failure(LoadStatus::io_error, errno_text(error));
     }
     // The warnings came before any error, from earlier lines: the first
     // one that matters is the first fault in the file.
@@ -349,7 +416,7 @@ LoadResult decode_records(const std::vector<std::uint8_t>& text, ImageFormat for
 
 EncodedRecords encode_records(const std::uint8_t* data, std::int32_t size, ImageFormat format) {
     EncodedRecords encoded;
-    MemoryFile file;
+    LibraryPipe file(LibraryPipe::Direction::library_writes, nullptr);
     if (file.error() != 0) {
         encoded.error = errno_text(file.error());
         return encoded;
@@ -360,8 +427,8 @@ EncodedRecords encode_records(const std::uint8_t* data, std::int32_t size, Image
     {
         // The library's output reports its errors through its default quit,
         // which ends the process. What could fail here is writing to the
-        // memory file (memory exhausted) or an address beyond 16 bits,
-        // which the image never has.
+        // pipe, which a thread of ours empties until the end, or an address
+        // beyond 16 bits, which the image never has.
         const srecord::output::pointer output =
             intel ? srecord::output_file_intel::create(file.name())
                   : srecord::output_file_motorola::create(file.name());
@@ -385,9 +452,10 @@ EncodedRecords encode_records(const std::uint8_t* data, std::int32_t size, Image
         }
         // Going out of scope writes the Intel end record and closes the file.
     }
-    if (const int error = file.read_all(encoded.text); error != 0) {
+    if (const int error = file.finish(); error != 0) {
         encoded.error = errno_text(error);
-        encoded.text.clear();
+    } else {
+        encoded.text = std::move(file.text());
     }
     return encoded;
 }

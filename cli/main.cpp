@@ -1,3 +1,4 @@
+#include "buffer/data_file.h"
 #include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
 #include "operations/stop_signals.h"
@@ -21,6 +22,9 @@ int main(int argc, char** argv) {
     // A reader that went away (`| head`) must not kill the program before
     // the board is released and the simulated chip written back.
     std::signal(SIGPIPE, SIG_IGN);
+    // A file written past the file-size limit (ulimit -f) must fail with
+    // "File too large" and leave no temporary file, not kill the program.
+    tarvello::ignore_file_size_signal();
 
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {

@@ -1,6 +1,7 @@
 #include "buffer/checksum.h"
 #include "buffer/image_file.h"
 
+#include "tests/child_process.h"
 #include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace tarvello {
@@ -211,6 +213,10 @@ TEST_F(ImageFileTest, BadAndOddRecordFiles) {
         std::vector<std::uint8_t> bytes = {}; // when it loads
     };
     const std::vector<std::uint8_t> four = {1, 2, 3, 4};
+    // Two bytes at 0x0010, where a type 02 record with segment 0x0001 puts
+    // offset 0: sixteen erased cells before them.
+    std::vector<std::uint8_t> at_segment(16, 0xFF);
+    at_segment.insert(at_segment.end(), {1, 2});
     const Case cases[] = {
         {"truncated record", ":04000000010203\n:00000001FF\n", ImageFormat::detect,
          "Load error: line 1: hexadecimal digit expected"},
@@ -242,6 +248,10 @@ TEST_F(ImageFileTest, BadAndOddRecordFiles) {
          ":0400000301020304EF\n:0400000501020304ED\n:0400000001020304F2\n:00000001FF\n",
          ImageFormat::detect, "", four},
         {"only an end record", "\n:00000001FF\n", ImageFormat::detect, "", {}},
+        {"segment address record 02", ":020000020001FB\n:020000000102FB\n:00000001FF\n",
+         ImageFormat::detect, "", at_segment},
+        {"segment address record 02 beyond 64K", ":020000021000EC\n:020000000102FB\n:00000001FF\n",
+         ImageFormat::detect, "Load error: line 2: data at address 0x10000 is beyond 64K"},
         {"binary starting with a colon", std::string(":\x01\x02\xFF binary\0", 12),
          ImageFormat::detect, "Load error: line 1: hexadecimal digit expected"},
         {"binary starting with a colon, as raw",
@@ -309,6 +319,44 @@ TEST_F(ImageFileTest, TooLargeFiles) {
     ASSERT_TRUE(save_image_file(path("full.hex"), full.data(), 65536, ImageFormat::intel_hex).ok());
     EXPECT_GT(fs::file_size(path("full.hex")), 65536u);
     EXPECT_EQ(load_image_file(path("full.hex")).bytes, full);
+}
+
+// Under a file-size limit (ulimit -f) smaller than the record text: a save
+// fails with the reason and keeps the old file, and a load, which writes no
+// file, still works. In a child, where the limit cannot touch the test
+// runner; it starts as the programs do, which keeps SIGXFSZ from killing it.
+TEST_F(ImageFileTest, RecordFilesUnderAFileSizeLimit) {
+    const auto old_image = pattern(100, 1);
+    const auto image = pattern(8192, 2);
+    for (const auto& [name, format] : {std::pair{"chip.hex", ImageFormat::intel_hex},
+                                       std::pair{"chip.s19", ImageFormat::motorola_srecord}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(save_image_file(path(name), old_image.data(), 100, format).ok());
+        const auto old_file = read_file(path(name));
+        ASSERT_TRUE(save_image_file(path("big.txt"), image.data(), 8192, format).ok());
+        const std::string file = path(name);
+        const std::string big = path("big.txt");
+        const auto text = testing::run_in_child(
+            [&] {
+                ignore_file_size_signal();
+                const rlimit limit{4096, 4096};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                const LoadResult loaded = load_image_file(big);
+                return save_image_file(file, image.data(), 8192, format).message() + "|" +
+                       (loaded.ok() && loaded.bytes == image ? "loaded" : loaded.message());
+            },
+            false);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_EQ(*text, "Save error: File too large|loaded");
+        EXPECT_EQ(read_file(file), old_file);
+        fs::remove(big);
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{name});
+        fs::remove(file);
+    }
 }
 
 TEST_F(ImageFileTest, SummaryOfALoad) {

@@ -48,6 +48,19 @@ printf ':10000000ZZ\n' >bad.hex
 run 4 "${sim[@]}" -t 2764 write bad.hex
 expect_err "bad.hex: line 1:"
 
+# A read past the file-size limit, raw or HEX: the save fails and says so;
+# no file, and no temporary file is left in the folder. The limit is set
+# for the program alone, in a subshell of its own.
+for name in limited.bin limited.hex; do
+    last="tarvello-cli read $name under ulimit -f 4"
+    (ulimit -f 4 && exec "$cli" "${sim[@]}" -t 2764 read "$name") >out.txt 2>err.txt
+    code=$?
+    [ "$code" = 4 ] || fail "$last: exit status $code, expected 4 ($(cat err.txt))"
+    expect_err "read: $name: File too large"
+    [ -e "$name" ] && fail "$last made $name"
+    ls -A | grep -q '^\.tarvello-' && fail "$last left $(ls -A | grep '^\.tarvello-')"
+done
+
 # read never replaces a file without --force, and with it does so whole.
 echo "keep me" >existing.bin
 cp existing.bin kept.bin

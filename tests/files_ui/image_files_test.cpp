@@ -19,8 +19,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
@@ -129,6 +131,59 @@ TEST(ImageFiles, ReadShowsTheChecksumOfWhatWasRead) {
     EXPECT_EQ(rig.main_window().data_size_label->toolTip(),
               "Read from the 2764: 8192 bytes from 0x0000\n"
               "Image, 8192 bytes: CRC-32 B4293435, sum E000");
+}
+
+// A HEX file from elsewhere on its way to the chip and back: loaded, its
+// checksum shown, written to the chip, the chip read back with the same
+// checksum, and what was read saved as HEX that srec_cat reads as the
+// same binary.
+TEST(ImageFiles, HexFileToTheChipAndBackToHex) {
+    const QString srec_cat = QStandardPaths::findExecutable(QStringLiteral("srec_cat"));
+    if (srec_cat.isEmpty()) {
+        GTEST_SKIP() << "srec_cat (package srecord) is not installed";
+    }
+    const auto run_srec_cat = [&](const QStringList& arguments) {
+        QProcess tool;
+        tool.start(srec_cat, arguments);
+        ASSERT_TRUE(tool.waitForFinished(10000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    };
+    FilesRig rig(true);
+    const auto image = tarvello_image(8192);
+    run_srec_cat(
+        {rig.write_file("rom.bin", image), "-binary", "-o", rig.path("rom.hex"), "-intel"});
+    const QString checksums = "Image, 8192 bytes: CRC-32 2F9D07DD, sum 2400";
+
+    rig.answer(rig.path("rom.hex"), all_images);
+    rig.form().load_button->click();
+    ASSERT_FALSE(rig.message_up()) << rig.message_text().toStdString();
+    EXPECT_EQ(rig.form().data_size_label->toolTip().section('\n', 1), checksums);
+
+    rig.form().write_button->click();
+    WriteDialog& dialog = *rig.app->write_dialog;
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.fit_label->text(), "The image is 8192 bytes, as much as a 2764 holds.");
+    dialog.ok_button->click();
+    ASSERT_TRUE(rig.message_up());
+    EXPECT_EQ(rig.message_text(), "Writing successful!");
+    rig.press_message_ok();
+    for (std::int32_t a = 0; a < 8192; ++a) {
+        ASSERT_EQ(rig.board->chip_byte(a), image[static_cast<std::size_t>(a)]) << a;
+    }
+
+    rig.read_chip();
+    if (rig.message_up()) {
+        rig.press_message_ok();
+    }
+    EXPECT_EQ(rig.form().data_size_label->toolTip(),
+              "Read from the 2764: 8192 bytes from 0x0000\n" + checksums);
+
+    rig.answer(rig.path("dump.hex"), intel_hex);
+    rig.form().save_button->click();
+    ASSERT_FALSE(rig.message_up()) << rig.message_text().toStdString();
+    EXPECT_EQ(file_text(rig.path("dump.hex")).front(), ':');
+    run_srec_cat({rig.path("dump.hex"), "-intel", "-o", rig.path("back.bin"), "-binary"});
+    EXPECT_EQ(FilesRig::read_file(rig.path("back.bin")), image);
 }
 
 // The open dialog's filter decides how the file is taken; a failed load
