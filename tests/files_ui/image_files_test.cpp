@@ -155,11 +155,11 @@ TEST(ImageFiles, HexFileToTheChipAndBackToHex) {
     const QString checksums = "Image, 8192 bytes: CRC-32 2F9D07DD, sum 2400";
 
     rig.answer(rig.path("rom.hex"), all_images);
-    rig.form().load_button->click();
+    rig.main_window().load_button->click();
     ASSERT_FALSE(rig.message_up()) << rig.message_text().toStdString();
-    EXPECT_EQ(rig.form().data_size_label->toolTip().section('\n', 1), checksums);
+    EXPECT_EQ(rig.main_window().data_size_label->toolTip().section('\n', 1), checksums);
 
-    rig.form().write_button->click();
+    rig.main_window().write_button->click();
     WriteDialog& dialog = *rig.app->write_dialog;
     ASSERT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.fit_label->text(), "The image is 8192 bytes, as much as a 2764 holds.");
@@ -175,11 +175,11 @@ TEST(ImageFiles, HexFileToTheChipAndBackToHex) {
     if (rig.message_up()) {
         rig.press_message_ok();
     }
-    EXPECT_EQ(rig.form().data_size_label->toolTip(),
+    EXPECT_EQ(rig.main_window().data_size_label->toolTip(),
               "Read from the 2764: 8192 bytes from 0x0000\n" + checksums);
 
     rig.answer(rig.path("dump.hex"), intel_hex);
-    rig.form().save_button->click();
+    rig.main_window().save_button->click();
     ASSERT_FALSE(rig.message_up()) << rig.message_text().toStdString();
     EXPECT_EQ(file_text(rig.path("dump.hex")).front(), ':');
     run_srec_cat({rig.path("dump.hex"), "-intel", "-o", rig.path("back.bin"), "-binary"});
