@@ -5,6 +5,7 @@
 #include "operations/read_dialog.h"
 #include "operations/type_dialog.h"
 #include "operations/write_dialog.h"
+#include "shell/command_line.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
 #include "tests/protocol_check.h"
@@ -93,6 +94,21 @@ UiRig::UiRig(ChipType chip, bool allocation_fails, const std::string& trace) {
     if (allocation_fails) {
         setup.allocator = [](std::size_t) -> std::uint8_t* { return nullptr; };
     }
+    begin(std::move(setup), chip);
+}
+
+UiRig::UiRig(const QStringList& arguments, ChipType chip) {
+    const CommandLine command =
+        parse_command_line(QStringList{QStringLiteral("tarvello")} + arguments);
+    EXPECT_EQ(command.action, CommandLine::Action::run) << command.error.toStdString();
+    TarvelloApp::Setup setup;
+    setup.port = open_backend(command.backend);
+    board = setup.port.simulated_board;
+    EXPECT_NE(board, nullptr) << setup.port.error;
+    begin(std::move(setup), chip);
+}
+
+void UiRig::begin(TarvelloApp::Setup setup, ChipType chip) {
     setup.file_chooser = [](FileDialog&) { return false; };
     start(std::move(setup));
     watch = std::make_unique<OperationWatch>(*app);
@@ -101,7 +117,9 @@ UiRig::UiRig(ChipType chip, bool allocation_fails, const std::string& trace) {
 }
 
 UiRig::~UiRig() {
-    expect_no_protocol_violations(*board, app->programmer.chip_type);
+    if (board != nullptr) {
+        expect_no_protocol_violations(*board, app->programmer.chip_type);
+    }
     watch.reset();
 }
 

@@ -111,6 +111,9 @@ public:
     // With `trace`, every port access is traced to that file as --trace does.
     explicit UiRig(ChipType chip = ChipType::eprom_27512, bool allocation_fails = false,
                    const std::string& trace = {});
+    // Started from these program arguments (the board options of a
+    // simulated board), as the program opens its port.
+    UiRig(const QStringList& arguments, ChipType chip);
     ~UiRig();
 
     FaultyPort* port = nullptr;
@@ -127,6 +130,9 @@ public:
     // Write/compare dialog: opens it in the mode, fills in, presses OK.
     void write_or_compare(bool compare, const QString& chip_start, const QString& count,
                           const QString& data_start);
+
+private:
+    void begin(TarvelloApp::Setup setup, ChipType chip);
 };
 
 // What every chip operation owes the user when it has ended, whatever its

@@ -227,6 +227,25 @@ TEST(WriteDialog, WriteErrorStopsTheWriteWithTheProgressHidden) {
     }
 }
 
+// What a user sees who starts the program with a faulty cell switched on
+// to rehearse a failure: the write stops at that cell and says so.
+TEST(WriteDialog, AFaultSwitchedOnFromTheCommandLineStopsTheWriteAtItsCell) {
+    UiRig rig({"--simulate", "--sim-chip", "2764", "--sim-fault", "unstable=0x100"},
+              ChipType::eprom_2764);
+    ASSERT_NE(rig.board, nullptr);
+    EXPECT_TRUE(rig.app->main_window->hardware_status_label->toolTip().contains(
+        QStringLiteral("unstable=0x100")));
+    rig.load_image(pattern(0x200));
+    rig.write_or_compare(false, QStringLiteral("0"), QStringLiteral("512"), QStringLiteral("0"));
+    EXPECT_EQ(rig.message_caption(), QStringLiteral("WRITE"));
+    EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Write error at $0100: wanted ")))
+        << rig.message_text().toStdString();
+    expect_clean_ending(rig);
+    const std::vector<std::uint8_t> image = pattern(0x200);
+    EXPECT_EQ(rig.board->chip_byte(0x00FF), image[0x00FF]);
+    EXPECT_EQ(rig.board->chip_byte(0x0101), 0xFF) << "nothing after the cell is touched";
+}
+
 TEST(WriteDialog, WithoutAnImageBlockNothingRunsAndNothingIsSaid) {
     UiRig rig(ChipType::eprom_27512, /*allocation_fails=*/true);
     for (const bool compare : {false, true}) {
