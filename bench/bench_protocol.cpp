@@ -14,7 +14,7 @@
 // random bytes; and for the common case of a small ROM image in a big chip,
 // 8 KB of random bytes in a 27512 with the rest left 0xFF. The empty test
 // runs on a blank chip. Counters: per byte of the chip, fast and exact, and
-// the fast/exact ratios.
+// the fast/exact ratios of accesses, pulses (writes only) and modelled time.
 
 #include "board/simulated_board.h"
 #include "operations/chip_operations.h"
@@ -133,6 +133,11 @@ void BM_Protocol(benchmark::State& state, Operation op, BoardMode mode, ChipType
         static_cast<double>(fast.accesses) / static_cast<double>(exact.accesses);
     state.counters["pulses_per_byte"] = static_cast<double>(fast.pulses) / bytes;
     state.counters["exact_pulses_per_byte"] = static_cast<double>(exact.pulses) / bytes;
+    if (exact.pulses != 0) {
+        // Only the write pulses; elsewhere there is no ratio to give.
+        state.counters["pulses_ratio"] =
+            static_cast<double>(fast.pulses) / static_cast<double>(exact.pulses);
+    }
     state.counters["modelled_s"] = fast.modelled_seconds();
     state.counters["exact_modelled_s"] = exact.modelled_seconds();
     state.counters["time_ratio"] = fast.modelled_seconds() / exact.modelled_seconds();

@@ -2,11 +2,13 @@
 // holds are left out, and a byte that is to stay 0xFF gets no pulse. And the
 // places where the programmer must stop trusting its copy of the board.
 #include "board/simulated_board.h"
+#include "operations/chip_operations.h"
 #include "programmer/programmer.h"
 #include "tests/programmer/recording_port.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -135,39 +137,93 @@ std::vector<test::LatchLoad> loads_but_latch5(const std::vector<std::string>& lo
 }
 
 // The detection probes an unknown board and the reset brings one to idle:
-// both give the full traffic whatever the copy held before. Only the
-// reset's repeats of latch 5 (its own write, then set_address(0)) may go.
+// both give the full traffic whatever the copy held before, also when the
+// copy says the board already holds the reset's address 0. Only the reset's
+// repeats of latch 5 (its own write, then set_address(0)) may go.
 TEST(FastProtocol, DetectionAndResetGiveTheFullTraffic) {
     for (const bool uni : {true, false}) {
         for (const ChipType chip : all_chip_types) {
-            SCOPED_TRACE(std::string(chip_name(chip)) + (uni ? " uni" : " bi"));
-            RecordingPort fast_port;
-            RecordingPort exact_port;
-            Programmer fast(fast_port);
-            Programmer exact(exact_port, Protocol::exact);
-            std::vector<std::string> detection[2];
-            std::vector<std::string> reset[2];
-            int i = 0;
-            for (RecordingPort* port : {&fast_port, &exact_port}) {
-                Programmer& p = i == 0 ? fast : exact;
-                port->status_answers = uni ? std::deque<std::uint8_t>{0x00, 0x08}
-                                           : std::deque<std::uint8_t>{0x00, 0x00, 0x00, 0x10};
-                p.chip_type = chip;
-                p.board_mode = p.detect_hardware();
-                detection[i] = port->log;
-                p.set_address(0xC123);
-                port->log.clear();
-                p.reset_programmer();
-                reset[i] = port->log;
-                ++i;
+            for (const std::int32_t before : {0x0000, 0xC123}) {
+                SCOPED_TRACE(std::string(chip_name(chip)) + (uni ? " uni" : " bi") + ", copy at " +
+                             std::to_string(before));
+                RecordingPort fast_port;
+                RecordingPort exact_port;
+                Programmer fast(fast_port);
+                Programmer exact(exact_port, Protocol::exact);
+                std::vector<std::string> detection[2];
+                std::vector<std::string> reset[2];
+                int i = 0;
+                for (RecordingPort* port : {&fast_port, &exact_port}) {
+                    Programmer& p = i == 0 ? fast : exact;
+                    port->status_answers = uni ? std::deque<std::uint8_t>{0x00, 0x08}
+                                               : std::deque<std::uint8_t>{0x00, 0x00, 0x00, 0x10};
+                    p.chip_type = chip;
+                    p.board_mode = p.detect_hardware();
+                    detection[i] = port->log;
+                    p.set_address(before);
+                    port->log.clear();
+                    p.reset_programmer();
+                    reset[i] = port->log;
+                    ++i;
+                }
+                EXPECT_EQ(fast.board_mode,
+                          uni ? BoardMode::unidirectional : BoardMode::bidirectional);
+                EXPECT_EQ(detection[0], detection[1]);
+                if (uni) {
+                    EXPECT_EQ(reset[0], reset[1]);
+                } else {
+                    EXPECT_EQ(loads_but_latch5(reset[0]), loads_but_latch5(reset[1]));
+                }
             }
-            EXPECT_EQ(fast.board_mode, uni ? BoardMode::unidirectional : BoardMode::bidirectional);
-            EXPECT_EQ(detection[0], detection[1]);
-            if (uni) {
-                EXPECT_EQ(reset[0], reset[1]);
-            } else {
-                EXPECT_EQ(loads_but_latch5(reset[0]), loads_but_latch5(reset[1]));
-            }
+        }
+    }
+}
+
+struct CommandCase {
+    const char* name;
+    std::function<void(Programmer&, std::int32_t)> run;
+};
+
+// The board may have been switched off or replugged between two commands,
+// and then holds nothing the copy says. So a chip command's first address
+// goes out whole, even when the copy holds exactly that address.
+TEST(FastProtocol, ChipCommandStartsWithTheWholeAddress) {
+    static const std::uint8_t erased[1] = {0xFF};
+    const CommandCase cases[] = {
+        {"read",
+         [](Programmer& p, std::int32_t a) {
+             NullProgress progress;
+             std::uint8_t byte = 0;
+             read_chip(p, a, 1, &byte, progress);
+         }},
+        {"compare",
+         [](Programmer& p, std::int32_t a) {
+             NullProgress progress;
+             compare_chip(p, a, 1, erased, progress);
+         }},
+        {"write",
+         [](Programmer& p, std::int32_t a) {
+             NullProgress progress;
+             write_chip(p, a, 1, erased, progress);
+         }},
+    };
+    constexpr std::int32_t address = 0x9234;
+    for (const bool uni : {true, false}) {
+        for (const CommandCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (uni ? ", unidirectional" : ", bidirectional"));
+            RecordingPort port;
+            Programmer p(port);
+            as_board(p, uni, ChipType::eprom_27512);
+            p.reset_programmer();
+            p.set_address(address);
+            const std::vector<std::string> whole = unknowing_set_address(p, address);
+            port.log.clear();
+            c.run(p, address);
+            ASSERT_GE(port.log.size(), whole.size());
+            EXPECT_EQ(std::vector<std::string>(port.log.begin(),
+                                               port.log.begin() +
+                                                   static_cast<std::ptrdiff_t>(whole.size())),
+                      whole);
         }
     }
 }
