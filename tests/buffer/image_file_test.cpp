@@ -60,7 +60,14 @@ protected:
         fs::remove_all(dir, ignored);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
-    std::string quoted(const std::string& name) const { return "'" + path(name) + "'"; }
+    // Built piece by piece: GCC 12 at -O3 warns (-Wrestrict, falsely) on
+    // "'" + path + "'".
+    std::string quoted(const std::string& name) const {
+        std::string text(1, '\'');
+        text += path(name);
+        text += '\'';
+        return text;
+    }
 
     std::string dir;
 };
