@@ -46,8 +46,11 @@ TEST(DialogWindows, OwnedByTheMainWindowWithOnlyTheirOwnTitleBarButtons) {
         const Qt::WindowFlags expected =
             Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
             (c.close_box ? Qt::WindowCloseButtonHint : Qt::WindowFlags());
-        // Qt adds the window menu, which holds the close command, to a close box.
-        EXPECT_EQ(flags & ~Qt::WindowSystemMenuHint, expected);
+        // Qt adds the window menu, which holds the close command, to a close
+        // box; a window without a close box must not have that menu either.
+        const Qt::WindowFlags menu =
+            c.close_box ? Qt::WindowFlags(Qt::WindowSystemMenuHint) : Qt::WindowFlags();
+        EXPECT_EQ(flags & ~menu, expected);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "widgets/ui_style.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -240,13 +241,17 @@ TEST(NumberFields, ARefusedCharacterLeavesTheCaretWhereItWas) {
     UiRig rig;
     rig.app->main_window->read_command();
     QLineEdit* field = rig.app->read_dialog->start_field;
+    // The keys go where a keyboard sends them: the active window's focus.
+    rig.app->read_dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(rig.app->read_dialog.get()));
     type_into(field, QStringLiteral("1234"));
+    ASSERT_EQ(QApplication::focusWidget(), field);
     field->setCursorPosition(2);
-    QTest::keyClick(field, Qt::Key_X);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
     EXPECT_EQ(field->text(), QStringLiteral("1234"));
     EXPECT_EQ(field->cursorPosition(), 2);
     // The next digit goes where the user was typing.
-    QTest::keyClick(field, Qt::Key_9);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_9);
     EXPECT_EQ(field->text(), QStringLiteral("12934"));
 }
 
