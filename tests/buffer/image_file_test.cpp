@@ -60,14 +60,7 @@ protected:
         fs::remove_all(dir, ignored);
     }
     std::string path(const std::string& name) const { return dir + "/" + name; }
-    // Built piece by piece: GCC 12 at -O3 warns (-Wrestrict, falsely) on
-    // "'" + path + "'".
-    std::string quoted(const std::string& name) const {
-        std::string text(1, '\'');
-        text += path(name);
-        text += '\'';
-        return text;
-    }
+    std::string quoted(const std::string& name) const { return "'" + path(name) + "'"; }
 
     std::string dir;
 };
