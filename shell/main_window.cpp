@@ -33,8 +33,10 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace tarvello {
 
@@ -383,6 +385,33 @@ void MainWindow::keep_client_size() {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
     keep_client_size();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A click on the greyed window (its title bar, say) makes the window
+    // manager activate it, and the keys then went to a window that takes
+    // none while the dialog above it waited for them. Hand the activation
+    // back to that dialog, as a modal dialog's toolkit does.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !isEnabled()) {
+        if (QPointer<QWidget> dialog = window_in_charge()) {
+            QTimer::singleShot(0, dialog, [dialog] {
+                dialog->raise();
+                dialog->activateWindow();
+            });
+        }
+    }
+}
+
+QWidget* MainWindow::window_in_charge() const {
+    const QWindow* own = windowHandle();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w != this && w->isVisible() && w->isEnabled() && w->windowHandle() != nullptr &&
+            w->windowHandle()->transientParent() == own) {
+            return w;
+        }
+    }
+    return nullptr;
 }
 
 bool MainWindow::grant_close() {

@@ -199,6 +199,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
@@ -211,6 +212,10 @@ private:
     QString answered_tip_;
     QPalette answered_palette_;
     bool answered_fill_ = false;
+
+    // The dialog the keyboard belongs to while the window is disabled: the
+    // visible, enabled window kept above this one, or none.
+    QWidget* window_in_charge() const;
 
     void build_controls();
     void build_menu();

@@ -12,12 +12,17 @@
 #include "shell/message_dialog.h"
 #include "shell/quit_dialog.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QTest>
 #include <QWindow>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tarvello::testing {
 namespace {
@@ -52,6 +57,49 @@ TEST(DialogWindows, OwnedByTheMainWindowWithOnlyTheirOwnTitleBarButtons) {
             c.close_box ? Qt::WindowFlags(Qt::WindowSystemMenuHint) : Qt::WindowFlags();
         EXPECT_EQ(flags & ~menu, expected);
     }
+}
+
+TEST(DialogWindows, AClickOnTheGreyedMainWindowHandsTheKeyboardBackToTheDialog) {
+    // The window manager activates the main window when its title bar is
+    // clicked; the keys must still reach the dialog that waits for them.
+    FilesRig rig(true);
+    rig.load(rig.write_file("chip.dat", pattern(512)));
+    MainWindow& main = rig.main_window();
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+        QWidget* window;
+    };
+    const Case cases[] = {
+        {"read", [&] { main.read_command(); }, rig.app->read_dialog.get()},
+        {"write", [&] { main.write_command(); }, rig.app->write_dialog.get()},
+        {"type", [&] { main.type_command(); }, rig.app->type_dialog.get()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open();
+        FilesRig::settle();
+        ASSERT_TRUE(c.window->isVisible());
+        ASSERT_FALSE(main.isEnabled());
+        // What the window manager does on the click: it makes the main
+        // window the active one, whatever the program thinks of that.
+        QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+            main.windowHandle(), Qt::ActiveWindowFocusReason);
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::activeWindow() == c.window; }, 1000));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->window(), c.window);
+        // Escape there is the dialog's Cancel.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        FilesRig::settle();
+        EXPECT_FALSE(c.window->isVisible());
+        EXPECT_TRUE(main.isEnabled());
+    }
+    // An enabled main window keeps its activation.
+    main.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+    FilesRig::settle();
+    EXPECT_EQ(QApplication::activeWindow(), &main);
 }
 
 TEST(DialogWindows, WideEnoughForTheirCaptions) {
