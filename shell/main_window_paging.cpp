@@ -88,8 +88,10 @@ void MainWindow::show_page() {
             }
         }
     }
-    // The menu's Find follows its button.
-    find_action->setEnabled(find_button->isEnabled());
+    // The menu's Find follows its button, whether or not a dialog has
+    // disabled the window for now (Find itself turns the page from its
+    // dialog).
+    find_action->setEnabled(find_button->isEnabledTo(this));
     set_screen_cursor(false);
     ascii_grid->setSelection(0, 0);
     hex_grid->setSelection(0, 0);

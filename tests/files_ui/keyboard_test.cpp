@@ -155,6 +155,26 @@ TEST(Shortcuts, AnOpenEditIsCommittedBeforeTheCommand) {
     EXPECT_EQ(rig->image()[0], was_5a ? 0xA5 : 0x5A);
 }
 
+TEST(Shortcuts, FindIsStillThereAfterAFind) {
+    // Find turns the page from its dialog, while the main window is
+    // disabled; the menu item and Ctrl+F must come back with the window.
+    auto rig = loaded_rig();
+    MainWindow& main = rig->main_window();
+    for (const char* address : {"300", "16"}) {
+        SCOPED_TRACE(address);
+        press(QKeySequence(QStringLiteral("Ctrl+F")));
+        ASSERT_TRUE(rig->app->find_dialog->isVisible());
+        type_keys(QString::fromLatin1(address));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        FilesRig::settle();
+        ASSERT_FALSE(rig->app->find_dialog->isVisible());
+        EXPECT_TRUE(main.find_action->isEnabled());
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        FilesRig::settle();
+    }
+}
+
 TEST(PageKeys, WorkWhereverTheMainWindowHasTheFocus) {
     struct Case {
         const char* keys;
