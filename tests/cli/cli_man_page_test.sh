@@ -13,7 +13,7 @@ for option in $options; do
     # troff writes a minus as \-.
     grep -qF -- "${option//-/\\-}" "$page" || fail "$option is in --help but not in $page"
 done
-for status in 0 1 2 3 4 130 143; do
+for status in 0 1 2 3 4 129 130 143; do
     grep -qE "^ *$status " help.txt || fail "exit status $status is not in --help"
     grep -qE "^\.B(R)? $status" "$page" || fail "exit status $status is not in $page"
 done
