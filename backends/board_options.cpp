@@ -60,6 +60,13 @@ BoardOptions::BoardOptions()
                                  "not list as a parallel port (a card the kernel does not know). "
                                  "Raw I/O at a wrong address drives whatever device is there.")) {}
 
+void BoardOptions::describe_sim_chip_default(const QString& default_chip) {
+    chip_.setDescription(
+        QStringLiteral(
+            "The chip in the simulated socket: 2764, 27128, 27256 or 27512 (default: %1).")
+            .arg(default_chip));
+}
+
 QStringList BoardOptions::take_simulate(const QStringList& arguments) {
     QStringList rest;
     for (int i = 0; i < arguments.size(); ++i) {

@@ -23,6 +23,10 @@ public:
     // arguments (the first, the program name, is kept) and remembers them.
     QStringList take_simulate(const QStringList& arguments);
 
+    // For a front end whose simulated socket holds another chip by default
+    // (the command line's holds the -t chip): the --sim-chip help names it.
+    void describe_sim_chip_default(const QString& default_chip);
+
     // Adds the options to the parser, so they are parsed and appear in
     // --help.
     void add_to(QCommandLineParser& parser) const;

@@ -1,6 +1,7 @@
 #include "cli/cli_arguments.h"
 
 #include "backends/board_options.h"
+#include "board/board_faults.h"
 #include "cli/cli_number.h"
 
 #include <QCommandLineOption>
@@ -80,6 +81,7 @@ bool takes_file(CliCommand c) {
 
 CliArguments parse_cli_arguments(const QStringList& arguments) {
     BoardOptions board_options;
+    board_options.describe_sim_chip_default(QStringLiteral("the -t chip"));
     const QStringList args = board_options.take_simulate(arguments);
 
     QCommandLineParser parser;
@@ -232,6 +234,14 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     if (result.type && result.backend.kind == BackendOptions::Kind::simulated &&
         !parser.isSet(QStringLiteral("sim-chip"))) {
         result.backend.sim_chip = std::stoi(std::string(chip_name(*result.type)));
+        // The fault switches' cell addresses were checked against the
+        // default chip; check them again against the one now in the socket.
+        for (const FaultSwitch& fault : result.backend.sim_faults) {
+            std::string error;
+            if (!parse_fault_switch(fault_text(fault), chip_size(*result.type), error)) {
+                return fail(QStringLiteral("--sim-fault: ") + QString::fromStdString(error));
+            }
+        }
     }
     const auto number = [&](const QCommandLineOption& option, std::optional<CliNumber>& out) {
         if (!parser.isSet(option)) {

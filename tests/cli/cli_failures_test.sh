@@ -21,6 +21,13 @@ run 2 "${sim[@]}" read out.bin
 expect_err "-t 2764"
 run 2 "${sim[@]}" -t 2764 frob
 expect_err "unknown command 'frob'"
+# Without --sim-chip the socket holds the -t chip: a fault's cell address
+# is checked against that chip, not the default 27512.
+for chip in "" "--sim-chip 2764"; do
+    # shellcheck disable=SC2086 # $chip is empty or two words
+    run 2 --simulate $chip -t 2764 --sim-fault stuck=0x2000 blank
+    expect_err "--sim-fault: stuck: address 0x2000 is outside the 8192 bytes of the chip"
+done
 [ -e out.bin ] && fail "a usage error made out.bin"
 
 # 3: no board.
