@@ -1,6 +1,7 @@
 #include "cli/chip_session.h"
 
 #include "cli/cli_text.h"
+#include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
 #include "operations/stop_signals.h"
 
@@ -185,6 +186,13 @@ StepResult ChipSession::write(std::int32_t start, std::int32_t count, const std:
     case WriteOutcome::success:
         break;
     case WriteOutcome::write_error:
+        if (r.acknowledge_stuck_high) {
+            // Still a byte that did not program (exit 1, as scripts expect of
+            // a failed write), but the words name the board, not the chip.
+            result = negative("byte at " + cli_hex_address(r.address) +
+                              " did not program: " + acknowledge_stuck_high_reason() + holds);
+            break;
+        }
         if (r.pulses == 0) {
             // A byte meant to stay erased is read, not pulsed: a pulse can
             // only clear bits, so nothing the board does would help.

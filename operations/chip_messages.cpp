@@ -68,6 +68,11 @@ std::string board_check_message(BoardCheck check) {
     return {};
 }
 
+std::string acknowledge_stuck_high_reason() {
+    return "the board's pulse acknowledge never went low, so no pulse was given: check the "
+           "board and its power";
+}
+
 std::string board_lost_after_message() {
     return board_check_message(BoardCheck::no_answer) +
            "\nIt stopped answering during the operation: its result does not count.";
@@ -113,6 +118,9 @@ std::string write_message(const WriteResult& result) {
     case WriteOutcome::success:
         return "Writing successful!";
     case WriteOutcome::write_error:
+        if (result.acknowledge_stuck_high) {
+            return "Write error at " + at + ": " + acknowledge_stuck_high_reason() + ".";
+        }
         if (result.pulses == 0) {
             // A byte meant to stay erased is read, not pulsed: a pulse can
             // only clear bits, so nothing the board does would help.

@@ -31,6 +31,11 @@ std::string board_check_message(BoardCheck check);
 // The board answered before the loop but not after it.
 std::string board_lost_after_message();
 
+// Why a write failed when the board's acknowledge line is stuck high, as a
+// clause without the address: "the board's pulse acknowledge never went
+// low, ...". Both front ends put it after their own naming of the byte.
+std::string acknowledge_stuck_high_reason();
+
 // "Port error while writing at $01A3: <reason>".
 std::string port_error_message(const std::string& operation_word, std::int32_t address,
                                const std::string& reason);

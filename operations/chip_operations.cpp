@@ -179,6 +179,7 @@ WriteResult write_chip(Programmer& programmer, std::int32_t chip_start, std::int
         switch (byte.end) {
         case End::wrong_value:
             result.outcome = WriteOutcome::write_error;
+            result.acknowledge_stuck_high = byte.acknowledge_stuck_high;
             break;
         case End::no_acknowledge:
             result.outcome = WriteOutcome::pulse_timeout;

@@ -91,6 +91,10 @@ struct WriteResult {
     std::uint8_t wanted = 0;
     std::uint8_t read = 0;
     int pulses = 0;
+    // write_error: the board's acknowledge line is stuck high, so the byte's
+    // pulses were ended as soon as they were asked for and none was given.
+    // The board is at fault, not the chip.
+    bool acknowledge_stuck_high = false;
     // cancelled by a signal while the byte at `address` was being pulsed:
     // that byte may hold some of its zero bits.
     bool interrupted = false;

@@ -203,7 +203,14 @@ void Programmer::clock_address_latch(std::uint8_t which) {
 }
 
 std::uint8_t Programmer::read_status(std::uint8_t mask) {
-    return static_cast<std::uint8_t>(port_.read_status() & mask);
+    // The end-of-pulse wait polls the port itself; every other status read
+    // is taken with no pulse requested, when a working board holds its
+    // acknowledge low. A read through a failed port tells nothing.
+    const std::uint8_t status = port_.read_status();
+    if (port_.error().empty()) {
+        idle_acknowledge_ = (status & status_acknowledge) != 0 ? Line::high : Line::low;
+    }
+    return static_cast<std::uint8_t>(status & mask);
 }
 
 // --- detection -----------------------------------------------------------------
@@ -495,10 +502,12 @@ bool Programmer::programming_pulse() {
     // pulse anyway: the programming voltage must not stay on. A signal that
     // ends the program ends the wait at once for the same reason.
     bool acknowledged = false;
+    acknowledged_at_first_read_ = false;
     const auto start = clock();
     for (unsigned polls = 1; !interrupted(); ++polls) {
-        if (read_status(status_acknowledge) == status_acknowledge) {
+        if ((port_.read_status() & status_acknowledge) != 0) {
             acknowledged = true;
+            acknowledged_at_first_read_ = polls == 1;
             break;
         }
         if (polls % polls_per_clock_check == 0 && clock() - start >= pulse_timeout) {
@@ -566,16 +575,27 @@ Programmer::ByteProgramming Programmer::program_byte_checked(std::uint8_t value)
     }
     // Programming only turns bits from 1 to 0, so a read-back below the
     // value can never reach it: stop trying at once.
+    bool every_wait_ended_at_once = true;
     do {
         if (interrupted() || !write_byte(value)) {
             return pulse_failed();
         }
+        every_wait_ended_at_once = every_wait_ended_at_once && acknowledged_at_first_read_;
         ++result.pulses;
         result.read = read_byte();
     } while (result.pulses != max_tries && result.read > value);
 
     if (result.read != value) {
         result.end = End::wrong_value;
+        // A real pulse lasts about a millisecond, hundreds of status reads,
+        // so an acknowledge already high at the first read after the request
+        // means the line does not follow the pulse. That alone does not
+        // prove it, though: a board whose pulse ends within one port access
+        // (the simulated board can be set so) shows the same. Such a board
+        // still holds the line low while idle, so the idle read decides: a
+        // line high there too and at once after every request is stuck, and
+        // the byte never had a pulse.
+        result.acknowledge_stuck_high = every_wait_ended_at_once && idle_acknowledge_ == Line::high;
         return result;
     }
     // Over-programming: twice as many pulses again as it took, for a margin

@@ -126,6 +126,13 @@ public:
         End end = End::verified;
         int pulses = 0;
         std::uint8_t read = 0;
+        // wrong_value only: the acknowledge line, not the chip, failed the
+        // byte. It read high at the last status read with no pulse
+        // requested, and every pulse of the trying phase found it already
+        // high at the first status read after the request, so each wait
+        // ended at once and the request fell before the board's timer had
+        // run: no pulse was given at all.
+        bool acknowledge_stuck_high = false;
     };
     ByteProgramming program_byte_checked(std::uint8_t value);
     bool program_byte(std::uint8_t value) {
@@ -176,6 +183,16 @@ private:
     BoardMode held_board_mode_ = BoardMode::none;
     // Detection probes an unknown board: nothing is left out while it runs.
     bool probing_ = false;
+
+    // The acknowledge line as the status reads saw it, kept from the bytes
+    // those reads return anyway (no extra port access). Idle: the last read
+    // outside a pulse (the detection's and the board check's echo reads),
+    // when the line should be low; unknown until one went through.
+    enum class Line : std::uint8_t { unknown, low, high };
+    Line idle_acknowledge_ = Line::unknown;
+    // The last pulse's wait found the acknowledge high at its first read,
+    // without ever seeing it low.
+    bool acknowledged_at_first_read_ = false;
 };
 
 } // namespace tarvello

@@ -25,6 +25,14 @@ expect_err "blank: read error at 0x0100"
 run 3 "${sim[@]}" --sim-fault no-ack -t 2764 write pattern.bin
 expect_err "write: the board did not end the programming pulse at 0x0000; no byte was programmed"
 
+# An acknowledge stuck high ends every pulse as soon as it is asked for: the
+# byte fails (exit 1, as any byte that did not program), but the words name
+# the board, and the chip stays blank.
+run 1 "${sim[@]}" --sim-fault ack-stuck-high -t 2764 write pattern.bin
+expect_err "write: byte at 0x0000 did not program: the board's pulse acknowledge never went low, so no pulse was given: check the board and its power; no byte was programmed"
+same <(bytes chip.bin 0 8192) <(erased 8192)
+rm chip.bin
+
 # A slow acknowledge is still an acknowledge.
 run 0 "${sim[@]}" --sim-fault slow-ack=50 -t 2764 write pattern.bin --count 64
 same <(bytes chip.bin 0 64) <(bytes pattern.bin 0 64)

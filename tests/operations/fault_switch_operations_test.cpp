@@ -142,9 +142,11 @@ TEST(FaultSwitches, EachOperationSaysWhatHappenedAndLeavesTheBoardIdle) {
         {"slow-ack=100000", Operation::write,
          "Write error at $00F0: the board did not end the programming pulse", Chip::as_before},
         // Every pulse seems over at once: the protocol ends it early, the
-        // board programs nothing, and the byte never verifies.
-        {"ack-stuck-high", Operation::write, "Write error at $00F0: wanted ", Chip::as_before,
-         true},
+        // board programs nothing, and the message blames the board.
+        {"ack-stuck-high", Operation::write,
+         "Write error at $00F0: the board's pulse acknowledge never went low, so no pulse was "
+         "given: check the board and its power.",
+         Chip::as_before, true},
         {"ack-stuck-high", Operation::empty_test, "Eprom is empty!", Chip::as_before},
         {"unplug-after=3000", Operation::write, "Write error at $", Chip::as_before},
         {"unplug-after=3000", Operation::compare, "DATA is not equal!", Chip::as_before},
@@ -191,6 +193,51 @@ TEST(FaultSwitches, EachOperationSaysWhatHappenedAndLeavesTheBoardIdle) {
             if (!c.violations_expected) {
                 EXPECT_EQ(r.board->protocol_violations(), 0u) << r.board->violation_log().front();
             }
+        }
+    }
+}
+
+// A board whose pulse ends within a single status read or port access shows
+// its acknowledge at the first read after every request, just as a line
+// stuck high does. Its pulses are real, though: a byte it fails to program
+// is still the chip's failure, with the read-back and the pulse count.
+TEST(FaultSwitches, AShortButRealPulseStillBlamesTheByte) {
+    using Unit = PulseTiming::Unit;
+    struct ShortCase {
+        const char* what;
+        PulseTiming timing;
+        const char* fault;
+        ChipType selected;
+        const char* message_start;
+    };
+    const char* byte_failure = "Write error at $00F0: wanted ";
+    const ShortCase cases[] = {
+        {"right type", {Unit::status_reads, 1}, "", ChipType::eprom_2764, "Writing successful!"},
+        {"right type", {Unit::port_accesses, 1}, "", ChipType::eprom_2764, "Writing successful!"},
+        // The 27512's pulse puts the programming voltage on pin 22, which a
+        // 2764 does not take there: no cell changes.
+        {"27512 selected", {Unit::status_reads, 1}, "", ChipType::eprom_27512, byte_failure},
+        {"27512 selected", {Unit::port_accesses, 1}, "", ChipType::eprom_27512, byte_failure},
+        {"stuck cell",
+         {Unit::status_reads, 1},
+         "stuck=0x100",
+         ChipType::eprom_2764,
+         "Write error at $0100: wanted $"},
+    };
+    for (const BoardMode mode : {BoardMode::unidirectional, BoardMode::bidirectional}) {
+        for (const ShortCase& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " +
+                         (c.timing.unit == Unit::status_reads ? "status reads" : "accesses") +
+                         (mode == BoardMode::unidirectional ? ", uni" : ", bi"));
+            FaultyRun r = open_with(mode, c.fault);
+            ASSERT_EQ(r.detection.usable, mode) << r.detection.problem;
+            r.board->pulse_timing = c.timing;
+            r.programmer.chip_type = c.selected;
+            r.programmer.reset_programmer();
+            r.run(Operation::write);
+            EXPECT_EQ(r.message.substr(0, std::string(c.message_start).size()), c.message_start)
+                << r.message;
+            EXPECT_EQ(r.message.find("acknowledge"), std::string::npos) << r.message;
         }
     }
 }
