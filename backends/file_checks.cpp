@@ -1,12 +1,11 @@
 #include "backends/file_checks.h"
 
+#include "buffer/data_file.h"
+
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace tarvello {
 
@@ -32,14 +31,6 @@ const char* kind_of(mode_t mode) {
     return "not a regular file";
 }
 
-// The file a path names once every symbolic link on the way is followed;
-// the path itself when it does not exist yet (its folder is followed).
-std::string link_target(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : resolved.string();
-}
-
 } // namespace
 
 std::string check_output_file(const std::string& path, const std::string& role) {
@@ -54,10 +45,15 @@ std::string check_output_file(const std::string& path, const std::string& role) 
         return system_reason(path, role.c_str(), errno);
     }
     // It does not exist: its folder must, or the file could never be made.
-    std::string folder = std::filesystem::path(link_target(path)).parent_path().string();
-    if (folder.empty()) {
-        folder = ".";
+    // For a dangling link that is the folder of the file the link names,
+    // where the write-back will make it.
+    int error = 0;
+    const std::string target = save_target_path(path, error);
+    if (error != 0) {
+        return system_reason(path, role.c_str(), error);
     }
+    const std::filesystem::path parent = std::filesystem::path(target).parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : parent.string();
     struct stat dir {};
     if (::stat(folder.c_str(), &dir) != 0) {
         return path + ": " + role + ": the folder " + folder + " does not exist";
@@ -69,62 +65,17 @@ std::string check_output_file(const std::string& path, const std::string& role) 
 }
 
 std::string write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const std::string target = link_target(path);
-    std::string folder = std::filesystem::path(target).parent_path().string();
-    if (folder.empty()) {
-        folder = ".";
+    const SaveResult saved = save_file_atomically(path, bytes.data(), bytes.size());
+    switch (saved.status) {
+    case SaveStatus::ok:
+        return {};
+    case SaveStatus::create_error:
+    case SaveStatus::exists:
+        return path + ": cannot create: " + saved.reason;
+    case SaveStatus::io_error:
+        break;
     }
-    std::string temporary =
-        folder + "/." + std::filesystem::path(target).filename().string() + ".XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0) {
-        return system_reason(temporary, "cannot create", errno);
-    }
-    // mkstemp makes the file 0600; the image keeps the mode it had, or gets
-    // the usual one for a new file.
-    mode_t mode = 0;
-    struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    int error_number = 0;
-    const char* what = "cannot write";
-    if (::fchmod(fd, mode) != 0) {
-        error_number = errno;
-        what = "cannot set the permissions of";
-    }
-    std::size_t done = 0;
-    while (error_number == 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error_number = errno;
-        } else {
-            done += static_cast<std::size_t>(n);
-        }
-    }
-    if (error_number == 0 && ::fsync(fd) != 0) {
-        error_number = errno;
-    }
-    if (::close(fd) != 0 && error_number == 0) {
-        error_number = errno;
-    }
-    if (error_number == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        error_number = errno;
-        ::unlink(temporary.c_str());
-        return system_reason(target, "cannot replace", error_number);
-    }
-    if (error_number != 0) {
-        ::unlink(temporary.c_str());
-        return system_reason(temporary, what, error_number);
-    }
-    return {};
+    return path + ": cannot write: " + saved.reason;
 }
 
 } // namespace tarvello

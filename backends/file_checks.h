@@ -14,11 +14,11 @@ namespace tarvello {
 std::string check_output_file(const std::string& path, const std::string& role);
 
 // Replaces the file at `path` with `bytes` so that at no moment a reader, or
-// a crash, sees half of it: written to a new file beside the target, synced
-// and renamed over it. A symbolic link is followed to the file it points to
-// (the link stays a link), and that file's permission bits are kept; a new
-// file gets 0666 less the umask. Returns the reason on failure, empty on
-// success.
+// a crash, sees half of it: the image files' own save (save_file_atomically),
+// written to a new file beside the target, synced and renamed over it. A
+// symbolic link is followed to the file it names, made there when a dangling
+// link names a file not yet made; the link stays a link, and the file's
+// permission bits are kept. Returns the reason on failure, empty on success.
 std::string write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 } // namespace tarvello

@@ -270,6 +270,12 @@ std::string SaveResult::message() const {
     return "Save error: " + reason;
 }
 
+std::string save_target_path(const std::string& path, int& error) {
+    SaveTarget target;
+    error = find_save_target(path, target);
+    return error == 0 ? target.path : std::string();
+}
+
 DataFileIo DataFileIo::system() {
     DataFileIo io;
     io.read = [](int fd, void* buf, std::size_t count) { return ::read(fd, buf, count); };

@@ -138,6 +138,13 @@ SaveResult save_data_file(const std::string& path, const std::uint8_t* data, std
                           const DataFileIo& io = DataFileIo::system(),
                           Overwrite overwrite = Overwrite::allowed);
 
+// The name a save to `path` (Overwrite::allowed) writes to: the end of its
+// chain of symbolic links, a relative link taken from the folder it is in,
+// whether that file exists yet or not; `path` itself when it is no link.
+// Empty, with `error` set to the errno, when the chain cannot be followed (a
+// loop of links, a folder that may not be searched).
+std::string save_target_path(const std::string& path, int& error);
+
 // The same save for `size` bytes of any content and length.
 SaveResult save_file_atomically(const std::string& path, const std::uint8_t* data, std::size_t size,
                                 const DataFileIo& io = DataFileIo::system(),

@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace tarvello {
@@ -131,6 +133,73 @@ TEST(OutputFiles, TheWriteBackFollowsASymlinkAndKeepsThePermissions) {
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
+}
+
+// --sim-image through symbolic links, relative ones as a user makes them:
+// the chip goes to the file at the end of the chain, made there when it does
+// not exist yet, and every link stays as it was. A link into a folder that
+// does not exist is refused at start, naming that folder.
+TEST(OutputFiles, TheChipImageThroughASymlinkIsTheFileItNames) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> links; // name, what it points to
+        const char* given;                                      // --sim-image
+        const char* written;                                    // "" when refused
+    };
+    const Case cases[] = {
+        {"link to a file", {{"link.bin", "real/chip.bin"}}, "link.bin", "real/chip.bin"},
+        {"dangling link", {{"link.bin", "real/new.bin"}}, "link.bin", "real/new.bin"},
+        {"chain ending in a dangling link",
+         {{"link.bin", "real/new.bin"}, {"link2.bin", "link.bin"}},
+         "link2.bin",
+         "real/new.bin"},
+        {"link into a missing folder", {{"lost.bin", "nowhere/chip.bin"}}, "lost.bin", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        fs::create_directory(dir.path / "real");
+        {
+            std::ofstream out(dir.path / "real" / "chip.bin", std::ios::binary);
+            out << "old";
+        }
+        for (const auto& [name, target] : c.links) {
+            fs::create_symlink(target, dir.path / name);
+        }
+        const bool made = *c.written != '\0' && std::string(c.written) != "real/chip.bin";
+        BackendOptions o = simulated_2764();
+        o.sim_image = (dir.path / c.given).string();
+        OpenedPort opened = open_backend(o);
+        if (*c.written == '\0') {
+            EXPECT_EQ(opened.port, nullptr);
+            EXPECT_NE(opened.error.find("nowhere does not exist"), std::string::npos)
+                << opened.error;
+        } else {
+            ASSERT_NE(opened.port, nullptr) << opened.error;
+            ASSERT_TRUE(opened.finish);
+            EXPECT_EQ(opened.finish(), "");
+            // The old file's three bytes were loaded into the blank chip.
+            std::string chip(8192, '\xFF');
+            if (!made) {
+                chip.replace(0, 3, "old");
+            }
+            const std::string saved = read_file(dir.path / c.written);
+            EXPECT_EQ(saved.size(), chip.size());
+            EXPECT_TRUE(saved == chip);
+        }
+        for (const auto& [name, target] : c.links) {
+            std::error_code ec;
+            EXPECT_EQ(fs::read_symlink(dir.path / name, ec), target)
+                << name << ": " << ec.message();
+        }
+        // Nothing else: no temporary file, no plain file in a link's place.
+        std::size_t entries = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(dir.path)) {
+            (void)entry;
+            ++entries;
+        }
+        EXPECT_EQ(entries, 2 + c.links.size() + (made ? 1 : 0));
+    }
 }
 
 TEST(OutputFiles, AWriteBackThatCannotBeMadeSaysWhy) {
