@@ -221,8 +221,12 @@ StepResult ChipSession::write(std::int32_t start, std::int32_t count, const std:
         result.message += holds;
         break;
     case WriteOutcome::port_error:
+        // The port may have failed after the byte's pulses, in its
+        // read-back: the chip may already hold some or all of its zero bits.
         result = port_failure("writing", r.address, r.port_error);
-        result.message += holds;
+        result.message +=
+            (r.last_programmed >= r.start ? holds : "; no byte before it was programmed") + "; " +
+            cli_hex_address(r.address) + " may be partly programmed";
         break;
     }
     return after_loop(result, "writing", progress);

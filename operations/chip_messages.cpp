@@ -138,9 +138,15 @@ std::string write_message(const WriteResult& result) {
                    programmed_part(result);
         }
         return cancelled_at(result.address) + "\n" + programmed_part(result);
-    case WriteOutcome::port_error:
+    case WriteOutcome::port_error: {
+        // The port may have failed after the byte's pulses, in its
+        // read-back: the chip may already hold some or all of its zero bits.
+        const std::string partly = "; " + at + " may be partly programmed.";
         return port_error_message("writing", result.address, result.port_error) + "\n" +
-               programmed_part(result);
+               (result.last_programmed < 0
+                    ? "No byte before it was programmed" + partly
+                    : "Programmed: " + range(result.start, result.last_programmed) + partly);
+    }
     }
     return {};
 }

@@ -73,13 +73,18 @@ if [ -z "$stop" ]; then
 else
     stop=$((16#$stop))
     [ "$stop" -gt 0 ] || fail "$last: failed at the first byte, not in the middle of the loop"
-    expect_err "0x0000-$(printf '0x%04X' $((stop - 1))) hold the file"
+    expect_err "0x0000-$(printf '0x%04X' $((stop - 1))) hold the file; $(printf '0x%04X' "$stop") may be partly programmed"
     same <(bytes chip.bin 0 "$stop") <(bytes pattern.bin 0 "$stop")
     # The failure may come after the failed byte's pulse (in its read-back),
     # so that byte may hold its value; past it the chip is still erased.
     rest=$((stop + 1))
     same <(bytes chip.bin "$rest" $((8192 - rest))) <(erased $((8192 - rest)))
 fi
+# The port fails on the first byte (after the checks before the loop): none
+# before it holds the file.
+rm -f chip.bin
+run 3 "${sim[@]}" --sim-fault port-error-after=200 -t 2764 write pattern.bin
+expect_err "write: port error while writing at 0x0000: simulated port: Input/output error; no byte before it was programmed; 0x0000 may be partly programmed"
 
 # A port that cannot read what the board returns in this mode.
 case $mode in

@@ -186,7 +186,8 @@ TEST(PortError, EndsTheLoopAtItsByteAndIsClearedForTheNext) {
 }
 
 // A write that meets a port error stops pulsing at once and says how far
-// the chip got.
+// the chip got. The error may come after the failing byte's pulses, in its
+// read-back, so that byte is named as perhaps partly programmed.
 TEST(PortError, WriteStopsAndNamesWhatWasProgrammed) {
     Rig rig(BoardMode::bidirectional);
     NullProgress quiet;
@@ -198,9 +199,18 @@ TEST(PortError, WriteStopsAndNamesWhatWasProgrammed) {
     const std::uint64_t pulses = rig.board.pulse_requests();
     EXPECT_EQ(rig.board.programming_pulses(r.address + 1), 0u);
     EXPECT_EQ(rig.board.pulse_requests(), pulses);
-    EXPECT_NE(write_message(r).find("\nProgrammed: $0000 to " + hex_address(r.address - 1)),
-              std::string::npos)
-        << write_message(r);
+    EXPECT_EQ(write_message(r), "Port error while writing at " + hex_address(r.address) +
+                                    ": PPWDATA: Input/output error\nProgrammed: $0000 to " +
+                                    hex_address(r.address - 1) + "; " + hex_address(r.address) +
+                                    " may be partly programmed.");
+
+    WriteResult at_start;
+    at_start.outcome = WriteOutcome::port_error;
+    at_start.start = at_start.address = 0x0100;
+    at_start.port_error = "PPWDATA: Input/output error";
+    EXPECT_EQ(write_message(at_start),
+              "Port error while writing at $0100: PPWDATA: Input/output error\nNo byte before it "
+              "was programmed; $0100 may be partly programmed.");
 }
 
 // A port that raises the stop flag after a number of status reads: a signal
