@@ -389,6 +389,11 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
+    // The splash and every dialog disable the window; each time it comes
+    // back without an image, the keyboard goes back to a safe place.
+    if (event->type() == QEvent::EnabledChange && isEnabled()) {
+        park_keyboard();
+    }
     // A click on the greyed window (its title bar, say) makes the window
     // manager activate it, and the keys then went to a window that takes
     // none while the dialog above it waited for them. Hand the activation

@@ -191,6 +191,14 @@ public:
     void commit_hex_editor();
     void commit_ascii_editor();
 
+    // Without an image the grids are disabled, and the window would give
+    // the keyboard to its first toolbar button, Exit, where a stray Space
+    // ended the program. Until the first image puts it in the hex grid, the
+    // window's client area holds it: the shortcuts work, Tab reaches the
+    // buttons, and no key runs a command by itself. Done each time the
+    // window is enabled again (after the splash and after every dialog).
+    void park_keyboard();
+
     // After a chip command's board check: while the board does not answer
     // the hardware status says "NO HARDWARE!" in red; when it answers again
     // the status the detection found comes back.

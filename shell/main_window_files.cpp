@@ -38,6 +38,12 @@ void MainWindow::show_data_status(const QString& text, const QColor& background)
     set_label_colours(data_status_label, background, colour_lime);
 }
 
+void MainWindow::park_keyboard() {
+    if (!app_.image.data_loaded) {
+        centralWidget()->setFocus();
+    }
+}
+
 void MainWindow::enable_after_image(bool chip_commands) {
     save_button->setEnabled(true);
     save_action->setEnabled(true);

@@ -51,6 +51,40 @@ void press(QKeySequence keys) {
     FilesRig::settle();
 }
 
+TEST(NoImage, AStrayKeyRunsNoToolbarButton) {
+    // Before the first image the grids are disabled; the keyboard must not
+    // sit on the first toolbar button (Exit), where Space or Enter would run
+    // it. The shortcuts still work, and Tab still reaches the buttons.
+    for (const int key : {int(Qt::Key_Space), int(Qt::Key_Return)}) {
+        SCOPED_TRACE(key == Qt::Key_Space ? "Space" : "Return");
+        FilesRig rig(true);
+        MainWindow& main = rig.main_window();
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        FilesRig::settle();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(qobject_cast<QPushButton*>(focus), nullptr)
+            << "a button has the focus: "
+            << qobject_cast<QPushButton*>(focus)->toolTip().toStdString();
+        QTest::keyClick(focus, static_cast<Qt::Key>(key));
+        FilesRig::settle();
+        EXPECT_FALSE(rig.program_ended());
+        EXPECT_FALSE(rig.quit_dialog_up());
+        press(QKeySequence(QStringLiteral("F5")));
+        EXPECT_TRUE(rig.app->read_dialog->isVisible());
+        press_key_in(rig.app->read_dialog.get(), Qt::Key_Escape);
+        EXPECT_FALSE(rig.app->read_dialog->isVisible());
+        // Back from the dialog, still no button.
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        FilesRig::settle();
+        EXPECT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_NE(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+    }
+}
+
 TEST(NewImage, PutsTheKeyboardInTheHexGrid) {
     // Before the first image the grids are disabled and a toolbar button
     // holds the focus; a keyboard user who loads or reads with the keys must
