@@ -63,7 +63,7 @@ void FindDialog::ok_command() {
     main.ascii_grid->setSelection(col, row);
     main.hex_grid->setSelection(col, row);
     setVisible(false);
-    main.hex_grid->setFocus();
+    main.return_keyboard_to(main.hex_grid);
 }
 
 void FindDialog::cancel_command() {

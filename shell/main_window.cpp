@@ -100,6 +100,15 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     build_controls();
     build_menu();
     build_keyboard();
+    // Where the keyboard was when it left the window (to a dialog, another
+    // program, or nowhere as the window was disabled): it goes back there.
+    focus_watch_ = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget* old_focus, QWidget* new_focus) {
+                               if (old_focus != nullptr && old_focus->window() == this &&
+                                   (new_focus == nullptr || new_focus->window() != this)) {
+                                   keyboard_home_ = old_focus;
+                               }
+                           });
 
     // Both dialogs offer the image formats; the open dialog starts with an
     // empty name, so that no pattern hides the HEX and S-record files.
@@ -127,7 +136,10 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     center_on_screen(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    // Cut before the child widgets go: their destruction moves the focus.
+    disconnect(focus_watch_);
+}
 
 void MainWindow::build_controls() {
     auto* client = new QWidget(this);
@@ -389,10 +401,9 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 
 void MainWindow::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    // The splash and every dialog disable the window; each time it comes
-    // back without an image, the keyboard goes back to a safe place.
-    if (event->type() == QEvent::EnabledChange && isEnabled()) {
-        park_keyboard();
+    if ((event->type() == QEvent::EnabledChange && isEnabled()) ||
+        (event->type() == QEvent::ActivationChange && isActiveWindow() && isEnabled())) {
+        return_keyboard();
     }
     // A click on the greyed window (its title bar, say) makes the window
     // manager activate it, and the keys then went to a window that takes

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPalette>
+#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -191,13 +192,18 @@ public:
     void commit_hex_editor();
     void commit_ascii_editor();
 
-    // Without an image the grids are disabled, and the window would give
-    // the keyboard to its first toolbar button, Exit, where a stray Space
-    // ended the program. Until the first image puts it in the hex grid, the
-    // window's client area holds it: the shortcuts work, Tab reaches the
-    // buttons, and no key runs a command by itself. Done each time the
-    // window is enabled again (after the splash and after every dialog).
-    void park_keyboard();
+    // Where the keyboard goes when the window is enabled or activated again
+    // (after the splash, a dialog, a message, another program's window):
+    // back to the widget that had it when it left, if that can still take
+    // it. Qt would otherwise give it to the first toolbar button, Exit,
+    // where a stray Space ended the program. Without such a widget it goes
+    // to the hex grid, or with no image (the grids disabled) to the client
+    // area: the shortcuts work, Tab reaches the buttons, and no key runs a
+    // command by itself.
+    void return_keyboard();
+    // Makes `widget` the keyboard's place now and after the next dialog
+    // (a new image, a found address: the hex grid).
+    void return_keyboard_to(QWidget* widget);
 
     // After a chip command's board check: while the board does not answer
     // the hardware status says "NO HARDWARE!" in red; when it answers again
@@ -220,6 +226,10 @@ private:
     QString answered_tip_;
     QPalette answered_palette_;
     bool answered_fill_ = false;
+
+    // The widget that had the keyboard when it last left this window.
+    QPointer<QWidget> keyboard_home_;
+    QMetaObject::Connection focus_watch_;
 
     // The dialog the keyboard belongs to while the window is disabled: the
     // visible, enabled window kept above this one, or none.

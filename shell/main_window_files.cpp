@@ -38,10 +38,20 @@ void MainWindow::show_data_status(const QString& text, const QColor& background)
     set_label_colours(data_status_label, background, colour_lime);
 }
 
-void MainWindow::park_keyboard() {
-    if (!app_.image.data_loaded) {
-        centralWidget()->setFocus();
+void MainWindow::return_keyboard() {
+    QWidget* home = keyboard_home_;
+    if (home == nullptr || home->window() != this || !home->isEnabledTo(this) ||
+        !home->isVisibleTo(this)) {
+        home = app_.image.data_loaded ? static_cast<QWidget*>(hex_grid) : centralWidget();
     }
+    if (focusWidget() != home) {
+        home->setFocus();
+    }
+}
+
+void MainWindow::return_keyboard_to(QWidget* widget) {
+    keyboard_home_ = widget;
+    widget->setFocus();
 }
 
 void MainWindow::enable_after_image(bool chip_commands) {
@@ -61,8 +71,8 @@ void MainWindow::enable_after_image(bool chip_commands) {
     // toolbar button that took it when the window first came up (the grids
     // are disabled until there is an image), where typing does nothing and
     // Space would run that button's command. The character grid keeps it.
-    if (focusWidget() != ascii_grid) {
-        hex_grid->setFocus();
+    if (focusWidget() != ascii_grid && keyboard_home_ != ascii_grid) {
+        return_keyboard_to(hex_grid);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "editor/string_grid.h"
 #include "operations/read_dialog.h"
 #include "operations/write_dialog.h"
+#include "shell/message_dialog.h"
 #include "shell/quit_dialog.h"
 
 #include <QAction>
@@ -82,6 +83,49 @@ TEST(NoImage, AStrayKeyRunsNoToolbarButton) {
         EXPECT_EQ(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_NE(qobject_cast<QPushButton*>(QApplication::focusWidget()), nullptr);
+    }
+}
+
+TEST(Keyboard, ComesBackFromEveryDialogToWhereItWas) {
+    // A keyboard user opens a dialog, closes it, and types on: the keys must
+    // reach the grid cell again, not the first toolbar button (Exit), which
+    // Qt gives the focus to when the window comes back.
+    struct Case {
+        const char* name;
+        const char* keys; // opens the dialog
+        int close_key;
+        std::function<QWidget*(FilesRig&)> dialog;
+    };
+    const Case cases[] = {
+        {"read", "F5", Qt::Key_Escape, [](FilesRig& r) { return r.app->read_dialog.get(); }},
+        {"write", "F6", Qt::Key_Escape, [](FilesRig& r) { return r.app->write_dialog.get(); }},
+        {"find", "Ctrl+F", Qt::Key_Escape, [](FilesRig& r) { return r.app->find_dialog.get(); }},
+        {"empty test message", "F8", Qt::Key_Return,
+         [](FilesRig& r) { return r.app->message_dialog.get(); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool ascii : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (ascii ? ", from the character grid" : ""));
+            auto rig = loaded_rig();
+            MainWindow& main = rig->main_window();
+            StringGrid* grid = ascii ? main.ascii_grid : main.hex_grid;
+            FilesRig::click_cell(grid, 3, 2);
+            ASSERT_EQ(QApplication::focusWidget(), grid);
+            press(QKeySequence(QString::fromLatin1(c.keys)));
+            QWidget* dialog = c.dialog(*rig);
+            ASSERT_TRUE(dialog->isVisible());
+            press_key_in(dialog, c.close_key);
+            FilesRig::settle();
+            ASSERT_FALSE(dialog->isVisible());
+            main.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+            FilesRig::settle();
+            EXPECT_EQ(QApplication::focusWidget(), grid);
+            type_keys(QStringLiteral("7"));
+            QLineEdit* editor = ascii ? main.ascii_editor : main.hex_editor;
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_EQ(editor->text(), QStringLiteral("7"));
+        }
     }
 }
 
