@@ -2,10 +2,8 @@
 
 #include "widgets/ui_style.h"
 
-#include "editor/string_grid.h"
-#include "operations/dialog_fields.h"
-#include "shell/main_window.h"
-#include "shell/tarvello_app.h"
+#include "editor/find_host.h"
+#include "widgets/number_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -13,10 +11,10 @@
 
 namespace tarvello {
 
-FindDialog::FindDialog(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Find"), 181, 95, BorderIcons::none,
+FindDialog::FindDialog(FindHost& host)
+    : DialogBase(host.main_window(), QStringLiteral("Find"), 181, 95, BorderIcons::none,
                  arial_font(13, true)),
-      app_(app) {
+      host_(host) {
     address_label = make_label(this, QStringLiteral("Find address: "), 12, 22);
     address_field = new QLineEdit(QStringLiteral("0"), this);
     address_field->setGeometry(112, 18, 45, 24);
@@ -33,12 +31,12 @@ FindDialog::FindDialog(TarvelloApp& app)
 }
 
 void FindDialog::on_show() {
-    app_.main_window->setEnabled(false);
+    host_.main_window()->setEnabled(false);
     address_field->setFocus();
 }
 
 void FindDialog::on_hide() {
-    app_.main_window->setEnabled(true);
+    host_.main_window()->setEnabled(true);
 }
 
 void FindDialog::address_field_changed() {
@@ -48,22 +46,15 @@ void FindDialog::address_field_changed() {
 void FindDialog::ok_command() {
     const QString text = address_field->text();
     const std::int32_t address = text.isEmpty() ? -1 : text.toInt();
-    if (address < 0 || address >= app_.image.data_size) {
-        app_.show_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"),
-                          FocusField::find_address);
+    if (address < 0 || address >= host_.image_size()) {
+        host_.show_find_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"));
         return;
     }
-    app_.page_number = address / 256;
-    MainWindow& main = *app_.main_window;
-    main.show_page();
     // The found byte is selected in both grids, and the hex grid takes the
     // keyboard, so Enter edits that byte.
-    const int col = address % 16;
-    const int row = address % 256 / 16;
-    main.ascii_grid->setSelection(col, row);
-    main.hex_grid->setSelection(col, row);
+    host_.show_found_address(address);
     setVisible(false);
-    main.return_keyboard_to(main.hex_grid);
+    host_.return_keyboard_to_hex_grid();
 }
 
 void FindDialog::cancel_command() {

@@ -8,13 +8,13 @@ class QPushButton;
 
 namespace tarvello {
 
-class TarvelloApp;
+class FindHost;
 
 // Jumps to the page that holds a typed address.
 class FindDialog : public DialogBase {
     Q_OBJECT
 public:
-    explicit FindDialog(TarvelloApp& app);
+    explicit FindDialog(FindHost& host);
 
     QLabel* address_label = nullptr;
     QLineEdit* address_field = nullptr;
@@ -30,7 +30,7 @@ protected:
     void on_hide() override;
 
 private:
-    TarvelloApp& app_;
+    FindHost& host_;
 };
 
 } // namespace tarvello

@@ -4,8 +4,7 @@
 
 #include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
-#include "shell/main_window.h"
-#include "shell/tarvello_app.h"
+#include "operations/operation_host.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -55,8 +54,8 @@ bool is_input(QEvent::Type type) {
 
 } // namespace
 
-ProgressWindow::ProgressWindow(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Programming"), 240, 190, BorderIcons::none,
+ProgressWindow::ProgressWindow(OperationHost& host)
+    : DialogBase(host.main_window(), QStringLiteral("Programming"), 240, 190, BorderIcons::none,
                  arial_font(13, true)) {
     now_label = make_label(this, QStringLiteral("now"), 14, 18, 27, 16);
     // Sizes itself to its text; 4 pixels wide while empty.
@@ -207,28 +206,19 @@ QString port_failure_text(const std::string& reason) {
     return QStringLiteral("Port error: ") + QString::fromStdString(reason);
 }
 
-namespace {
-
-// After every operation: what the backend has to say (trace, write-back).
-std::string backend_note(TarvelloApp& app) {
-    return app.opened_port.after_operation ? app.opened_port.after_operation() : std::string();
-}
-
-} // namespace
-
-ChipRun run_chip_operation(TarvelloApp& app, const ChipCommand& command,
+ChipRun run_chip_operation(OperationHost& host, const ChipCommand& command,
                            const std::function<void(ProgressSink&)>& loop) {
-    OperationScope running(app);
-    Programmer& programmer = app.programmer;
+    OperationScope running(host);
+    Programmer& programmer = host.programmer();
     // A port failure of an earlier command is not this one's: try anew.
     programmer.clear_port_error();
     ChipRun run;
     run.before = check_board(programmer, command.writes);
     if (!run.ran()) {
         programmer.reset_programmer();
-        app.main_window->show_board_answer(run.before != BoardCheck::no_answer);
+        host.show_board_answer(run.before != BoardCheck::no_answer);
         run.port_failure = programmer.port_error();
-        run.note = backend_note(app);
+        run.note = host.backend_note();
         return run;
     }
 
@@ -236,23 +226,23 @@ ChipRun run_chip_operation(TarvelloApp& app, const ChipCommand& command,
     if (hourglass_first) {
         set_screen_cursor(true);
     }
-    app.progress_window->begin_operation(command.caption, command.word, command.first,
-                                         command.count);
+    host.progress_window().begin_operation(command.caption, command.word, command.first,
+                                           command.count);
     if (!hourglass_first) {
         set_screen_cursor(true);
     }
-    ProgressWindowSink sink(*app.progress_window);
+    ProgressWindowSink sink(host.progress_window());
     loop(sink);
-    app.progress_window->end_operation();
+    host.progress_window().end_operation();
     set_screen_cursor(false);
     // A cable pulled during the loop leaves floating lines that look like
     // a board at work: ask it once more before its result is believed.
     const std::string loop_failure = programmer.port_error();
     run.answered_after = loop_failure.empty() ? programmer.board_answers() : true;
     programmer.reset_programmer();
-    app.main_window->show_board_answer(run.answered_after);
+    host.show_board_answer(run.answered_after);
     run.port_failure = programmer.port_error();
-    run.note = backend_note(app);
+    run.note = host.backend_note();
     return run;
 }
 
@@ -278,18 +268,18 @@ QString result_text(const ChipRun& run, bool loop_met_port_error, const std::str
     return text;
 }
 
-void run_empty_test(TarvelloApp& app) {
-    if (app.busy()) {
+void run_empty_test(OperationHost& host) {
+    if (host.busy()) {
         return;
     }
-    app.focus_return = FocusField::none;
+    host.set_focus_return(FocusField::none);
     EmptyTestResult result;
-    const ChipRun run =
-        run_chip_operation(app,
-                           {QStringLiteral("READ EPROM"), QStringLiteral("reading"),
-                            Hourglass::after_window, 0, chip_size(app.programmer.chip_type), false},
-                           [&](ProgressSink& sink) { result = empty_test(app.programmer, sink); });
-    app.show_message(
+    const ChipRun run = run_chip_operation(
+        host,
+        {QStringLiteral("READ EPROM"), QStringLiteral("reading"), Hourglass::after_window, 0,
+         chip_size(host.programmer().chip_type), false},
+        [&](ProgressSink& sink) { result = empty_test(host.programmer(), sink); });
+    host.show_message(
         QStringLiteral("EMPTY TEST"),
         result_text(run, result == EmptyTestOutcome::port_error, empty_test_message(result)));
 }

@@ -18,7 +18,7 @@ class QPushButton;
 
 namespace tarvello {
 
-class TarvelloApp;
+class OperationHost;
 
 // The progress window: which chip operation runs, the chip address it has
 // reached (in decimal and as the grid shows it), a bar, the time taken and
@@ -33,7 +33,7 @@ class TarvelloApp;
 class ProgressWindow : public DialogBase {
     Q_OBJECT
 public:
-    explicit ProgressWindow(TarvelloApp& app);
+    explicit ProgressWindow(OperationHost& host);
     ~ProgressWindow() override;
 
     QLabel* now_label = nullptr;         // "now"
@@ -140,7 +140,7 @@ struct ChipRun {
 // cursor restored before this returns, so the caller's result message
 // comes last. The hardware status shows "NO HARDWARE!" while the board
 // does not answer.
-ChipRun run_chip_operation(TarvelloApp& app, const ChipCommand& command,
+ChipRun run_chip_operation(OperationHost& host, const ChipCommand& command,
                            const std::function<void(ProgressSink&)>& loop);
 
 // The result message of a chip command: `message` (from chip_messages.h)
@@ -152,6 +152,6 @@ QString result_text(const ChipRun& run, bool loop_met_port_error, const std::str
 // The empty test command (toolbar "Empty Test", menu "&Empty test"): every
 // address of the chosen chip type is read six times; the outcome goes to the
 // message dialog under "EMPTY TEST".
-void run_empty_test(TarvelloApp& app);
+void run_empty_test(OperationHost& host);
 
 } // namespace tarvello

@@ -2,13 +2,13 @@
 
 #include "widgets/ui_style.h"
 
+#include "buffer/image_buffer.h"
 #include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
 #include "operations/dialog_checks.h"
-#include "operations/dialog_fields.h"
+#include "operations/operation_host.h"
 #include "operations/progress_window.h"
-#include "shell/main_window.h"
-#include "shell/tarvello_app.h"
+#include "widgets/number_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,10 +19,10 @@
 
 namespace tarvello {
 
-ReadDialog::ReadDialog(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("READ"), 214, 115, BorderIcons::none,
+ReadDialog::ReadDialog(OperationHost& host)
+    : DialogBase(host.main_window(), QStringLiteral("READ"), 214, 115, BorderIcons::none,
                  arial_font(13, true)),
-      app_(app) {
+      host_(host) {
     start_label = make_label(this, QStringLiteral("Start Address EPROM: "), 6, 16, 143, 19);
     count_label = make_label(this, QStringLiteral("Number of BYTES:"), 6, 46, 119, 19);
     start_field = make_number_field(this, 154, 12, QStringLiteral("0"));
@@ -45,14 +45,14 @@ ReadDialog::ReadDialog(TarvelloApp& app)
 
 void ReadDialog::on_show() {
     start_field->setText(QStringLiteral("0"));
-    count_field->setText(QString::number(chip_size(app_.programmer.chip_type)));
+    count_field->setText(QString::number(chip_size(host_.programmer().chip_type)));
     // The first control of the tab order has the focus when the dialog opens.
     ok_button->setFocus();
-    app_.main_window->setEnabled(false);
+    host_.main_window()->setEnabled(false);
 }
 
 void ReadDialog::on_hide() {
-    app_.main_window->setEnabled(true);
+    host_.main_window()->setEnabled(true);
 }
 
 void ReadDialog::start_field_changed() {
@@ -68,17 +68,17 @@ void ReadDialog::cancel_command() {
 }
 
 void ReadDialog::ok_command() {
-    if (app_.busy()) {
+    if (host_.busy()) {
         return;
     }
-    app_.focus_return = FocusField::none;
+    host_.set_focus_return(FocusField::none);
     const std::int32_t start = field_number(start_field);
     const std::int32_t count = field_number(count_field);
-    if (const auto error = check_read_fields(start, count, app_.programmer.chip_type)) {
+    if (const auto error = check_read_fields(start, count, host_.programmer().chip_type)) {
         // The dialog stays open; the message hands the focus back to the
         // field at fault when the user closes it.
-        app_.show_message(QStringLiteral("READ EPROM"), QString::fromStdString(error->text),
-                          error->code);
+        host_.show_message(QStringLiteral("READ EPROM"), QString::fromStdString(error->text),
+                           error->code);
         return;
     }
     read_chip();
@@ -90,21 +90,21 @@ void ReadDialog::read_chip() {
     setVisible(false);
     // Only ever run on fields that pass the checks: the read must stay
     // inside the chip and inside the 64 KB image.
-    const bool valid = !check_read_fields(start, count, app_.programmer.chip_type).has_value();
+    const bool valid = !check_read_fields(start, count, host_.programmer().chip_type).has_value();
 
     QString message;
-    if (app_.image.data_buffer != nullptr && valid) {
+    if (host_.image().data_buffer != nullptr && valid) {
         // Read into a scratch block and adopt it only when the whole range
         // came through, so a failing port or a Cancel never replaces the
         // image with part of a chip.
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
         ReadResult result;
         const ChipRun run = run_chip_operation(
-            app_,
+            host_,
             {QStringLiteral("READ EPROM"), QStringLiteral("reading"), Hourglass::after_window,
              start, count, false},
             [&](ProgressSink& sink) {
-                result = tarvello::read_chip(app_.programmer, start, count, bytes.data(), sink);
+                result = tarvello::read_chip(host_.programmer(), start, count, bytes.data(), sink);
             });
         // The bytes are good when the read went through on a board that
         // answered before and after it; a port failure of the reset after
@@ -112,12 +112,10 @@ void ReadDialog::read_chip() {
         if (run.counts() && result == ReadOutcome::complete) {
             // data_size = count, data_loaded and data_saved true: a
             // freshly read image counts as saved.
-            app_.image.replace_image(bytes.data(), count);
-            app_.main_window->show_data_status(QStringLiteral("Data loaded"), colour_green);
-            app_.main_window->enable_after_image(true);
-            app_.main_window->data_size_label->setText(QString::number(count));
-            const std::string_view chip = chip_name(app_.programmer.chip_type);
-            app_.main_window->show_image_origin(
+            host_.image().replace_image(bytes.data(), count);
+            const std::string_view chip = chip_name(host_.programmer().chip_type);
+            host_.show_read_image(
+                count,
                 QStringLiteral("Read from the %1: %2 bytes from 0x%3")
                     .arg(QString::fromLatin1(chip.data(), static_cast<qsizetype>(chip.size())),
                          QString::number(count),
@@ -125,13 +123,12 @@ void ReadDialog::read_chip() {
         }
         message = result_text(run, true, read_message(result));
     } else {
-        app_.programmer.reset_programmer();
+        host_.programmer().reset_programmer();
     }
-    app_.page_number = 0;
-    app_.main_window->show_page();
+    host_.show_first_page();
     if (!message.isEmpty()) {
-        app_.focus_return = FocusField::none;
-        app_.show_message(QStringLiteral("READ EPROM"), message);
+        host_.set_focus_return(FocusField::none);
+        host_.show_message(QStringLiteral("READ EPROM"), message);
     }
 }
 

@@ -8,7 +8,7 @@ class QPushButton;
 
 namespace tarvello {
 
-class TarvelloApp;
+class OperationHost;
 
 // The read dialog: a start address on the chip and a byte count. On OK the
 // two numbers are checked against the chip size and the range is read into
@@ -16,7 +16,7 @@ class TarvelloApp;
 class ReadDialog : public DialogBase {
     Q_OBJECT
 public:
-    explicit ReadDialog(TarvelloApp& app);
+    explicit ReadDialog(OperationHost& host);
 
     QLabel* start_label = nullptr;
     QLabel* count_label = nullptr;
@@ -36,7 +36,7 @@ public:
 
 protected:
 private:
-    TarvelloApp& app_;
+    OperationHost& host_;
 };
 
 } // namespace tarvello

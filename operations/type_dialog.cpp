@@ -2,8 +2,8 @@
 
 #include "widgets/ui_style.h"
 
-#include "shell/main_window.h"
-#include "shell/tarvello_app.h"
+#include "operations/operation_host.h"
+#include "programmer/programmer.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -12,19 +12,10 @@
 
 namespace tarvello {
 
-namespace {
-
-QString chip_label_text(ChipType type) {
-    const std::string_view name = chip_name(type);
-    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-}
-
-} // namespace
-
-TypeDialog::TypeDialog(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Type Selection"), 174, 138,
-                 BorderIcons::none, arial_font(13, true)),
-      app_(app) {
+TypeDialog::TypeDialog(OperationHost& host)
+    : DialogBase(host.main_window(), QStringLiteral("Type Selection"), 174, 138, BorderIcons::none,
+                 arial_font(13, true)),
+      host_(host) {
     type_group = new QGroupBox(QStringLiteral("Type"), this);
     type_group->setGeometry(8, 10, 157, 73);
     auto radio = [this](const char* caption, int x, int y, int w) {
@@ -68,11 +59,11 @@ void TypeDialog::on_show() {
             button->setFocus();
         }
     }
-    app_.main_window->setEnabled(false);
+    host_.main_window()->setEnabled(false);
 }
 
 void TypeDialog::on_hide() {
-    app_.main_window->setEnabled(true);
+    host_.main_window()->setEnabled(true);
 }
 
 void TypeDialog::ok_command() {
@@ -80,19 +71,17 @@ void TypeDialog::ok_command() {
     const auto radios = buttons();
     for (std::size_t i = 0; i < radios.size(); ++i) {
         if (radios[i]->isChecked()) {
-            app_.main_window->chip_type_label->setText(chip_label_text(all_chip_types[i]));
-            app_.programmer.chip_type = all_chip_types[i];
-            app_.settings.set_chip_type(all_chip_types[i]);
+            host_.chip_type_chosen(all_chip_types[i]);
         }
     }
     // The part of the image that fits the chip, and so its checksum, moved.
-    app_.main_window->show_image_checksums();
+    host_.show_image_checksums();
 }
 
 void TypeDialog::check_current_type() {
     const auto radios = buttons();
     for (std::size_t i = 0; i < radios.size(); ++i) {
-        if (all_chip_types[i] == app_.programmer.chip_type) {
+        if (all_chip_types[i] == host_.programmer().chip_type) {
             radios[i]->setChecked(true);
         }
     }

@@ -11,7 +11,7 @@ class QRadioButton;
 
 namespace tarvello {
 
-class TarvelloApp;
+class OperationHost;
 
 // Chip type selection: which of the four chip sizes sits in the socket.
 // OK adopts the checked button as chip_type and the main window's type
@@ -20,7 +20,7 @@ class TarvelloApp;
 class TypeDialog : public DialogBase {
     Q_OBJECT
 public:
-    explicit TypeDialog(TarvelloApp& app);
+    explicit TypeDialog(OperationHost& host);
 
     QGroupBox* type_group = nullptr;
     QRadioButton* type_2764_button = nullptr;  // 2764
@@ -44,7 +44,7 @@ private:
     // others).
     void check_current_type();
 
-    TarvelloApp& app_;
+    OperationHost& host_;
 };
 
 } // namespace tarvello

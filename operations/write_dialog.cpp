@@ -2,14 +2,14 @@
 
 #include "widgets/ui_style.h"
 
+#include "buffer/image_buffer.h"
 #include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
 #include "operations/dialog_checks.h"
-#include "operations/dialog_fields.h"
 #include "operations/image_fit.h"
+#include "operations/operation_host.h"
 #include "operations/progress_window.h"
-#include "shell/main_window.h"
-#include "shell/tarvello_app.h"
+#include "widgets/number_field.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -28,10 +28,10 @@ QString mode_caption(bool compare_mode) {
 
 } // namespace
 
-WriteDialog::WriteDialog(TarvelloApp& app)
-    : DialogBase(app.main_window.get(), QStringLiteral("Write"), 212, 144, BorderIcons::none,
+WriteDialog::WriteDialog(OperationHost& host)
+    : DialogBase(host.main_window(), QStringLiteral("Write"), 212, 144, BorderIcons::none,
                  arial_font(13, true)),
-      app_(app) {
+      host_(host) {
     start_label = make_label(this, QStringLiteral("Start Address EPROM:"), 6, 16, 141, 16);
     count_label = make_label(this, QStringLiteral("Number of BYTES:"), 6, 46, 119, 16);
     offset_label = make_label(this, QStringLiteral("Start Address DATA:"), 6, 76, 129, 16);
@@ -60,14 +60,14 @@ WriteDialog::WriteDialog(TarvelloApp& app)
 }
 
 void WriteDialog::on_show() {
-    setWindowTitle(mode_caption(app_.compare_mode));
-    const std::int32_t size = chip_size(app_.programmer.chip_type);
+    setWindowTitle(mode_caption(host_.compare_mode()));
+    const std::int32_t size = chip_size(host_.programmer().chip_type);
     start_field->setText(QStringLiteral("0"));
-    count_field->setText(QString::number(std::min(size, app_.image.data_size)));
+    count_field->setText(QString::number(std::min(size, host_.image().data_size)));
     offset_field->setText(QStringLiteral("0"));
     // Writing says how the image fits the chip in a line of its own, which
     // makes the dialog taller; comparing keeps the dialog as it was.
-    const bool note = !app_.compare_mode;
+    const bool note = !host_.compare_mode();
     fit_label->setVisible(note);
     const int buttons_top = note ? 142 : 106;
     ok_button->move(ok_button->x(), buttons_top);
@@ -76,11 +76,11 @@ void WriteDialog::on_show() {
     show_fit_note();
     // The first control of the tab order has the focus when the dialog opens.
     ok_button->setFocus();
-    app_.main_window->setEnabled(false);
+    host_.main_window()->setEnabled(false);
 }
 
 void WriteDialog::on_hide() {
-    app_.main_window->setEnabled(true);
+    host_.main_window()->setEnabled(true);
 }
 
 void WriteDialog::start_field_changed() {
@@ -94,7 +94,7 @@ void WriteDialog::count_field_changed() {
 
 void WriteDialog::show_fit_note() {
     fit_label->setText(QString::fromStdString(image_fit_note(
-        app_.image.data_size, app_.programmer.chip_type, field_number(count_field))));
+        host_.image().data_size, host_.programmer().chip_type, field_number(count_field))));
 }
 
 void WriteDialog::offset_field_changed() {
@@ -106,23 +106,23 @@ void WriteDialog::cancel_command() {
 }
 
 void WriteDialog::ok_command() {
-    if (app_.busy()) {
+    if (host_.busy()) {
         return;
     }
-    app_.focus_return = FocusField::none;
+    host_.set_focus_return(FocusField::none);
     const std::int32_t data_start = field_number(offset_field);
     const std::int32_t count = field_number(count_field);
     const std::int32_t chip_start = field_number(start_field);
-    if (const auto error = check_write_fields(chip_start, count, data_start,
-                                              app_.programmer.chip_type, app_.image.data_size)) {
+    if (const auto error = check_write_fields(
+            chip_start, count, data_start, host_.programmer().chip_type, host_.image().data_size)) {
         // The dialog stays open; the message hands the focus back to the
         // field at fault when the user closes it.
-        app_.show_message(mode_caption(app_.compare_mode), QString::fromStdString(error->text),
-                          error->code);
+        host_.show_message(mode_caption(host_.compare_mode()), QString::fromStdString(error->text),
+                           error->code);
         return;
     }
     setVisible(false);
-    if (app_.compare_mode) {
+    if (host_.compare_mode()) {
         compare_chip();
     } else {
         write_chip();
@@ -134,11 +134,11 @@ bool WriteDialog::prepare_range(Range& range) {
     range.count = field_number(count_field);
     range.chip_start = field_number(start_field);
     const bool valid = !check_write_fields(range.chip_start, range.count, range.data_start,
-                                           app_.programmer.chip_type, app_.image.data_size)
+                                           host_.programmer().chip_type, host_.image().data_size)
                             .has_value();
     // The result message hands the focus to no dialog.
-    app_.focus_return = FocusField::none;
-    return app_.image.data_buffer != nullptr && valid;
+    host_.set_focus_return(FocusField::none);
+    return host_.image().data_buffer != nullptr && valid;
 }
 
 void WriteDialog::write_chip() {
@@ -148,15 +148,15 @@ void WriteDialog::write_chip() {
     }
     WriteResult result;
     const ChipRun run = run_chip_operation(
-        app_,
+        host_,
         {QStringLiteral("WRITE"), QStringLiteral("writing"), Hourglass::before_window,
          range.chip_start, range.count, true},
         [&](ProgressSink& sink) {
-            result = tarvello::write_chip(app_.programmer, range.chip_start, range.count,
-                                          app_.image.data_buffer + range.data_start, sink);
+            result = tarvello::write_chip(host_.programmer(), range.chip_start, range.count,
+                                          host_.image().data_buffer + range.data_start, sink);
         });
-    app_.show_message(QStringLiteral("WRITE"),
-                      result_text(run, result == WriteOutcome::port_error, write_message(result)));
+    host_.show_message(QStringLiteral("WRITE"),
+                       result_text(run, result == WriteOutcome::port_error, write_message(result)));
 }
 
 void WriteDialog::compare_chip() {
@@ -166,14 +166,14 @@ void WriteDialog::compare_chip() {
     }
     CompareResult result;
     const ChipRun run = run_chip_operation(
-        app_,
+        host_,
         {QStringLiteral("COMPARE"), QStringLiteral("comparing"), Hourglass::before_window,
          range.chip_start, range.count, false},
         [&](ProgressSink& sink) {
-            result = tarvello::compare_chip(app_.programmer, range.chip_start, range.count,
-                                            app_.image.data_buffer + range.data_start, sink);
+            result = tarvello::compare_chip(host_.programmer(), range.chip_start, range.count,
+                                            host_.image().data_buffer + range.data_start, sink);
         });
-    app_.show_message(
+    host_.show_message(
         QStringLiteral("COMPARE"),
         result_text(run, result == CompareOutcome::port_error, compare_message(result)));
 }

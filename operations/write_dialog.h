@@ -8,7 +8,7 @@ class QPushButton;
 
 namespace tarvello {
 
-class TarvelloApp;
+class OperationHost;
 
 // The write and compare dialog: a start address on the chip, a byte count
 // and a start offset in the image. compare_mode decides whether OK programs
@@ -16,7 +16,7 @@ class TarvelloApp;
 class WriteDialog : public DialogBase {
     Q_OBJECT
 public:
-    explicit WriteDialog(TarvelloApp& app);
+    explicit WriteDialog(OperationHost& host);
 
     QLabel* start_label = nullptr;
     QLabel* count_label = nullptr;
@@ -54,7 +54,7 @@ private:
     // image data.
     bool prepare_range(Range& range);
 
-    TarvelloApp& app_;
+    OperationHost& host_;
 };
 
 } // namespace tarvello

@@ -107,7 +107,7 @@ void MainWindow::empty_test_command() {
     if (app_.busy() || !board_usable(app_.programmer.board_mode)) {
         return;
     }
-    run_empty_test(app_);
+    run_empty_test(app_.operation_host());
 }
 
 void MainWindow::read_command() {

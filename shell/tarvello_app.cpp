@@ -7,6 +7,7 @@
 #include "operations/type_dialog.h"
 #include "operations/write_dialog.h"
 #include "shell/about_box.h"
+#include "shell/app_host.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
 #include "shell/quit_dialog.h"
@@ -68,21 +69,24 @@ public:
 
 } // namespace
 
-OperationScope::~OperationScope() {
+void TarvelloApp::end_operation() {
     if (QCoreApplication::instance() != nullptr) {
         InputEater eater;
         QCoreApplication::instance()->installEventFilter(&eater);
         QCoreApplication::processEvents();
         QCoreApplication::instance()->removeEventFilter(&eater);
     }
-    app_.operation_running = false;
+    operation_running = false;
     if (stop_signals_flag().load()) {
         // The loop stopped for a signal; end once its caller has shown the
         // result, from the event loop.
-        TarvelloApp* app = &app_;
         QMetaObject::invokeMethod(
-            app_.main_window.get(), [app] { app->end_on_signal(); }, Qt::QueuedConnection);
+            main_window.get(), [this] { end_on_signal(); }, Qt::QueuedConnection);
     }
+}
+
+OperationHost& TarvelloApp::operation_host() {
+    return *host;
 }
 
 Port& TarvelloApp::port_of(OpenedPort& opened, std::unique_ptr<Port>& absent) {
@@ -103,15 +107,16 @@ TarvelloApp::TarvelloApp(Setup setup)
     // Creation order matters: the main window first (its creation handler
     // allocates the image, probes the board and starts the splash timer),
     // then the dialogs; the About box shows itself as the splash.
+    host = std::make_unique<AppHost>(*this);
     main_window = std::make_unique<MainWindow>(*this);
-    type_dialog = std::make_unique<TypeDialog>(*this);
-    read_dialog = std::make_unique<ReadDialog>(*this);
-    write_dialog = std::make_unique<WriteDialog>(*this);
+    type_dialog = std::make_unique<TypeDialog>(*host);
+    read_dialog = std::make_unique<ReadDialog>(*host);
+    write_dialog = std::make_unique<WriteDialog>(*host);
     about_box = std::make_unique<AboutBox>(*this);
     quit_dialog = std::make_unique<QuitDialog>(*this);
     message_dialog = std::make_unique<MessageDialog>(*this);
-    find_dialog = std::make_unique<FindDialog>(*this);
-    progress_window = std::make_unique<ProgressWindow>(*this);
+    find_dialog = std::make_unique<FindDialog>(*host);
+    progress_window = std::make_unique<ProgressWindow>(*host);
 
 #ifndef QT_NO_SESSIONMANAGER
     // A session logout would end the program without its close handler:

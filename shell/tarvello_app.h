@@ -16,6 +16,7 @@
 
 namespace tarvello {
 
+class AppHost;
 class MainWindow;
 class TypeDialog;
 class ReadDialog;
@@ -26,10 +27,12 @@ class ProgressWindow;
 class AboutBox;
 class MessageDialog;
 struct FileDialog;
+class OperationHost;
 
 // The application object: the program-wide state and the nine windows, in
-// the order they are created. Every window holds a reference to it and
-// reaches the others through it. A test builds a fresh one.
+// the order they are created. The shell's windows hold a reference to it;
+// the dialogs of operations/ and editor/ see it through `host`. A test
+// builds a fresh one.
 class TarvelloApp {
 public:
     struct Setup {
@@ -66,13 +69,22 @@ public:
     // A stop signal came: ends the program as Exit with "No" does (the board
     // reset, the windows gone, the event loop told to end; the write-back
     // follows in run_program). While a chip loop runs it does nothing: the
-    // loop sees the signal flag, stops, and its OperationScope calls this
-    // again once the board is idle.
+    // loop sees the signal flag, stops, and end_operation calls this again
+    // once the board is idle.
     void end_on_signal();
 
     // True while a chip loop runs: every command handler does nothing then,
     // so the repaints the loops allow cannot start a second command.
     bool busy() const { return operation_running; }
+
+    // A chip loop ended: the clicks and keys held back while it ran are
+    // thrown away rather than delivered late to whatever is under the mouse
+    // by then (a second click on OK must not start a second write), and a
+    // loop that stopped for a signal ends the program.
+    void end_operation();
+
+    // What the chip dialogs and the find dialog are given of the program.
+    OperationHost& operation_host();
 
     // --- program-wide state ----------------------------------------------
     ImageBuffer image; // data_buffer, data_size, data_loaded, data_saved, close_allowed
@@ -90,6 +102,9 @@ public:
     ImageBuffer::Allocator allocator;
     ProgramSettings settings;
 
+    // The dialogs' view of this object (see app_host.h).
+    std::unique_ptr<AppHost> host;
+
     // --- the nine windows, in creation order ------------------------------
     std::unique_ptr<MainWindow> main_window;
     std::unique_ptr<TypeDialog> type_dialog;
@@ -104,21 +119,6 @@ public:
 private:
     bool ending_ = false;
     static Port& port_of(OpenedPort& opened, std::unique_ptr<Port>& absent);
-};
-
-// Marks a chip loop as running for its lifetime. The loops let the windows
-// repaint but hold back the user's clicks and keys; when the loop ends,
-// those are thrown away rather than delivered late to whatever is under the
-// mouse by then (a second click on OK must not start a second write).
-class OperationScope {
-public:
-    explicit OperationScope(TarvelloApp& app) : app_(app) { app_.operation_running = true; }
-    ~OperationScope();
-    OperationScope(const OperationScope&) = delete;
-    OperationScope& operator=(const OperationScope&) = delete;
-
-private:
-    TarvelloApp& app_;
 };
 
 } // namespace tarvello

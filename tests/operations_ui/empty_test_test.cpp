@@ -95,7 +95,7 @@ TEST(EmptyTest, NoCommandRunsWhileTheLoopLetsTheWindowsRepaint) {
         rig.app->main_window->empty_test_command();
         ++nested_tests;
         if (nested_tests == 1) {
-            run_empty_test(*rig.app);
+            run_empty_test(rig.app->operation_host());
         }
     };
     rig.app->main_window->empty_test_command();

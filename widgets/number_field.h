@@ -9,7 +9,7 @@ class QWidget;
 
 namespace tarvello {
 
-// The decimal number fields of the read and the write/compare dialog.
+// The decimal number fields of the read, write/compare and find dialogs.
 
 // An edit of 47 x 24 pixels that takes at most five characters.
 QLineEdit* make_number_field(QWidget* parent, int x, int y, const QString& text);

@@ -1,4 +1,4 @@
-#include "operations/number_fields.h"
+#include "widgets/number_text.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "operations/dialog_fields.h"
+#include "widgets/number_field.h"
 
-#include "operations/number_fields.h"
+#include "widgets/number_text.h"
 #include "widgets/ui_style.h"
 
 #include <QLineEdit>

@@ -1,0 +1,114 @@
+// The application object's side of the dialogs' host interfaces: each call
+// is what the dialog did to the program state or the main window before
+// the interfaces stood between them.
+
+#include "shell/app_host.h"
+
+#include "editor/string_grid.h"
+#include "operations/progress_window.h"
+#include "shell/latin1_text.h"
+#include "shell/main_window.h"
+#include "shell/tarvello_app.h"
+#include "widgets/ui_style.h"
+
+#include <QLabel>
+
+namespace tarvello {
+
+QWidget* AppHost::main_window() {
+    return app_.main_window.get();
+}
+
+Programmer& AppHost::programmer() {
+    return app_.programmer;
+}
+
+ImageBuffer& AppHost::image() {
+    return app_.image;
+}
+
+bool AppHost::busy() const {
+    return app_.busy();
+}
+
+bool AppHost::compare_mode() const {
+    return app_.compare_mode;
+}
+
+void AppHost::set_focus_return(FocusField field) {
+    app_.focus_return = field;
+}
+
+void AppHost::show_message(const QString& caption, const QString& text, FocusField field) {
+    app_.show_message(caption, text, field);
+}
+
+void AppHost::chip_type_chosen(ChipType type) {
+    app_.main_window->chip_type_label->setText(latin1_text(chip_name(type)));
+    app_.programmer.chip_type = type;
+    app_.settings.set_chip_type(type);
+}
+
+void AppHost::show_image_checksums() {
+    app_.main_window->show_image_checksums();
+}
+
+void AppHost::show_read_image(std::int32_t count, const QString& origin) {
+    // data_size = count, data_loaded and data_saved are set by the buffer:
+    // a freshly read image counts as saved.
+    MainWindow& window = *app_.main_window;
+    window.show_data_status(QStringLiteral("Data loaded"), colour_green);
+    window.enable_after_image(true);
+    window.data_size_label->setText(QString::number(count));
+    window.show_image_origin(origin);
+}
+
+void AppHost::show_first_page() {
+    app_.page_number = 0;
+    app_.main_window->show_page();
+}
+
+ProgressWindow& AppHost::progress_window() {
+    return *app_.progress_window;
+}
+
+void AppHost::operation_started() {
+    app_.operation_running = true;
+}
+
+void AppHost::operation_ended() {
+    app_.end_operation();
+}
+
+void AppHost::show_board_answer(bool answers) {
+    app_.main_window->show_board_answer(answers);
+}
+
+std::string AppHost::backend_note() {
+    const auto& after = app_.opened_port.after_operation;
+    return after ? after() : std::string();
+}
+
+std::int32_t AppHost::image_size() const {
+    return app_.image.data_size;
+}
+
+void AppHost::show_find_message(const QString& caption, const QString& text) {
+    app_.show_message(caption, text, FocusField::find_address);
+}
+
+void AppHost::show_found_address(std::int32_t address) {
+    app_.page_number = address / 256;
+    MainWindow& window = *app_.main_window;
+    window.show_page();
+    const int col = address % 16;
+    const int row = address % 256 / 16;
+    window.ascii_grid->setSelection(col, row);
+    window.hex_grid->setSelection(col, row);
+}
+
+void AppHost::return_keyboard_to_hex_grid() {
+    app_.main_window->return_keyboard_to(app_.main_window->hex_grid);
+}
+
+} // namespace tarvello
