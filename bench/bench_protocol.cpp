@@ -15,6 +15,14 @@
 // 8 KB of random bytes in a 27512 with the rest left 0xFF. The empty test
 // runs on a blank chip. Counters: per byte of the chip, fast and exact, and
 // the fast/exact ratios of accesses, pulses (writes only) and modelled time.
+//
+// Two of the ratios have targets: a read makes at most 0.55 of the exact
+// accesses in both wirings, and the 8 KB image written into a 27512 takes at
+// most 0.15 of the exact modelled time. They are ratios of counts, the same
+// on every machine, so a case that misses its target fails, as does one
+// whose operation fails or that breaks the chip's pin rules, and the program
+// then exits with status 1: `make bench` stops there, and the ctest entry
+// that runs the cases with a target fails.
 
 #include "board/simulated_board.h"
 #include "operations/chip_operations.h"
@@ -32,6 +40,16 @@ namespace {
 constexpr double seconds_per_access = 1e-6;
 constexpr double seconds_per_pulse = 1e-3;
 constexpr std::int32_t sparse_image_size = 8192;
+constexpr double read_accesses_target = 0.55;
+constexpr double sparse_write_time_target = 0.15;
+
+// Cases that failed; main's exit status.
+int failed_cases = 0;
+
+void fail(benchmark::State& state, const std::string& why) {
+    ++failed_cases;
+    state.SkipWithError(why.c_str());
+}
 
 enum class Operation { empty_test, read, write, compare };
 enum class Image { random, sparse_8k };
@@ -119,18 +137,31 @@ void BM_Protocol(benchmark::State& state, Operation op, BoardMode mode, ChipType
     }
     const Traffic exact = run_once(op, mode, chip, image, Protocol::exact);
     if (!fast.succeeded || !exact.succeeded) {
-        state.SkipWithError("the operation did not succeed on the simulated board");
+        fail(state, "the operation did not succeed on the simulated board");
         return;
     }
     if (fast.violations != 0 || exact.violations != 0) {
-        state.SkipWithError("the simulated board saw traffic a real chip would not take");
+        fail(state, "the simulated board saw traffic a real chip would not take");
         return;
     }
     const double bytes = size;
+    const double accesses_ratio =
+        static_cast<double>(fast.accesses) / static_cast<double>(exact.accesses);
+    const double time_ratio = fast.modelled_seconds() / exact.modelled_seconds();
+    if (op == Operation::read && accesses_ratio > read_accesses_target) {
+        fail(state, "accesses_ratio " + std::to_string(accesses_ratio) + " is above the target " +
+                        std::to_string(read_accesses_target));
+        return;
+    }
+    if (op == Operation::write && kind == Image::sparse_8k &&
+        time_ratio > sparse_write_time_target) {
+        fail(state, "time_ratio " + std::to_string(time_ratio) + " is above the target " +
+                        std::to_string(sparse_write_time_target));
+        return;
+    }
     state.counters["accesses_per_byte"] = static_cast<double>(fast.accesses) / bytes;
     state.counters["exact_accesses_per_byte"] = static_cast<double>(exact.accesses) / bytes;
-    state.counters["accesses_ratio"] =
-        static_cast<double>(fast.accesses) / static_cast<double>(exact.accesses);
+    state.counters["accesses_ratio"] = accesses_ratio;
     state.counters["pulses_per_byte"] = static_cast<double>(fast.pulses) / bytes;
     state.counters["exact_pulses_per_byte"] = static_cast<double>(exact.pulses) / bytes;
     if (exact.pulses != 0) {
@@ -140,7 +171,7 @@ void BM_Protocol(benchmark::State& state, Operation op, BoardMode mode, ChipType
     }
     state.counters["modelled_s"] = fast.modelled_seconds();
     state.counters["exact_modelled_s"] = exact.modelled_seconds();
-    state.counters["time_ratio"] = fast.modelled_seconds() / exact.modelled_seconds();
+    state.counters["time_ratio"] = time_ratio;
 }
 
 const char* operation_name(Operation op) {
@@ -188,4 +219,12 @@ const bool registered = [] {
 } // namespace
 } // namespace tarvello
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return tarvello::failed_cases == 0 ? 0 : 1;
+}
