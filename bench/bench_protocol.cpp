@@ -27,6 +27,7 @@
 #include "board/simulated_board.h"
 #include "operations/chip_operations.h"
 #include "programmer/programmer.h"
+#include "tests/test_pattern.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,16 +55,12 @@ void fail(benchmark::State& state, const std::string& why) {
 enum class Operation { empty_test, read, write, compare };
 enum class Image { random, sparse_8k };
 
+// The tests' fixed pseudo-random bytes, over the whole chip or its first
+// 8 KB with the rest left erased.
 std::vector<std::uint8_t> make_image(std::int32_t size, Image kind) {
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(size), 0xFF);
-    const std::int32_t filled = kind == Image::random ? size : sparse_image_size;
-    std::uint32_t x = 0x2545F491u;
-    for (std::int32_t i = 0; i < filled; ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        image[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(x >> 24);
-    }
+    std::vector<std::uint8_t> image = testing::pattern(
+        static_cast<std::size_t>(kind == Image::random ? size : sparse_image_size));
+    image.resize(static_cast<std::size_t>(size), 0xFF);
     return image;
 }
 
