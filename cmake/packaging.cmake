@@ -22,65 +22,41 @@ function(tarvello_man_page source)
                        DEPENDS ${source} VERBATIM)
     install(FILES ${compressed} DESTINATION ${man_dir})
     set(man_pages ${man_pages} ${compressed} PARENT_SCOPE)
-    set_property(GLOBAL APPEND PROPERTY TARVELLO_INSTALLED ${man_dir}/${name}.gz)
 endfunction()
 
-# Every installed file, relative to the prefix: the install test compares
-# what `cmake --install` made with this list.
-set_property(GLOBAL PROPERTY TARVELLO_INSTALLED)
-function(tarvello_installed path)
-    set_property(GLOBAL APPEND PROPERTY TARVELLO_INSTALLED ${path})
-endfunction()
-
-install(TARGETS tarvello RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-tarvello_installed(${CMAKE_INSTALL_BINDIR}/tarvello)
+install(TARGETS tarvello tarvello-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 tarvello_man_page(${CMAKE_SOURCE_DIR}/shell/tarvello.1)
-set(TARVELLO_METAINFO_BINARIES "    <binary>tarvello</binary>")
-if(TARGET tarvello-cli)
-    install(TARGETS tarvello-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    tarvello_installed(${CMAKE_INSTALL_BINDIR}/tarvello-cli)
-    string(APPEND TARVELLO_METAINFO_BINARIES "\n    <binary>tarvello-cli</binary>")
-    if(EXISTS ${CMAKE_SOURCE_DIR}/cli/tarvello-cli.1)
-        tarvello_man_page(${CMAKE_SOURCE_DIR}/cli/tarvello-cli.1)
-    endif()
-endif()
+tarvello_man_page(${CMAKE_SOURCE_DIR}/cli/tarvello-cli.1)
 add_custom_target(man_pages ALL DEPENDS ${man_pages})
 
 install(FILES ${desktop_dir}/${TARVELLO_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-tarvello_installed(${CMAKE_INSTALL_DATADIR}/applications/${TARVELLO_APP_ID}.desktop)
 foreach(size ${icon_sizes})
-    set(icon_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
-    install(FILES ${desktop_dir}/icons/${size}.png DESTINATION ${icon_dir}
+    install(FILES ${desktop_dir}/icons/${size}.png
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
             RENAME ${TARVELLO_APP_ID}.png)
-    tarvello_installed(${icon_dir}/${TARVELLO_APP_ID}.png)
 endforeach()
-set(icon_dir ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
-install(FILES ${desktop_dir}/icons/scalable.svg DESTINATION ${icon_dir}
+install(FILES ${desktop_dir}/icons/scalable.svg
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
         RENAME ${TARVELLO_APP_ID}.svg)
-tarvello_installed(${icon_dir}/${TARVELLO_APP_ID}.svg)
-configure_file(${desktop_dir}/${TARVELLO_APP_ID}.metainfo.xml.in
-               ${CMAKE_BINARY_DIR}/${TARVELLO_APP_ID}.metainfo.xml @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/${TARVELLO_APP_ID}.metainfo.xml
+install(FILES ${desktop_dir}/${TARVELLO_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-tarvello_installed(${CMAKE_INSTALL_DATADIR}/metainfo/${TARVELLO_APP_ID}.metainfo.xml)
 # Debian names the documentation folder after the package and keeps the
 # licence terms there as "copyright".
-set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/tarvello)
-install(FILES ${CMAKE_SOURCE_DIR}/README.md ${desktop_dir}/copyright DESTINATION ${doc_dir})
-tarvello_installed(${doc_dir}/README.md)
-tarvello_installed(${doc_dir}/copyright)
+install(FILES ${CMAKE_SOURCE_DIR}/README.md ${desktop_dir}/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/tarvello)
 
 # The install test: a fresh `cmake --install` into a folder of the test's
-# own, compared file by file with the list above; the menu entry and the
-# metainfo are checked by their validators when they are installed.
-get_property(installed GLOBAL PROPERTY TARVELLO_INSTALLED)
+# own, compared file by file with the list the test itself holds (so a rule
+# that goes missing is noticed); the menu entry and the metainfo are checked
+# by their validators where they are installed.
 find_program(TARVELLO_DESKTOP_VALIDATE desktop-file-validate)
 find_program(TARVELLO_APPSTREAMCLI appstreamcli)
-string(JOIN "|" installed_joined ${installed})
 add_test(NAME install_files
          COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
-                 -DPREFIX=${CMAKE_BINARY_DIR}/tests/install-root -DEXPECTED=${installed_joined}
+                 -DPREFIX=${CMAKE_BINARY_DIR}/tests/install-root
+                 -DBINDIR=${CMAKE_INSTALL_BINDIR} -DDATADIR=${CMAKE_INSTALL_DATADIR}
+                 -DMANDIR=${CMAKE_INSTALL_MANDIR}
                  -DVERSION=${PROJECT_VERSION} -DAPP_ID=${TARVELLO_APP_ID}
                  -DDESKTOP_VALIDATE=${TARVELLO_DESKTOP_VALIDATE}
                  -DAPPSTREAMCLI=${TARVELLO_APPSTREAMCLI}

@@ -1,10 +1,10 @@
 # Installs the build into PREFIX (made afresh) and checks that exactly the
-# EXPECTED files ("|"-separated, relative to PREFIX) are there, that the
-# programs find their libraries, that the metainfo's newest release and the
-# man page name VERSION, and that the validators, when given, accept the
-# desktop entry and the metainfo. Whatever the outcome, PREFIX is removed
-# and the build folder's install manifest is left as it was, so the run
-# leaves nothing behind.
+# files listed below are there (under BINDIR, DATADIR and MANDIR as
+# GNUInstallDirs gives them), that the programs find their libraries, that
+# the metainfo's newest release and the man page name VERSION, and that the
+# validators, when given, accept the desktop entry and the metainfo.
+# Whatever the outcome, PREFIX is removed and the build folder's install
+# manifest is left as it was, so the run leaves nothing behind.
 set(manifest ${BUILD_DIR}/install_manifest.txt)
 set(had_manifest FALSE)
 if(EXISTS ${manifest})
@@ -12,6 +12,23 @@ if(EXISTS ${manifest})
     file(READ ${manifest} old_manifest)
 endif()
 set(problems)
+
+# What a desktop needs of the program: both programs, their manual pages,
+# the menu entry, the metainfo, the icon at the hicolor theme's sizes and as
+# SVG, under the one id; the README and the licence terms for Debian.
+set(expected
+    ${BINDIR}/tarvello
+    ${BINDIR}/tarvello-cli
+    ${MANDIR}/man1/tarvello.1.gz
+    ${MANDIR}/man1/tarvello-cli.1.gz
+    ${DATADIR}/applications/${APP_ID}.desktop
+    ${DATADIR}/metainfo/${APP_ID}.metainfo.xml
+    ${DATADIR}/icons/hicolor/scalable/apps/${APP_ID}.svg
+    ${DATADIR}/doc/tarvello/README.md
+    ${DATADIR}/doc/tarvello/copyright)
+foreach(size 16 32 48 64 128 256)
+    list(APPEND expected ${DATADIR}/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
+endforeach()
 
 function(check_installed)
     execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -21,7 +38,6 @@ function(check_installed)
         return()
     endif()
 
-    string(REPLACE "|" ";" expected "${EXPECTED}")
     file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE ${PREFIX} ${PREFIX}/*)
     set(missing ${expected})
     list(REMOVE_ITEM missing ${found})
@@ -46,9 +62,6 @@ function(check_installed)
     if(NOT CMAKE_MATCH_1 STREQUAL VERSION)
         list(APPEND problems "the newest release in the metainfo is '${CMAKE_MATCH_1}', the "
                              "project is ${VERSION}: add a release for it")
-    endif()
-    if(text MATCHES "@[A-Z_]+@")
-        list(APPEND problems "the metainfo has a variable left unfilled")
     endif()
     execute_process(COMMAND gzip -dc ${PREFIX}/share/man/man1/tarvello.1.gz OUTPUT_VARIABLE page)
     string(REGEX MATCH "\\.TH [^\n]*" title "${page}")
