@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -47,6 +48,14 @@ inline ChildOutcome run_child(const std::function<std::string()>& body, bool unp
         return outcome;
     }
     const pid_t pid = ::fork();
+    if (pid < 0) {
+        // Without this, the parent would wait for any child (pid -1).
+        ADD_FAILURE() << "fork failed: " << std::strerror(errno);
+        ::close(pipe_fds[0]);
+        ::close(pipe_fds[1]);
+        outcome.status = -1;
+        return outcome;
+    }
     if (pid == 0) {
         ::close(pipe_fds[0]);
         if (unprivileged && ::geteuid() == 0) {
