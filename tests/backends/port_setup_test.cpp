@@ -86,7 +86,7 @@ TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
         ASSERT_NE(opened.port, nullptr) << opened.error;
         EXPECT_NE(opened.description.find("2764 in the socket"), std::string::npos);
         Programmer p(*opened.port);
-        p.board_mode = static_cast<BoardMode>(p.detect_hardware());
+        p.board_mode = p.detect_hardware();
         p.chip_type = ChipType::eprom_2764;
         p.reset_programmer();
         p.set_address(0x123);
@@ -102,7 +102,7 @@ TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
     OpenedPort again = open_backend(o);
     ASSERT_NE(again.port, nullptr) << again.error;
     Programmer p(*again.port);
-    p.board_mode = static_cast<BoardMode>(p.detect_hardware());
+    p.board_mode = p.detect_hardware();
     p.chip_type = ChipType::eprom_2764;
     p.reset_programmer();
     p.set_address(0x123);
