@@ -6,13 +6,13 @@
 
 #include "board/simulated_board.h"
 #include "programmer/programmer.h"
+#include "tests/backends/simulated_backend.h"
 #include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,29 +24,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "tarvello_files_XXXXXX").string();
-        EXPECT_NE(::mkdtemp(name.data()), nullptr);
-        path = name;
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-BackendOptions simulated_2764() {
-    BackendOptions o;
-    o.kind = BackendOptions::Kind::simulated;
-    o.sim_chip = 2764;
-    return o;
-}
+using backend_test::read_file;
+using backend_test::simulated;
+using backend_test::started;
+using backend_test::TempDir;
 
 // Each is refused at start, before anything is opened, with a reason that
 // names the path.
@@ -73,7 +54,7 @@ TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
     for (const Case& c : cases) {
         for (const bool trace : {false, true}) {
             SCOPED_TRACE(c.path + (trace ? " as --trace" : " as --sim-image"));
-            BackendOptions o = simulated_2764();
+            BackendOptions o = simulated(2764);
             (trace ? o.trace_file : o.sim_image) = c.path;
             const OpenedPort opened = open_backend(o);
             EXPECT_EQ(opened.port, nullptr);
@@ -90,15 +71,12 @@ TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
 // only at exit, and not after one that did not.
 TEST(OutputFiles, TheChipIsWrittenBackAfterEachChangingOperation) {
     TempDir dir;
-    BackendOptions o = simulated_2764();
+    BackendOptions o = simulated(2764);
     o.sim_image = (dir.path / "chip.bin").string();
     OpenedPort opened = open_backend(o);
     ASSERT_NE(opened.port, nullptr) << opened.error;
     ASSERT_TRUE(opened.after_operation);
-    Programmer p(*opened.port);
-    p.board_mode = p.detect_hardware();
-    p.chip_type = ChipType::eprom_2764;
-    p.reset_programmer();
+    Programmer p = started(*opened.port, ChipType::eprom_2764);
 
     EXPECT_EQ(opened.after_operation(), "");
     EXPECT_FALSE(fs::exists(o.sim_image));
@@ -167,7 +145,7 @@ TEST(OutputFiles, TheChipImageThroughASymlinkIsTheFileItNames) {
             fs::create_symlink(target, dir.path / name);
         }
         const bool made = *c.written != '\0' && std::string(c.written) != "real/chip.bin";
-        BackendOptions o = simulated_2764();
+        BackendOptions o = simulated(2764);
         o.sim_image = (dir.path / c.given).string();
         OpenedPort opened = open_backend(o);
         if (*c.written == '\0') {
