@@ -8,6 +8,7 @@
 #include "programmer/programmer.h"
 #include "tests/backends/simulated_backend.h"
 #include "tests/temp_folder.h"
+#include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -180,12 +181,48 @@ TEST(OutputFiles, TheChipImageThroughASymlinkIsTheFileItNames) {
     }
 }
 
+// The whole chip goes out, over an older image of another length, and loads
+// back equal; no temporary file stays beside it.
+TEST(OutputFiles, SaveChipWritesTheWholeChipOverTheOldImage) {
+    struct Case {
+        ChipType chip;
+        // The first cells; the others stay erased, where the old image held 0x11.
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {ChipType::eprom_27256, testing::pattern(32768)},
+        {ChipType::eprom_2764, {0x22}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(chip_name(c.chip)));
+        TempDir dir;
+        const fs::path image = dir.path / "chip.bin";
+        std::ofstream(image, std::ios::binary) << std::string(100, '\x11');
+        SimulatedBoard board(BoardMode::bidirectional, c.chip);
+        for (std::size_t a = 0; a < c.bytes.size(); ++a) {
+            board.set_chip_byte(static_cast<std::int32_t>(a), c.bytes[a]);
+        }
+        ASSERT_EQ(save_chip(board, image.string()), "");
+        EXPECT_EQ(fs::file_size(image), static_cast<std::uintmax_t>(chip_size(c.chip)));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+        SimulatedBoard other(BoardMode::bidirectional, c.chip);
+        ASSERT_EQ(other.load_image(image.string()), "");
+        for (std::int32_t a = 0; a < other.chip_size(); ++a) {
+            ASSERT_EQ(other.chip_byte(a), board.chip_byte(a)) << a;
+        }
+    }
+}
+
 TEST(OutputFiles, AWriteBackThatCannotBeMadeSaysWhy) {
     TempDir dir;
     const fs::path gone = dir.path / "gone" / "chip.bin";
     const std::string error = write_file_atomically(gone.string(), {0x00});
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    const SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_2764);
+    const std::string chip_error = save_chip(board, gone.string());
+    EXPECT_NE(chip_error.find("No such file or directory"), std::string::npos) << chip_error;
+    EXPECT_FALSE(fs::exists(gone));
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -496,17 +495,16 @@ protected:
     tarvello::testing::TempFolder folder_{"tarvello-board"};
 };
 
-TEST_F(ImageFile, SavedChipLoadsBackEqual) {
-    SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_27256);
-    fill_pattern(board);
+TEST_F(ImageFile, ChipSizeFileLoadsWhole) {
     const std::string p = path("chip.bin");
-    ASSERT_EQ(board.save_image(p), "");
-    EXPECT_EQ(std::filesystem::file_size(p), 32768u);
-    EXPECT_FALSE(std::filesystem::exists(p + ".part"));
-    SimulatedBoard other(BoardMode::bidirectional, ChipType::eprom_27256);
-    ASSERT_EQ(other.load_image(p), "");
-    for (std::int32_t a = 0; a < other.chip_size(); ++a)
-        ASSERT_EQ(other.chip_byte(a), pattern(a)) << a;
+    std::vector<std::uint8_t> bytes(32768);
+    for (std::int32_t a = 0; a < 32768; ++a)
+        bytes[static_cast<std::size_t>(a)] = pattern(a);
+    write_file(p, bytes);
+    SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_27256);
+    ASSERT_EQ(board.load_image(p), "");
+    for (std::int32_t a = 0; a < board.chip_size(); ++a)
+        ASSERT_EQ(board.chip_byte(a), pattern(a)) << a;
 }
 
 TEST_F(ImageFile, ShortFileLeavesTheRestErased) {
@@ -532,30 +530,12 @@ TEST_F(ImageFile, LongerFileIsRefusedAndTheChipKept) {
     EXPECT_EQ(board.chip_byte(0), 0xFF);
 }
 
-TEST_F(ImageFile, ErrorsNameTheFileAndTheReason) {
+TEST_F(ImageFile, LoadErrorsNameTheFileAndTheReason) {
     SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_2764);
     const std::string missing = path("missing.bin");
     const std::string load_error = board.load_image(missing);
     EXPECT_NE(load_error.find(missing), std::string::npos) << load_error;
     EXPECT_NE(load_error.find("No such file or directory"), std::string::npos) << load_error;
-
-    const std::string nowhere = path("no-dir/chip.bin");
-    const std::string save_error = board.save_image(nowhere);
-    EXPECT_NE(save_error.find("No such file or directory"), std::string::npos) << save_error;
-    EXPECT_FALSE(std::filesystem::exists(nowhere));
-}
-
-TEST_F(ImageFile, SaveReplacesAnExistingImage) {
-    const std::string p = path("chip.bin");
-    write_file(p, std::vector<std::uint8_t>(100, 0x11));
-    SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_2764);
-    board.set_chip_byte(0, 0x22);
-    ASSERT_EQ(board.save_image(p), "");
-    SimulatedBoard other(BoardMode::bidirectional, ChipType::eprom_2764);
-    ASSERT_EQ(other.load_image(p), "");
-    EXPECT_EQ(other.chip_byte(0), 0x22);
-    EXPECT_EQ(other.chip_byte(1), 0xFF);
-    EXPECT_EQ(std::filesystem::file_size(p), 8192u);
 }
 
 } // namespace
