@@ -132,6 +132,31 @@ TEST(OpenBackend, TraceRecordsEveryAccessInOrder) {
     EXPECT_NE(std::find(all.begin(), all.end(), "R D FF"), all.end());
 }
 
+// The trace reaches its file after every operation, not only at the end, so
+// a program killed later keeps the record of what it did to the board.
+TEST(OpenBackend, TraceIsWrittenOutAfterEachOperation) {
+    TempDir dir;
+    BackendOptions o = simulated();
+    o.trace_file = (dir.path / "trace.txt").string();
+    OpenedPort opened = open_backend(o);
+    ASSERT_NE(opened.port, nullptr) << opened.error;
+    ASSERT_TRUE(opened.after_operation);
+    Programmer p(*opened.port);
+    ASSERT_EQ(p.detect_hardware(), BoardMode::bidirectional);
+    // A detection's few dozen accesses are less than one block of the trace.
+    EXPECT_EQ(read_file(o.trace_file), "");
+    EXPECT_EQ(opened.after_operation(), "");
+    const std::string after_detection = read_file(o.trace_file);
+    EXPECT_EQ(after_detection.substr(0, 7), "W C 00\n");
+
+    p.set_address(0x10);
+    p.read_byte();
+    EXPECT_EQ(opened.after_operation(), "");
+    const std::string after_read = read_file(o.trace_file);
+    EXPECT_GT(after_read.size(), after_detection.size());
+    EXPECT_EQ(after_read.compare(0, after_detection.size(), after_detection), 0);
+}
+
 TEST(OpenBackend, FailuresCarryTheirReasonAndGiveNoPort) {
     TempDir dir;
     struct Case {
