@@ -2,7 +2,7 @@
 // image files.
 #include "board/simulated_board.h"
 
-#include "board/board_lines.h"
+#include "board/simulated_lines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +11,9 @@
 
 namespace tarvello {
 
-using board_lines::fault_stuck;
-using board_lines::fault_unstable;
-using board_lines::mix;
+using simulated_lines::fault_stuck;
+using simulated_lines::fault_unstable;
+using simulated_lines::mix;
 
 namespace {
 
