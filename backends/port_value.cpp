@@ -1,5 +1,7 @@
 #include "backends/port_value.h"
 
+#include "programmer/io_ports.h"
+
 #include <cstdio>
 
 namespace tarvello {
@@ -75,24 +77,11 @@ bool parse_port_value(std::string_view text, PortValue& value, std::string& erro
 
 std::string check_parallel_port_base(std::uint16_t base, std::string_view ioports) {
     bool any_address = false;
-    std::size_t at = 0;
-    while (at < ioports.size()) {
-        std::size_t end = ioports.find('\n', at);
-        if (end == std::string_view::npos) {
-            end = ioports.size();
-        }
-        const std::string line(ioports.substr(at, end - at));
-        at = end + 1;
-        unsigned first = 0;
-        unsigned last = 0;
-        char name[64] = {};
-        if (std::sscanf(line.c_str(), " %x-%x : %63s", &first, &last, name) != 3) {
-            continue;
-        }
-        any_address = any_address || first != 0 || last != 0;
-        if (first == base && std::string_view(name).substr(0, 7) == "parport") {
+    for (const IoPortRange& range : io_port_ranges(ioports)) {
+        if (range.first == base && range.parallel_port()) {
             return {};
         }
+        any_address = any_address || range.first != 0 || range.last != 0;
     }
     if (!any_address) {
         return "--port " + hex(base) +

@@ -25,6 +25,18 @@ std::optional<std::uint64_t> parse_number(std::string_view text) {
     return value;
 }
 
+const FaultSwitchInfo* find_switch(std::string_view name) {
+    for (const auto& info : fault_switches()) {
+        if (info.name == name)
+            return &info;
+    }
+    return nullptr;
+}
+
+bool takes_address(const FaultSwitchInfo& info) {
+    return info.argument == "ADDR";
+}
+
 } // namespace
 
 const std::vector<FaultSwitchInfo>& fault_switches() {
@@ -49,11 +61,7 @@ std::optional<FaultSwitch> parse_fault_switch(std::string_view text, std::int32_
     const auto equals = text.find('=');
     FaultSwitch fault;
     fault.name = std::string(text.substr(0, equals));
-    const FaultSwitchInfo* info = nullptr;
-    for (const auto& candidate : fault_switches()) {
-        if (candidate.name == fault.name)
-            info = &candidate;
-    }
+    const FaultSwitchInfo* info = find_switch(fault.name);
     if (info == nullptr) {
         error = "'" + fault.name + "' is not a fault the simulated board has";
         return std::nullopt;
@@ -78,7 +86,7 @@ std::optional<FaultSwitch> parse_fault_switch(std::string_view text, std::int32_
                 "' is not a number (decimal, or hex as 0x100 or $100)";
         return std::nullopt;
     }
-    if (info->argument == "ADDR" && *fault.value >= static_cast<std::uint64_t>(chip_size)) {
+    if (takes_address(*info) && *fault.value >= static_cast<std::uint64_t>(chip_size)) {
         error = fault.name + ": address " + std::string(value_text) + " is outside the " +
                 std::to_string(chip_size) + " bytes of the chip";
         return std::nullopt;
@@ -93,7 +101,7 @@ std::optional<FaultSwitch> parse_fault_switch(std::string_view text, std::int32_
 std::string fault_text(const FaultSwitch& fault) {
     if (!fault.value)
         return fault.name;
-    if (fault.name == "unstable" || fault.name == "stuck") {
+    if (const FaultSwitchInfo* info = find_switch(fault.name); info && takes_address(*info)) {
         char text[24];
         std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(*fault.value));
         return fault.name + "=" + text;

@@ -2,13 +2,13 @@
 // unidirectional board's registers and the bidirectional board's latches.
 #include "board/simulated_board.h"
 
-#include "board/board_lines.h"
+#include "board/simulated_lines.h"
 
 namespace tarvello {
 
-using board_lines::control_inversion;
-using board_lines::direction_input;
-using board_lines::line_levels;
+using simulated_lines::control_inversion;
+using simulated_lines::direction_input;
+using simulated_lines::line_levels;
 
 namespace {
 

@@ -137,10 +137,10 @@ public:
 
     // Image files hold the chip's bytes, raw, chip-size long. A shorter file
     // fills the start of the chip and leaves the rest erased; a longer one is
-    // refused, since its tail would be lost. Both return an empty text on
-    // success, else the reason.
+    // refused, since its tail would be lost. Returns an empty text on
+    // success, else the reason. The image is written back by the backends'
+    // save_chip, through the image files' atomic save.
     std::string load_image(const std::string& path);
-    std::string save_image(const std::string& path) const;
 
     // --- the board's storage, for tests -----------------------------------------
     std::uint8_t register_value(int reg) const { return registers_[reg & 7]; }

@@ -2,7 +2,7 @@
 // image files.
 #include "board/simulated_board.h"
 
-#include "board/board_lines.h"
+#include "board/simulated_lines.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,9 +11,9 @@
 
 namespace tarvello {
 
-using board_lines::fault_stuck;
-using board_lines::fault_unstable;
-using board_lines::mix;
+using simulated_lines::fault_stuck;
+using simulated_lines::fault_unstable;
+using simulated_lines::mix;
 
 namespace {
 
@@ -111,32 +111,6 @@ std::string SimulatedBoard::load_image(const std::string& path) {
                std::string(chip_name(chip_)) + "; the chip was left as it was";
     erase();
     std::copy_n(bytes.begin(), got, cells_.begin());
-    return {};
-}
-
-std::string SimulatedBoard::save_image(const std::string& path) const {
-    // Written beside the target and renamed over it, so that a failed write
-    // never leaves a half image in place of the last good one.
-    const std::string temporary = path + ".part";
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
-    if (!file)
-        return system_error(temporary, "cannot create");
-    const std::size_t put = std::fwrite(cells_.data(), 1, cells_.size(), file);
-    const bool write_failed = put != cells_.size() || std::fflush(file) != 0;
-    const int write_errno = errno;
-    const bool close_failed = std::fclose(file) != 0;
-    if (write_failed || close_failed) {
-        if (write_failed)
-            errno = write_errno;
-        std::string reason = system_error(temporary, "cannot write");
-        std::remove(temporary.c_str());
-        return reason;
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::string reason = system_error(path, "cannot replace");
-        std::remove(temporary.c_str());
-        return reason;
-    }
     return {};
 }
 

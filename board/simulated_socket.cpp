@@ -2,14 +2,14 @@
 // gives data, and the timed programming pulse.
 #include "board/simulated_board.h"
 
-#include "board/board_lines.h"
+#include "board/simulated_lines.h"
 
 namespace tarvello {
 
-using board_lines::direction_input;
-using board_lines::fault_stuck;
-using board_lines::fault_unstable;
-using board_lines::mix;
+using simulated_lines::direction_input;
+using simulated_lines::fault_stuck;
+using simulated_lines::fault_unstable;
+using simulated_lines::mix;
 
 namespace {
 

@@ -1,9 +1,10 @@
 #include "programmer/raw_io_port.h"
 
+#include "programmer/io_ports.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sstream>
 
 namespace tarvello {
 
@@ -50,23 +51,6 @@ const char* ecr_mode_name(std::uint8_t ecr) {
     }
 }
 
-// A line of /proc/ioports such as "  0778-077a : parport0" whose range
-// starts at `start` and belongs to a parallel port.
-bool ioports_list(const std::string& ioports, unsigned start) {
-    std::istringstream lines(ioports);
-    std::string line;
-    while (std::getline(lines, line)) {
-        unsigned from = 0;
-        unsigned to = 0;
-        char name[64] = {};
-        if (std::sscanf(line.c_str(), " %x-%x : %63s", &from, &to, name) == 3 && from == start &&
-            std::strncmp(name, "parport", 7) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 } // namespace
 
 std::unique_ptr<RawIoPort> RawIoPort::open(std::uint16_t base, std::string& error,
@@ -106,7 +90,7 @@ bool RawIoPort::ecp_capable() const {
         return false;
     }
     if (const auto ioports = sys_.read_text_file("/proc/ioports");
-        ioports && ioports_list(*ioports, base_ + ecp_offset)) {
+        ioports && lists_parallel_port(*ioports, base_ + ecp_offset)) {
         return true;
     }
     for (int n = 0; n < 8; ++n) {

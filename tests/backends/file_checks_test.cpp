@@ -6,13 +6,14 @@
 
 #include "board/simulated_board.h"
 #include "programmer/programmer.h"
+#include "tests/backends/simulated_backend.h"
 #include "tests/temp_folder.h"
+#include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,29 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "tarvello_files_XXXXXX").string();
-        EXPECT_NE(::mkdtemp(name.data()), nullptr);
-        path = name;
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-BackendOptions simulated_2764() {
-    BackendOptions o;
-    o.kind = BackendOptions::Kind::simulated;
-    o.sim_chip = 2764;
-    return o;
-}
+using backend_test::read_file;
+using backend_test::simulated;
+using backend_test::started;
+using backend_test::TempDir;
 
 // Each is refused at start, before anything is opened, with a reason that
 // names the path.
@@ -73,7 +55,7 @@ TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
     for (const Case& c : cases) {
         for (const bool trace : {false, true}) {
             SCOPED_TRACE(c.path + (trace ? " as --trace" : " as --sim-image"));
-            BackendOptions o = simulated_2764();
+            BackendOptions o = simulated(2764);
             (trace ? o.trace_file : o.sim_image) = c.path;
             const OpenedPort opened = open_backend(o);
             EXPECT_EQ(opened.port, nullptr);
@@ -90,15 +72,12 @@ TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
 // only at exit, and not after one that did not.
 TEST(OutputFiles, TheChipIsWrittenBackAfterEachChangingOperation) {
     TempDir dir;
-    BackendOptions o = simulated_2764();
+    BackendOptions o = simulated(2764);
     o.sim_image = (dir.path / "chip.bin").string();
     OpenedPort opened = open_backend(o);
     ASSERT_NE(opened.port, nullptr) << opened.error;
     ASSERT_TRUE(opened.after_operation);
-    Programmer p(*opened.port);
-    p.board_mode = p.detect_hardware();
-    p.chip_type = ChipType::eprom_2764;
-    p.reset_programmer();
+    Programmer p = started(*opened.port, ChipType::eprom_2764);
 
     EXPECT_EQ(opened.after_operation(), "");
     EXPECT_FALSE(fs::exists(o.sim_image));
@@ -167,7 +146,7 @@ TEST(OutputFiles, TheChipImageThroughASymlinkIsTheFileItNames) {
             fs::create_symlink(target, dir.path / name);
         }
         const bool made = *c.written != '\0' && std::string(c.written) != "real/chip.bin";
-        BackendOptions o = simulated_2764();
+        BackendOptions o = simulated(2764);
         o.sim_image = (dir.path / c.given).string();
         OpenedPort opened = open_backend(o);
         if (*c.written == '\0') {
@@ -202,12 +181,48 @@ TEST(OutputFiles, TheChipImageThroughASymlinkIsTheFileItNames) {
     }
 }
 
+// The whole chip goes out, over an older image of another length, and loads
+// back equal; no temporary file stays beside it.
+TEST(OutputFiles, SaveChipWritesTheWholeChipOverTheOldImage) {
+    struct Case {
+        ChipType chip;
+        // The first cells; the others stay erased, where the old image held 0x11.
+        std::vector<std::uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {ChipType::eprom_27256, testing::pattern(32768)},
+        {ChipType::eprom_2764, {0x22}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(chip_name(c.chip)));
+        TempDir dir;
+        const fs::path image = dir.path / "chip.bin";
+        std::ofstream(image, std::ios::binary) << std::string(100, '\x11');
+        SimulatedBoard board(BoardMode::bidirectional, c.chip);
+        for (std::size_t a = 0; a < c.bytes.size(); ++a) {
+            board.set_chip_byte(static_cast<std::int32_t>(a), c.bytes[a]);
+        }
+        ASSERT_EQ(save_chip(board, image.string()), "");
+        EXPECT_EQ(fs::file_size(image), static_cast<std::uintmax_t>(chip_size(c.chip)));
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+        SimulatedBoard other(BoardMode::bidirectional, c.chip);
+        ASSERT_EQ(other.load_image(image.string()), "");
+        for (std::int32_t a = 0; a < other.chip_size(); ++a) {
+            ASSERT_EQ(other.chip_byte(a), board.chip_byte(a)) << a;
+        }
+    }
+}
+
 TEST(OutputFiles, AWriteBackThatCannotBeMadeSaysWhy) {
     TempDir dir;
     const fs::path gone = dir.path / "gone" / "chip.bin";
     const std::string error = write_file_atomically(gone.string(), {0x00});
     EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
     EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
+    const SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_2764);
+    const std::string chip_error = save_chip(board, gone.string());
+    EXPECT_NE(chip_error.find("No such file or directory"), std::string::npos) << chip_error;
+    EXPECT_FALSE(fs::exists(gone));
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "board/simulated_board.h"
 #include "programmer/programmer.h"
-#include "tests/temp_folder.h"
+#include "tests/backends/simulated_backend.h"
 
 #include <gtest/gtest.h>
 
@@ -19,28 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct TempDir {
-    testing::TempFolder folder{"tarvello-setup"};
-    fs::path path = folder.path();
-};
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-BackendOptions simulated(bool uni = false) {
-    BackendOptions o;
-    o.kind = BackendOptions::Kind::simulated;
-    o.sim_unidirectional = uni;
-    return o;
-}
+using backend_test::read_file;
+using backend_test::simulated;
+using backend_test::started;
+using backend_test::TempDir;
 
 TEST(OpenBackend, SimulatedBoardSaysSoAndAnswersInItsMode) {
     for (const bool uni : {false, true}) {
-        OpenedPort opened = open_backend(simulated(uni));
+        OpenedPort opened = open_backend(simulated(27512, uni));
         ASSERT_NE(opened.port, nullptr) << opened.error;
         EXPECT_TRUE(opened.simulated);
         EXPECT_TRUE(opened.control_readable);
@@ -54,7 +40,7 @@ TEST(OpenBackend, SimulatedBoardSaysSoAndAnswersInItsMode) {
 }
 
 TEST(OpenBackend, FaultSwitchesAreOnInTheBoardAndNamedInTheDescription) {
-    BackendOptions o = simulated(true);
+    BackendOptions o = simulated(27512, true);
     o.sim_faults = {{"stuck", 0x100}, {"control-reads-latch", std::nullopt}};
     OpenedPort opened = open_backend(o);
     ASSERT_NE(opened.port, nullptr) << opened.error;
@@ -69,8 +55,7 @@ TEST(OpenBackend, FaultSwitchesAreOnInTheBoardAndNamedInTheDescription) {
 }
 
 TEST(OpenBackend, UnknownSimulatedChipIsAnError) {
-    BackendOptions o = simulated();
-    o.sim_chip = 2716;
+    BackendOptions o = simulated(2716);
     OpenedPort opened = open_backend(o);
     EXPECT_EQ(opened.port, nullptr);
     EXPECT_NE(opened.error.find("2716"), std::string::npos) << opened.error;
@@ -78,17 +63,13 @@ TEST(OpenBackend, UnknownSimulatedChipIsAnError) {
 
 TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
     TempDir dir;
-    BackendOptions o = simulated();
-    o.sim_chip = 2764;
+    BackendOptions o = simulated(2764);
     o.sim_image = (dir.path / "chip.bin").string();
     {
         OpenedPort opened = open_backend(o);
         ASSERT_NE(opened.port, nullptr) << opened.error;
         EXPECT_NE(opened.description.find("2764 in the socket"), std::string::npos);
-        Programmer p(*opened.port);
-        p.board_mode = static_cast<BoardMode>(p.detect_hardware());
-        p.chip_type = ChipType::eprom_2764;
-        p.reset_programmer();
+        Programmer p = started(*opened.port, ChipType::eprom_2764);
         p.set_address(0x123);
         ASSERT_TRUE(p.program_byte(0x5A));
         ASSERT_TRUE(opened.finish);
@@ -101,18 +82,14 @@ TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
 
     OpenedPort again = open_backend(o);
     ASSERT_NE(again.port, nullptr) << again.error;
-    Programmer p(*again.port);
-    p.board_mode = static_cast<BoardMode>(p.detect_hardware());
-    p.chip_type = ChipType::eprom_2764;
-    p.reset_programmer();
+    Programmer p = started(*again.port, ChipType::eprom_2764);
     p.set_address(0x123);
     EXPECT_EQ(p.read_byte(), 0x5A);
 }
 
 TEST(OpenBackend, AnImageThatCannotBeLoadedStopsBeforeItCanBeOverwritten) {
     TempDir dir;
-    BackendOptions o = simulated();
-    o.sim_chip = 2764;
+    BackendOptions o = simulated(2764);
     o.sim_image = (dir.path / "too_big.bin").string();
     const std::string original(65536, '\x11');
     std::ofstream(o.sim_image, std::ios::binary) << original;
@@ -153,6 +130,31 @@ TEST(OpenBackend, TraceRecordsEveryAccessInOrder) {
     ASSERT_FALSE(all.empty());
     EXPECT_EQ(all.front(), "W C 00"); // the unidirectional probe starts it
     EXPECT_NE(std::find(all.begin(), all.end(), "R D FF"), all.end());
+}
+
+// The trace reaches its file after every operation, not only at the end, so
+// a program killed later keeps the record of what it did to the board.
+TEST(OpenBackend, TraceIsWrittenOutAfterEachOperation) {
+    TempDir dir;
+    BackendOptions o = simulated();
+    o.trace_file = (dir.path / "trace.txt").string();
+    OpenedPort opened = open_backend(o);
+    ASSERT_NE(opened.port, nullptr) << opened.error;
+    ASSERT_TRUE(opened.after_operation);
+    Programmer p(*opened.port);
+    ASSERT_EQ(p.detect_hardware(), BoardMode::bidirectional);
+    // A detection's few dozen accesses are less than one block of the trace.
+    EXPECT_EQ(read_file(o.trace_file), "");
+    EXPECT_EQ(opened.after_operation(), "");
+    const std::string after_detection = read_file(o.trace_file);
+    EXPECT_EQ(after_detection.substr(0, 7), "W C 00\n");
+
+    p.set_address(0x10);
+    p.read_byte();
+    EXPECT_EQ(opened.after_operation(), "");
+    const std::string after_read = read_file(o.trace_file);
+    EXPECT_GT(after_read.size(), after_detection.size());
+    EXPECT_EQ(after_read.compare(0, after_detection.size(), after_detection), 0);
 }
 
 TEST(OpenBackend, FailuresCarryTheirReasonAndGiveNoPort) {

@@ -3,13 +3,12 @@
 #include "backends/port_value.h"
 
 #include "backends/port_setup.h"
+#include "tests/temp_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace tarvello {
 namespace {
@@ -84,9 +83,9 @@ TEST(PortValue, RawIoOnlyAtABaseTheKernelListsAsAParallelPort) {
 // (--force-port is not tried here: as root it would really reach the serial
 // port's registers.)
 TEST(PortValue, OpenBackendAsksTheKernelsListFirst) {
-    std::string folder = (std::filesystem::temp_directory_path() / "tarvello_io_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
-    const std::string list = folder + "/ioports";
+    const testing::TempFolder folder{"tarvello-ioports"};
+    ASSERT_FALSE(folder.path().empty()) << "mkdtemp failed";
+    const std::string list = folder.file("ioports");
     std::ofstream(list) << ioports;
 
     BackendOptions o;
@@ -96,7 +95,6 @@ TEST(PortValue, OpenBackendAsksTheKernelsListFirst) {
     const OpenedPort refused = open_backend(o);
     EXPECT_EQ(refused.port, nullptr);
     EXPECT_NE(refused.error.find("lists no parallel port"), std::string::npos) << refused.error;
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -27,13 +27,14 @@ struct Rig {
     SimulatedBoard board;
     Programmer programmer{board};
 
-    Rig(BoardMode mode, ChipType chip, std::int32_t chip_type, std::uint32_t seed = 1)
+    // `selected` is the type the program is told the socket holds.
+    Rig(BoardMode mode, ChipType chip, ChipType selected, std::uint32_t seed = 1)
         : board(mode, chip, seed) {
-        programmer.board_mode = static_cast<BoardMode>(programmer.detect_hardware());
-        programmer.chip_type = static_cast<ChipType>(chip_type);
+        programmer.board_mode = programmer.detect_hardware();
+        programmer.chip_type = selected;
         programmer.reset_programmer();
     }
-    Rig(BoardMode mode, ChipType chip) : Rig(mode, chip, static_cast<std::int32_t>(chip)) {}
+    Rig(BoardMode mode, ChipType chip) : Rig(mode, chip, chip) {}
     ~Rig() { testing::expect_no_protocol_violations(board, programmer.chip_type); }
     Rig(const Rig&) = delete;
     Rig& operator=(const Rig&) = delete;
@@ -52,7 +53,7 @@ struct DetectCase {
     const char* name;
     BoardMode mode;
     BoardFaults faults;
-    std::uint8_t code;
+    BoardMode expected;
 };
 
 TEST(BoardContract, DetectionTellsTheBoardsApart) {
@@ -65,21 +66,22 @@ TEST(BoardContract, DetectionTellsTheBoardsApart) {
     BoardFaults none_ff = none_high;
     none_ff.floating_status = 0xFF;
     const std::vector<DetectCase> cases = {
-        {"unidirectional", BoardMode::unidirectional, {}, 1},
-        {"unidirectional on a port without input mode", BoardMode::unidirectional, unreadable, 1},
-        {"bidirectional", BoardMode::bidirectional, {}, 2},
-        {"wrong hardware", BoardMode::bidirectional, unreadable, 3},
-        {"no board, status 0x7F", BoardMode::bidirectional, none_high, 0},
-        {"no board, status 0x00", BoardMode::bidirectional, none_low, 0},
-        {"no board, status 0xFF", BoardMode::unidirectional, none_ff, 0},
+        {"unidirectional", BoardMode::unidirectional, {}, BoardMode::unidirectional},
+        {"unidirectional on a port without input mode", BoardMode::unidirectional, unreadable,
+         BoardMode::unidirectional},
+        {"bidirectional", BoardMode::bidirectional, {}, BoardMode::bidirectional},
+        {"wrong hardware", BoardMode::bidirectional, unreadable, BoardMode::wrong_hardware},
+        {"no board, status 0x7F", BoardMode::bidirectional, none_high, BoardMode::none},
+        {"no board, status 0x00", BoardMode::bidirectional, none_low, BoardMode::none},
+        {"no board, status 0xFF", BoardMode::unidirectional, none_ff, BoardMode::none},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SimulatedBoard board(c.mode);
         board.faults = c.faults;
         Programmer programmer(board);
-        EXPECT_EQ(static_cast<int>(programmer.detect_hardware()), c.code);
-        EXPECT_EQ(programmer.unidirectional_mode, c.code == 1);
+        EXPECT_EQ(programmer.detect_hardware(), c.expected);
+        EXPECT_EQ(programmer.unidirectional_mode, c.expected == BoardMode::unidirectional);
     }
 }
 
@@ -128,7 +130,7 @@ TEST(BoardContract, WrongTypeSelectionBehavesAsTheHardware) {
         SCOPED_TRACE(mode_name(mode));
         {
             // A 27512 read as a 2764: both type lines high, so the top 8 KB.
-            Rig rig(mode, ChipType::eprom_27512, 1);
+            Rig rig(mode, ChipType::eprom_27512, ChipType::eprom_2764);
             fill_pattern(rig.board);
             for (const std::int32_t a : {0x0000, 0x0ABC, 0x1FFF})
                 EXPECT_EQ(rig.read(a), pattern(0xC000 + a)) << a;
@@ -139,14 +141,14 @@ TEST(BoardContract, WrongTypeSelectionBehavesAsTheHardware) {
         }
         {
             // A 2764 set up as a 27512: Vpp on pin 22 programs nothing.
-            Rig rig(mode, ChipType::eprom_2764, 8);
+            Rig rig(mode, ChipType::eprom_2764, ChipType::eprom_27512);
             EXPECT_FALSE(rig.program(0x0010, 0x00));
             EXPECT_TRUE(rig.board.is_blank());
             EXPECT_EQ(rig.board.pulse_requests(), 50u);
         }
         {
             // A 2764 read as a 27512 repeats every 8 KB.
-            Rig rig(mode, ChipType::eprom_2764, 8);
+            Rig rig(mode, ChipType::eprom_2764, ChipType::eprom_27512);
             fill_pattern(rig.board);
             EXPECT_EQ(rig.read(0xE005), pattern(0x0005));
         }

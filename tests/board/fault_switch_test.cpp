@@ -74,6 +74,7 @@ TEST(FaultSwitch, EachSwitchSetsItsFault) {
     }
     // As --help and the hardware tooltip name them.
     EXPECT_EQ(fault_text({"stuck", 0x100}), "stuck=0x100");
+    EXPECT_EQ(fault_text({"unstable", 8191}), "unstable=0x1FFF");
     EXPECT_EQ(fault_text({"unplug-after", 5000}), "unplug-after=5000");
 }
 

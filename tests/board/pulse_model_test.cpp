@@ -123,44 +123,6 @@ TEST(PulseTime, PinsMustHoldTheProgrammingStateForTheWholePulse) {
     }
 }
 
-TEST(PulseTime, ProgrammingStateDependsOnTheChipType) {
-    struct Case {
-        const char* name;
-        ChipType chip;
-        int chip_control;    // latch 4: bit 0 /OE, bit 1 /CE
-        int lines;           // latch 5: bit 0 pin 27, bit 1 pin 1
-        int pulse;           // latch 6: bit 0 Vpp pin 1, bit 1 Vpp pin 22, bit 2 request
-        const char* refusal; // null: programs
-    };
-    const Case cases[] = {
-        {"27256: pin 27 is A14, either level", ChipType::eprom_27256, 1, 1, 5, nullptr},
-        {"27256: /OE low", ChipType::eprom_27256, 0, 0, 5, "output enable low"},
-        {"27512: /OE driver low under Vpp", ChipType::eprom_27512, 0, 0, 6, "output enable low"},
-        {"27512: Vpp on both pins", ChipType::eprom_27512, 1, 0, 7, "pin 1"},
-        {"27128: Vpp on pin 22 as well", ChipType::eprom_27128, 1, 2, 7, "pin 22"},
-        {"2764: no voltage at all", ChipType::eprom_2764, 1, 2, 4, "no programming voltage"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        SimulatedBoard board(BoardMode::bidirectional, c.chip);
-        board.set_max_pulses(1);
-        Wire wire{board};
-        wire.bi_address(0x0100);
-        wire.latch(5, c.lines);
-        board.write_data(0x3C);
-        wire.latch(4, c.chip_control);
-        wire.latch(6, c.pulse);
-        wire.wait_acknowledge();
-        wire.latch(6, 0);
-        EXPECT_EQ(board.is_blank(), c.refusal != nullptr);
-        ASSERT_EQ(board.protocol_violations(), c.refusal ? 1u : 0u);
-        if (c.refusal) {
-            EXPECT_NE(board.violation_log().at(0).find(c.refusal), std::string::npos)
-                << board.violation_log().at(0);
-        }
-    }
-}
-
 // --- reads -------------------------------------------------------------------
 
 TEST(ChipReads, DataOnlyInTheReadStateElseFloatingLinesAndAViolation) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -255,26 +254,40 @@ TEST(Socket, AddressLinesFollowTheChipType) {
 struct ProgramCase {
     const char* name;
     ChipType chip;
-    int chip_control; // latch 4
-    int lines;        // latch 5
-    int pulse;        // latch 6
+    int chip_control; // latch 4: bit 0 /OE, bit 1 /CE
+    int lines;        // latch 5: bit 0 pin 27, bit 1 pin 1
+    int pulse;        // latch 6: bit 0 Vpp pin 1, bit 1 Vpp pin 22, bit 2 request
     bool programs;
-    std::int32_t cell;
+    std::int32_t cell;   // the cell the pins select
+    const char* refusal; // the violation a pulse in this state is logged with; null: none
 };
 
 TEST(Socket, ProgramsOnlyWithTheRightVoltagesAndPins) {
     const std::vector<ProgramCase> cases = {
-        {"2764: Vpp pin 1, /PGM low", ChipType::eprom_2764, 1, 2, 5, true, 0x0100},
-        {"2764: /PGM high", ChipType::eprom_2764, 1, 3, 5, false, 0x0100},
-        {"2764: Vpp on pin 22 (27512 setting)", ChipType::eprom_2764, 1, 0, 6, false, 0x0100},
-        {"2764: /OE low", ChipType::eprom_2764, 0, 2, 5, false, 0x0100},
-        {"2764: /CE high", ChipType::eprom_2764, 3, 2, 5, false, 0x0100},
-        {"27128: Vpp pin 1, /PGM low", ChipType::eprom_27128, 1, 2, 5, true, 0x0100},
-        {"27256: Vpp pin 1, A14 high", ChipType::eprom_27256, 1, 3, 5, true, 0x4100},
-        {"27256: Vpp on pin 22", ChipType::eprom_27256, 1, 1, 6, false, 0x4100},
-        {"27512: Vpp pin 22", ChipType::eprom_27512, 1, 2, 6, true, 0x8100},
-        {"27512: Vpp pin 1 (2764 setting)", ChipType::eprom_27512, 1, 2, 5, false, 0x8100},
-        {"27512: no pulse request", ChipType::eprom_27512, 1, 2, 2, false, 0x8100},
+        {"2764: Vpp pin 1, /PGM low", ChipType::eprom_2764, 1, 2, 5, true, 0x0100, nullptr},
+        {"2764: /PGM high", ChipType::eprom_2764, 1, 3, 5, false, 0x0100, "/PGM (pin 27) high"},
+        {"2764: Vpp on pin 22 (27512 setting)", ChipType::eprom_2764, 1, 0, 6, false, 0x0100,
+         "no programming voltage on pin 1"},
+        {"2764: /OE low", ChipType::eprom_2764, 0, 2, 5, false, 0x0100, "output enable low"},
+        {"2764: /CE high", ChipType::eprom_2764, 3, 2, 5, false, 0x0100, "chip enable high"},
+        {"2764: no voltage at all", ChipType::eprom_2764, 1, 2, 4, false, 0x0100,
+         "no programming voltage"},
+        {"27128: Vpp pin 1, /PGM low", ChipType::eprom_27128, 1, 2, 5, true, 0x0100, nullptr},
+        {"27128: Vpp on pin 22 as well", ChipType::eprom_27128, 1, 2, 7, false, 0x0100, "pin 22"},
+        {"27256: Vpp pin 1, A14 high", ChipType::eprom_27256, 1, 3, 5, true, 0x4100, nullptr},
+        {"27256: pin 27 is A14, either level", ChipType::eprom_27256, 1, 1, 5, true, 0x4100,
+         nullptr},
+        {"27256: Vpp on pin 22", ChipType::eprom_27256, 1, 1, 6, false, 0x4100,
+         "no programming voltage on pin 1"},
+        {"27256: /OE low", ChipType::eprom_27256, 0, 0, 5, false, 0x0100, "output enable low"},
+        {"27512: Vpp pin 22", ChipType::eprom_27512, 1, 2, 6, true, 0x8100, nullptr},
+        {"27512: Vpp pin 1 (2764 setting)", ChipType::eprom_27512, 1, 2, 5, false, 0x8100,
+         "no programming voltage on pin 22"},
+        {"27512: /OE driver low under Vpp", ChipType::eprom_27512, 0, 0, 6, false, 0x0100,
+         "output enable low"},
+        {"27512: Vpp on both pins", ChipType::eprom_27512, 1, 0, 7, false, 0x8100, "pin 1"},
+        // Without a request there is no pulse to be wrong.
+        {"27512: no pulse request", ChipType::eprom_27512, 1, 2, 2, false, 0x8100, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -290,10 +303,11 @@ TEST(Socket, ProgramsOnlyWithTheRightVoltagesAndPins) {
         wire.latch(6, 0);
         EXPECT_EQ(board.chip_byte(c.cell), c.programs ? 0x3C : 0xFF);
         EXPECT_EQ(board.programming_pulses(c.cell), c.programs ? 1u : 0u);
-        // Without a request there is no pulse to be wrong.
-        EXPECT_EQ(board.protocol_violations(), (c.pulse & 4) && !c.programs ? 1u : 0u);
-        if (!c.programs) {
-            EXPECT_TRUE(board.is_blank());
+        EXPECT_EQ(board.is_blank(), !c.programs);
+        ASSERT_EQ(board.protocol_violations(), c.refusal ? 1u : 0u);
+        if (c.refusal) {
+            EXPECT_NE(board.violation_log().at(0).find(c.refusal), std::string::npos)
+                << board.violation_log().at(0);
         }
     }
 }
@@ -481,17 +495,16 @@ protected:
     tarvello::testing::TempFolder folder_{"tarvello-board"};
 };
 
-TEST_F(ImageFile, SavedChipLoadsBackEqual) {
-    SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_27256);
-    fill_pattern(board);
+TEST_F(ImageFile, ChipSizeFileLoadsWhole) {
     const std::string p = path("chip.bin");
-    ASSERT_EQ(board.save_image(p), "");
-    EXPECT_EQ(std::filesystem::file_size(p), 32768u);
-    EXPECT_FALSE(std::filesystem::exists(p + ".part"));
-    SimulatedBoard other(BoardMode::bidirectional, ChipType::eprom_27256);
-    ASSERT_EQ(other.load_image(p), "");
-    for (std::int32_t a = 0; a < other.chip_size(); ++a)
-        ASSERT_EQ(other.chip_byte(a), pattern(a)) << a;
+    std::vector<std::uint8_t> bytes(32768);
+    for (std::int32_t a = 0; a < 32768; ++a)
+        bytes[static_cast<std::size_t>(a)] = pattern(a);
+    write_file(p, bytes);
+    SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_27256);
+    ASSERT_EQ(board.load_image(p), "");
+    for (std::int32_t a = 0; a < board.chip_size(); ++a)
+        ASSERT_EQ(board.chip_byte(a), pattern(a)) << a;
 }
 
 TEST_F(ImageFile, ShortFileLeavesTheRestErased) {
@@ -517,30 +530,12 @@ TEST_F(ImageFile, LongerFileIsRefusedAndTheChipKept) {
     EXPECT_EQ(board.chip_byte(0), 0xFF);
 }
 
-TEST_F(ImageFile, ErrorsNameTheFileAndTheReason) {
+TEST_F(ImageFile, LoadErrorsNameTheFileAndTheReason) {
     SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_2764);
     const std::string missing = path("missing.bin");
     const std::string load_error = board.load_image(missing);
     EXPECT_NE(load_error.find(missing), std::string::npos) << load_error;
     EXPECT_NE(load_error.find("No such file or directory"), std::string::npos) << load_error;
-
-    const std::string nowhere = path("no-dir/chip.bin");
-    const std::string save_error = board.save_image(nowhere);
-    EXPECT_NE(save_error.find("No such file or directory"), std::string::npos) << save_error;
-    EXPECT_FALSE(std::filesystem::exists(nowhere));
-}
-
-TEST_F(ImageFile, SaveReplacesAnExistingImage) {
-    const std::string p = path("chip.bin");
-    write_file(p, std::vector<std::uint8_t>(100, 0x11));
-    SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_2764);
-    board.set_chip_byte(0, 0x22);
-    ASSERT_EQ(board.save_image(p), "");
-    SimulatedBoard other(BoardMode::bidirectional, ChipType::eprom_2764);
-    ASSERT_EQ(other.load_image(p), "");
-    EXPECT_EQ(other.chip_byte(0), 0x22);
-    EXPECT_EQ(other.chip_byte(1), 0xFF);
-    EXPECT_EQ(std::filesystem::file_size(p), 8192u);
 }
 
 } // namespace

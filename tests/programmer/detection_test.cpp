@@ -15,7 +15,7 @@ struct DetectCase {
     const char* name;
     std::vector<std::uint8_t> statuses; // in the order the probes read them
     std::vector<std::uint8_t> data;     // the data register in input mode
-    int result;
+    BoardMode result;
     bool bidirectional_probe_ran;
 };
 
@@ -27,8 +27,8 @@ TEST_P(DetectHardware, ResultAndMode) {
     port.status_answers = {c.statuses.begin(), c.statuses.end()};
     port.data_answers = {c.data.begin(), c.data.end()};
     Programmer p(port, Protocol::exact);
-    EXPECT_EQ(static_cast<int>(p.detect_hardware()), c.result);
-    EXPECT_EQ(p.unidirectional_mode, c.result == 1);
+    EXPECT_EQ(p.detect_hardware(), c.result);
+    EXPECT_EQ(p.unidirectional_mode, c.result == BoardMode::unidirectional);
     EXPECT_TRUE(port.status_answers.empty()) << "every scripted status was read";
     EXPECT_EQ(port.count("R S"), c.statuses.size()) << "no extra status reads";
     EXPECT_EQ(port.count("R D"), c.bidirectional_probe_ran ? 1u : 0u);
@@ -44,19 +44,27 @@ TEST_P(DetectHardware, ResultAndMode) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DetectHardware,
     ::testing::Values(
-        DetectCase{"unidirectional", {0x87, 0x08}, {}, 1, false},
+        DetectCase{"unidirectional", {0x87, 0x08}, {}, BoardMode::unidirectional, false},
         // The echo was high already after the load of 0: not this board.
-        DetectCase{"uni_echo_stuck_high_then_bi", {0x08, 0x00, 0x10}, {0xFF}, 2, true},
-        DetectCase{"uni_echo_stuck_low_then_bi", {0x00, 0x00, 0x00, 0x10}, {0xFF}, 2, true},
-        DetectCase{"bidirectional", {0xFF, 0xEF, 0x17}, {0xFF}, 2, true},
-        DetectCase{"wrong_hardware", {0x08, 0x00, 0x10}, {0x00}, 3, true},
+        DetectCase{"uni_echo_stuck_high_then_bi",
+                   {0x08, 0x00, 0x10},
+                   {0xFF},
+                   BoardMode::bidirectional,
+                   true},
+        DetectCase{"uni_echo_stuck_low_then_bi",
+                   {0x00, 0x00, 0x00, 0x10},
+                   {0xFF},
+                   BoardMode::bidirectional,
+                   true},
+        DetectCase{"bidirectional", {0xFF, 0xEF, 0x17}, {0xFF}, BoardMode::bidirectional, true},
+        DetectCase{"wrong_hardware", {0x08, 0x00, 0x10}, {0x00}, BoardMode::wrong_hardware, true},
         // Latch 7 bit 2 echo high while latch 7 is 0: stop at once.
-        DetectCase{"bi_echo_stuck_high", {0x08, 0x10}, {}, 0, false},
+        DetectCase{"bi_echo_stuck_high", {0x08, 0x10}, {}, BoardMode::none, false},
         // The echo stays low after latch 7 = 4; the probe still runs.
-        DetectCase{"bi_echo_stuck_low_data_ff", {0x08, 0x00, 0x00}, {0xFF}, 0, true},
-        DetectCase{"bi_echo_stuck_low_data_00", {0x08, 0x00, 0x00}, {0x00}, 0, true},
-        DetectCase{"data_neither_ff_nor_00", {0x08, 0x00, 0x10}, {0x7F}, 0, true},
-        DetectCase{"floating_lines", {0x7F, 0x7F}, {}, 0, false}),
+        DetectCase{"bi_echo_stuck_low_data_ff", {0x08, 0x00, 0x00}, {0xFF}, BoardMode::none, true},
+        DetectCase{"bi_echo_stuck_low_data_00", {0x08, 0x00, 0x00}, {0x00}, BoardMode::none, true},
+        DetectCase{"data_neither_ff_nor_00", {0x08, 0x00, 0x10}, {0x7F}, BoardMode::none, true},
+        DetectCase{"floating_lines", {0x7F, 0x7F}, {}, BoardMode::none, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DetectHardware, UnidirectionalProbeBytes) {

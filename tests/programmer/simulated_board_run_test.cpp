@@ -17,7 +17,7 @@ struct DetectBoardCase {
     BoardMode mode;
     bool no_board;
     bool data_lines_unreadable;
-    int result;
+    BoardMode result;
 };
 
 class DetectOnBoard : public ::testing::TestWithParam<DetectBoardCase> {};
@@ -28,17 +28,21 @@ TEST_P(DetectOnBoard, FindsWhatIsConnected) {
     board.faults.no_board = c.no_board;
     board.faults.data_lines_unreadable = c.data_lines_unreadable;
     Programmer p(board);
-    EXPECT_EQ(static_cast<int>(p.detect_hardware()), c.result);
-    EXPECT_EQ(p.unidirectional_mode, c.result == 1);
+    EXPECT_EQ(p.detect_hardware(), c.result);
+    EXPECT_EQ(p.unidirectional_mode, c.result == BoardMode::unidirectional);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, DetectOnBoard,
-    ::testing::Values(DetectBoardCase{"unidirectional", BoardMode::unidirectional, false, false, 1},
-                      DetectBoardCase{"bidirectional", BoardMode::bidirectional, false, false, 2},
-                      DetectBoardCase{"wrong_hardware", BoardMode::bidirectional, false, true, 3},
-                      DetectBoardCase{"no_board", BoardMode::bidirectional, true, false, 0},
-                      DetectBoardCase{"no_board_uni", BoardMode::unidirectional, true, false, 0}),
+    ::testing::Values(
+        DetectBoardCase{"unidirectional", BoardMode::unidirectional, false, false,
+                        BoardMode::unidirectional},
+        DetectBoardCase{"bidirectional", BoardMode::bidirectional, false, false,
+                        BoardMode::bidirectional},
+        DetectBoardCase{"wrong_hardware", BoardMode::bidirectional, false, true,
+                        BoardMode::wrong_hardware},
+        DetectBoardCase{"no_board", BoardMode::bidirectional, true, false, BoardMode::none},
+        DetectBoardCase{"no_board_uni", BoardMode::unidirectional, true, false, BoardMode::none}),
     [](const auto& info) { return std::string(info.param.name); });
 
 std::vector<std::uint8_t> random_image(std::size_t size, std::uint32_t seed) {
@@ -51,10 +55,10 @@ std::vector<std::uint8_t> random_image(std::size_t size, std::uint32_t seed) {
 }
 
 // Start-up as the program does it: detect, then reset for the chip type.
-Programmer started(SimulatedBoard& board, std::int32_t type) {
+Programmer started(SimulatedBoard& board, ChipType type) {
     Programmer p(board);
-    p.board_mode = static_cast<BoardMode>(p.detect_hardware());
-    p.chip_type = static_cast<ChipType>(type);
+    p.board_mode = p.detect_hardware();
+    p.chip_type = type;
     p.reset_programmer();
     return p;
 }
@@ -86,7 +90,7 @@ class WholeChip : public ::testing::TestWithParam<BoardMode> {};
 TEST_P(WholeChip, A27512ImageProgramsAndReadsBackEqual) {
     SimulatedBoard board(GetParam(), ChipType::eprom_27512, 7);
     board.set_max_pulses(4); // the verify loop still loops, the test stays quick
-    Programmer p = started(board, 8);
+    Programmer p = started(board, ChipType::eprom_27512);
     ASSERT_EQ(p.board_mode, GetParam());
 
     const auto image = random_image(65536, 42);
@@ -101,7 +105,7 @@ TEST_P(WholeChip, A27512ImageProgramsAndReadsBackEqual) {
 TEST_P(WholeChip, AnOverWrittenChipFailsToProgram) {
     SimulatedBoard board(GetParam(), ChipType::eprom_27512, 3);
     board.set_max_pulses(4);
-    Programmer p = started(board, 8);
+    Programmer p = started(board, ChipType::eprom_27512);
     const std::vector<std::uint8_t> first(256, 0x0F);
     ASSERT_EQ(program_chip(p, first), -1);
 
@@ -118,7 +122,7 @@ TEST_P(WholeChip, A27512SelectedAs2764ReadsItsTopQuarterAndWillNotProgram) {
     for (std::int32_t a = 0; a < 65536; ++a) {
         board.set_chip_byte(a, static_cast<std::uint8_t>(a >> 8));
     }
-    Programmer p = started(board, 1);
+    Programmer p = started(board, ChipType::eprom_2764);
     const auto got = read_chip(p, 8192);
     for (std::size_t a = 0; a < got.size(); a += 1021) {
         EXPECT_EQ(got[a], static_cast<std::uint8_t>((0xC000 + a) >> 8)) << a;
@@ -130,7 +134,7 @@ TEST_P(WholeChip, A27512SelectedAs2764ReadsItsTopQuarterAndWillNotProgram) {
 TEST_P(WholeChip, NoAcknowledgeFailsTheFirstByteInsteadOfHanging) {
     SimulatedBoard board(GetParam());
     board.faults.no_acknowledge = true;
-    Programmer p = started(board, 8);
+    Programmer p = started(board, ChipType::eprom_27512);
     auto now = std::make_shared<std::chrono::steady_clock::time_point>();
     p.clock = [now] { return *now += std::chrono::milliseconds(250); };
     p.set_address(0);

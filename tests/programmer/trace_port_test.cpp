@@ -87,7 +87,9 @@ TEST(TracePort, AFullDiskIsReportedNotIgnored) {
         GTEST_SKIP() << "no full device: " << why;
     }
     std::string error;
-    auto trace = TracePort::open(full, std::make_unique<test::RecordingPort>(), error);
+    auto inner = std::make_unique<test::RecordingPort>();
+    const test::RecordingPort* recording = inner.get();
+    auto trace = TracePort::open(full, std::move(inner), error);
     if (!trace && error.find("Permission denied") != std::string::npos) {
         GTEST_SKIP() << "device nodes cannot be opened here (nodev): " << error;
     }
@@ -102,6 +104,7 @@ TEST(TracePort, AFullDiskIsReportedNotIgnored) {
     trace->write_data(0x08);
     EXPECT_FALSE(trace->flush());
     EXPECT_TRUE(trace->error().empty());
+    EXPECT_EQ(recording->log, (std::vector<std::string>{"W D 07", "W D 08"}));
 }
 
 TEST(TracePort, AFifoWithoutAReaderIsRefusedAtOnce) {

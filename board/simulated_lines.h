@@ -1,10 +1,13 @@
 #pragma once
 
-// Line-level helpers shared by the simulated board's source files.
+// Line-level helpers shared by the simulated board's source files. They are
+// the board's own, not the programmer's board_lines.h: the model must not
+// take the protocol's reading of the port on trust. Their namespace is their
+// own too, as both libraries link into one program.
 
 #include <cstdint>
 
-namespace tarvello::board_lines {
+namespace tarvello::simulated_lines {
 
 // The port inverts control bits 0, 1 and 3 on the way to the connector.
 inline constexpr std::uint8_t control_inversion = 0x0B;
@@ -29,4 +32,4 @@ constexpr std::uint32_t mix(std::uint32_t x) {
     return x;
 }
 
-} // namespace tarvello::board_lines
+} // namespace tarvello::simulated_lines
