@@ -65,7 +65,7 @@ TEST(BoardCheck, AnUnpluggedBoardIsReportedAndNothingSucceeds) {
                   QStringLiteral("NO HARDWARE!"));
         EXPECT_EQ(rig.board->pulse_requests(), 0u);
         // The loop never ran: no progress window, the image as it was.
-        EXPECT_TRUE(rig.watch->label4_paints.isEmpty());
+        EXPECT_TRUE(rig.watch->address_paints.isEmpty());
         EXPECT_TRUE(std::equal(image.begin(), image.end(), rig.app->image.data_buffer));
         EXPECT_EQ(rig.app->image.data_size, 1000);
 
