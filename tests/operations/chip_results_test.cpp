@@ -196,9 +196,12 @@ TEST(PortError, WriteStopsAndNamesWhatWasProgrammed) {
     const WriteResult r = write_chip(rig.programmer, 0, 500, image.data(), quiet);
     ASSERT_EQ(r.outcome, WriteOutcome::port_error);
     EXPECT_EQ(r.last_programmed, r.address - 1);
-    const std::uint64_t pulses = rig.board.pulse_requests();
-    EXPECT_EQ(rig.board.programming_pulses(r.address + 1), 0u);
-    EXPECT_EQ(rig.board.pulse_requests(), pulses);
+    // The failure came with bytes still to go, and none after the one that
+    // met it was pulsed.
+    ASSERT_LT(r.address, 499);
+    for (std::int32_t a = r.address + 1; a < 500; ++a) {
+        ASSERT_EQ(rig.board.programming_pulses(a), 0u) << hex_address(a);
+    }
     EXPECT_EQ(write_message(r), "Port error while writing at " + hex_address(r.address) +
                                     ": PPWDATA: Input/output error\nProgrammed: $0000 to " +
                                     hex_address(r.address - 1) + "; " + hex_address(r.address) +
