@@ -25,157 +25,37 @@ StepResult port_failure(const char* doing, std::int32_t address, const std::stri
                                                  cli_hex_address(address) + ": " + reason};
 }
 
-} // namespace
-
-ChipSession::ChipSession(const BackendOptions& options, ChipType chip)
-    : opened_(open_backend(options)) {
-    if (!opened_.port) {
-        detection_.problem = opened_.error;
-        return;
-    }
-    programmer_ = std::make_unique<Programmer>(*opened_.port, opened_.protocol);
-    // A signal ends a programming pulse under way at once (the program is
-    // about to end); the loops then stop before the next byte.
-    programmer_->interrupt = &stop_signals_flag();
-    detection_ = detect_board(*programmer_, opened_);
-    programmer_->chip_type = chip;
-    programmer_->reset_programmer();
-}
-
-ChipSession::~ChipSession() {
-    finish();
-}
-
-std::string ChipSession::description() const {
-    std::string mode;
-    switch (detection_.detected) {
-    case BoardMode::unidirectional:
-        mode = "Unidirectional mode";
-        break;
-    case BoardMode::bidirectional:
-        mode = "Bidirectional mode";
-        break;
-    case BoardMode::wrong_hardware:
-        mode = "WRONG HARDWARE!";
-        break;
-    case BoardMode::none:
-        mode = "NO HARDWARE!";
-        break;
-    }
-    return opened_.description.empty() ? mode : mode + ": " + opened_.description;
-}
-
-std::optional<StepResult> ChipSession::before_loop(bool writes) {
-    // An unplugged cable's floating lines look like a blank chip and an
-    // acknowledging board, so the board must answer before its result is
-    // worth anything; before a write the read-back path is checked too, or
-    // the verify would pass bytes that never took.
-    switch (check_board(*programmer_, writes)) {
-    case BoardCheck::answers:
-        return std::nullopt;
-    case BoardCheck::no_answer:
-        programmer_->reset_programmer();
-        return StepResult{StepResult::Verdict::port_error,
-                          "no board: the board does not answer: check the cable and its power"};
-    case BoardCheck::read_back_broken:
-        programmer_->reset_programmer();
-        return StepResult{StepResult::Verdict::port_error,
-                          "board not usable: the port's data lines read back what the port "
-                          "drives, so no written byte could be verified; nothing was written "
-                          "(set the port to PS/2, EPP or ECP mode in the BIOS setup)"};
-    }
-    return std::nullopt;
-}
-
-StepResult ChipSession::after_loop(StepResult result, const char* doing,
-                                   TerminalProgress& progress) {
-    progress.end();
-    // Asked once more before the result is believed: a cable pulled during
-    // the loop leaves lines that look like a board at work.
-    const bool answered = !programmer_->port_error().empty() || programmer_->board_answers();
-    programmer_->reset_programmer();
-    if (opened_.after_operation) {
-        const std::string said = opened_.after_operation();
-        if (!said.empty()) {
-            notes_ += (notes_.empty() ? "" : "\n") + said;
-        }
-    }
-    if (!answered && result.verdict != StepResult::Verdict::stopped) {
-        return {StepResult::Verdict::port_error,
-                std::string("the board stopped answering while ") + doing +
-                    ": its result does not count (check the cable and its power)"};
-    }
-    // A port call that failed in the reset itself still makes the result
-    // one the board did not give.
-    const std::string port_error = programmer_->port_error();
-    if (result.ok() && !port_error.empty()) {
-        return {StepResult::Verdict::port_error,
-                std::string("port error while ") + doing + ": " + port_error};
-    }
-    return result;
-}
-
-std::string ChipSession::take_notes() {
-    return std::exchange(notes_, {});
-}
-
-StepResult ChipSession::blank(TerminalProgress& progress) {
-    if (auto refused = before_loop(false)) {
-        return *refused;
-    }
-    const std::int32_t size = chip_size(programmer_->chip_type);
-    progress.begin("blank", 0, size);
-    const EmptyTestResult r = empty_test(*programmer_, progress);
-    StepResult result;
+StepResult verdict(const EmptyTestResult& r) {
     switch (r.outcome) {
     case EmptyTestOutcome::empty:
         break;
     case EmptyTestOutcome::not_empty:
-        result = negative("not empty at " + cli_hex_address(r.address) + " (" +
-                          cli_hex_byte(r.value) + ")");
-        break;
+        return negative("not empty at " + cli_hex_address(r.address) + " (" +
+                        cli_hex_byte(r.value) + ")");
     case EmptyTestOutcome::read_error:
-        result = negative("read error at " + cli_hex_address(r.address) +
-                          ": the cell reads differently each time");
-        break;
+        return negative("read error at " + cli_hex_address(r.address) +
+                        ": the cell reads differently each time");
     case EmptyTestOutcome::cancelled:
-        result = stopped_at(r.address);
-        break;
+        return stopped_at(r.address);
     case EmptyTestOutcome::port_error:
-        result = port_failure("reading", r.address, r.port_error);
-        break;
+        return port_failure("reading", r.address, r.port_error);
     }
-    return after_loop(result, "reading", progress);
+    return {};
 }
 
-StepResult ChipSession::read(std::int32_t start, std::int32_t count, std::uint8_t* dest,
-                             TerminalProgress& progress) {
-    if (auto refused = before_loop(false)) {
-        return *refused;
-    }
-    progress.begin("read", start, count);
-    const ReadResult r = read_chip(*programmer_, start, count, dest, progress);
-    StepResult result;
+StepResult verdict(const ReadResult& r) {
     switch (r.outcome) {
     case ReadOutcome::complete:
         break;
     case ReadOutcome::cancelled:
-        result = stopped_at(r.address);
-        break;
+        return stopped_at(r.address);
     case ReadOutcome::port_error:
-        result = port_failure("reading", r.address, r.port_error);
-        break;
+        return port_failure("reading", r.address, r.port_error);
     }
-    return after_loop(result, "reading", progress);
+    return {};
 }
 
-StepResult ChipSession::write(std::int32_t start, std::int32_t count, const std::uint8_t* source,
-                              TerminalProgress& progress) {
-    if (auto refused = before_loop(true)) {
-        return *refused;
-    }
-    progress.begin("write", start, count);
-    const WriteResult r = write_chip(*programmer_, start, count, source, progress);
+StepResult verdict(const WriteResult& r) {
     // What the chip holds of the file now, for every way the write ended early.
     const std::string holds = r.last_programmed >= r.start
                                   ? "; " + cli_hex_address(r.start) + "-" +
@@ -229,16 +109,10 @@ StepResult ChipSession::write(std::int32_t start, std::int32_t count, const std:
             cli_hex_address(r.address) + " may be partly programmed";
         break;
     }
-    return after_loop(result, "writing", progress);
+    return result;
 }
 
-StepResult ChipSession::verify(std::int32_t start, std::int32_t count, const std::uint8_t* source,
-                               TerminalProgress& progress) {
-    if (auto refused = before_loop(false)) {
-        return *refused;
-    }
-    progress.begin("verify", start, count);
-    const CompareResult r = compare_chip(*programmer_, start, count, source, progress);
+StepResult verdict(const CompareResult& r) {
     StepResult result;
     switch (r.outcome) {
     case CompareOutcome::equal:
@@ -257,7 +131,128 @@ StepResult ChipSession::verify(std::int32_t start, std::int32_t count, const std
         result = port_failure("comparing", r.address, r.port_error);
         break;
     }
-    return after_loop(result, "comparing", progress);
+    return result;
+}
+
+} // namespace
+
+ChipSession::ChipSession(const BackendOptions& options, ChipType chip)
+    : opened_(open_backend(options)) {
+    if (!opened_.port) {
+        detection_.problem = opened_.error;
+        return;
+    }
+    programmer_ = std::make_unique<Programmer>(*opened_.port, opened_.protocol);
+    // A signal ends a programming pulse under way at once (the program is
+    // about to end); the loops then stop before the next byte.
+    programmer_->interrupt = &stop_signals_flag();
+    detection_ = detect_board(*programmer_, opened_);
+    programmer_->chip_type = chip;
+    programmer_->reset_programmer();
+}
+
+ChipSession::~ChipSession() {
+    finish();
+}
+
+std::string ChipSession::description() const {
+    std::string mode;
+    switch (detection_.detected) {
+    case BoardMode::unidirectional:
+        mode = "Unidirectional mode";
+        break;
+    case BoardMode::bidirectional:
+        mode = "Bidirectional mode";
+        break;
+    case BoardMode::wrong_hardware:
+        mode = "WRONG HARDWARE!";
+        break;
+    case BoardMode::none:
+        mode = "NO HARDWARE!";
+        break;
+    }
+    return opened_.description.empty() ? mode : mode + ": " + opened_.description;
+}
+
+StepResult ChipSession::judged(const BoardRun& run, StepResult result, const char* doing) {
+    switch (run.before) {
+    case BoardCheck::answers:
+        break;
+    case BoardCheck::no_answer:
+        return {StepResult::Verdict::port_error,
+                "no board: the board does not answer: check the cable and its power"};
+    case BoardCheck::read_back_broken:
+        // Before a write: the verify would pass bytes that never took.
+        return {StepResult::Verdict::port_error,
+                "board not usable: the port's data lines read back what the port drives, so no "
+                "written byte could be verified; nothing was written (set the port to PS/2, EPP "
+                "or ECP mode in the BIOS setup)"};
+    }
+    if (opened_.after_operation) {
+        const std::string said = opened_.after_operation();
+        if (!said.empty()) {
+            notes_ += (notes_.empty() ? "" : "\n") + said;
+        }
+    }
+    if (!run.answered_after && result.verdict != StepResult::Verdict::stopped) {
+        return {StepResult::Verdict::port_error,
+                std::string("the board stopped answering while ") + doing +
+                    ": its result does not count (check the cable and its power)"};
+    }
+    // A port call that failed in the reset itself still makes the result
+    // one the board did not give.
+    if (result.ok() && !run.port_failure.empty()) {
+        return {StepResult::Verdict::port_error,
+                std::string("port error while ") + doing + ": " + run.port_failure};
+    }
+    return result;
+}
+
+std::string ChipSession::take_notes() {
+    return std::exchange(notes_, {});
+}
+
+StepResult ChipSession::blank(TerminalProgress& progress) {
+    StepResult result;
+    const BoardRun run = run_on_board(*programmer_, false, [&] {
+        progress.begin("blank", 0, chip_size(programmer_->chip_type));
+        result = verdict(empty_test(*programmer_, progress));
+        progress.end();
+    });
+    return judged(run, std::move(result), "reading");
+}
+
+StepResult ChipSession::read(std::int32_t start, std::int32_t count, std::uint8_t* dest,
+                             TerminalProgress& progress) {
+    StepResult result;
+    const BoardRun run = run_on_board(*programmer_, false, [&] {
+        progress.begin("read", start, count);
+        result = verdict(read_chip(*programmer_, start, count, dest, progress));
+        progress.end();
+    });
+    return judged(run, std::move(result), "reading");
+}
+
+StepResult ChipSession::write(std::int32_t start, std::int32_t count, const std::uint8_t* source,
+                              TerminalProgress& progress) {
+    StepResult result;
+    const BoardRun run = run_on_board(*programmer_, true, [&] {
+        progress.begin("write", start, count);
+        result = verdict(write_chip(*programmer_, start, count, source, progress));
+        progress.end();
+    });
+    return judged(run, std::move(result), "writing");
+}
+
+StepResult ChipSession::verify(std::int32_t start, std::int32_t count, const std::uint8_t* source,
+                               TerminalProgress& progress) {
+    StepResult result;
+    const BoardRun run = run_on_board(*programmer_, false, [&] {
+        progress.begin("verify", start, count);
+        result = verdict(compare_chip(*programmer_, start, count, source, progress));
+        progress.end();
+    });
+    return judged(run, std::move(result), "comparing");
 }
 
 std::string ChipSession::finish() {

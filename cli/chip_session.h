@@ -3,11 +3,11 @@
 #include "backends/board_detection.h"
 #include "backends/port_setup.h"
 #include "cli/terminal_progress.h"
+#include "operations/chip_operations.h"
 #include "programmer/programmer.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 
 namespace tarvello {
@@ -65,11 +65,10 @@ public:
     std::string take_notes();
 
 private:
-    // The board's echo (and before a write its read-back path) before a
-    // loop; a refusal when it fails.
-    std::optional<StepResult> before_loop(bool writes);
-    // Clears the progress line, asks the board once more, resets it.
-    StepResult after_loop(StepResult result, const char* doing, TerminalProgress& progress);
+    // The loop's `result`, unless the board around it says otherwise: it
+    // did not answer before (the loop did not run) or after, or a port call
+    // failed in the reset. Collects what the backend had to say.
+    StepResult judged(const BoardRun& run, StepResult result, const char* doing);
 
     OpenedPort opened_;
     std::unique_ptr<Programmer> programmer_;

@@ -7,8 +7,9 @@
 
 namespace tarvello {
 
-// The words a user reads for the result of a chip loop, the same in the
-// message dialog and on the terminal. The first line is the verdict ("Write
+// The words the window's message dialog shows for the result of a chip
+// loop; tarvello-cli words the same results its own way, with addresses in
+// C hex as a shell user types them. The first line is the verdict ("Write
 // error", "DATA is not equal!"); where the result names a place, it follows
 // on the same or the next line with the address as the hex grid shows it.
 // Plain ASCII, lines separated by '\n'.
@@ -18,8 +19,6 @@ std::string hex_address(std::int32_t address);
 // "$3C"
 std::string hex_byte(std::uint8_t value);
 
-// "reading", "writing", ...: named in a port error, so the user knows which
-// operation met it.
 std::string empty_test_message(const EmptyTestResult& result);
 // Empty for a complete read (the window shows "Data loaded" instead).
 std::string read_message(const ReadResult& result);
@@ -36,7 +35,8 @@ std::string board_lost_after_message();
 // low, ...". Both front ends put it after their own naming of the byte.
 std::string acknowledge_stuck_high_reason();
 
-// "Port error while writing at $01A3: <reason>".
+// "Port error while writing at $01A3: <reason>": the operation word
+// ("reading", "writing", ...) tells the user which operation met it.
 std::string port_error_message(const std::string& operation_word, std::int32_t address,
                                const std::string& reason);
 

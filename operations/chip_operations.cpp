@@ -108,6 +108,18 @@ BoardCheck check_board(Programmer& programmer, bool before_write) {
     return BoardCheck::answers;
 }
 
+BoardRun run_on_board(Programmer& programmer, bool writes, const std::function<void()>& loop) {
+    BoardRun run;
+    run.before = check_board(programmer, writes);
+    if (run.ran()) {
+        loop();
+        run.answered_after = !programmer.port_error().empty() || programmer.board_answers();
+    }
+    programmer.reset_programmer();
+    run.port_failure = programmer.port_error();
+    return run;
+}
+
 EmptyTestResult empty_test(Programmer& programmer, ProgressSink& progress) {
     EmptyTestResult result;
     CellVerdict verdict = CellVerdict::blank;

@@ -3,14 +3,15 @@
 #include "programmer/programmer.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tarvello {
 
 // The chip loops and their results, shared by the windows and the command
 // line. Nothing here knows of widgets: a front end passes a ProgressSink,
-// runs a loop, resets the board and turns the result into words with the
-// builders in chip_messages.h.
+// runs a loop inside run_on_board (which checks the board around it and
+// resets it) and turns the result into its own words.
 //
 // Stopping. Between two bytes every loop asks its sink's cancelled(); when
 // it says yes the loop stops before the next address is driven and returns
@@ -130,10 +131,10 @@ struct CompareResult {
 //
 // Floating status lines of an unplugged cable read as an acknowledge and
 // its data lines as 0xFF, so without a look at the board first an empty
-// test would pass and a write of 0xFF bytes succeed on nothing. Before each
-// chip command, and once more after its loop, the front end asks
-// check_board; a result that came with a board that did not answer is not
-// a result.
+// test would pass and a write of 0xFF bytes succeed on nothing. Every chip
+// command therefore runs through run_on_board, which looks at the board
+// before the loop and once more after it; a result that came with a board
+// that did not answer is not a result.
 
 enum class BoardCheck {
     answers,
@@ -148,10 +149,39 @@ enum class BoardCheck {
 // bytes that never took.
 BoardCheck check_board(Programmer& programmer, bool before_write);
 
+// What happened to the board around one chip loop, beside the loop's own
+// result.
+struct BoardRun {
+    // The check before the loop; the loop ran only when the board answered.
+    BoardCheck before = BoardCheck::answers;
+    // The board's echo after the loop. Not asked when the loop met a port
+    // failure: that result is a port error whatever the board says.
+    bool answered_after = true;
+    // A port failure still standing after the loop and the reset; empty
+    // when every access went through.
+    std::string port_failure;
+
+    bool ran() const { return before == BoardCheck::answers; }
+    // The loop's result may be believed (and a read adopted).
+    bool counts() const { return ran() && answered_after; }
+    // Whether the board answered the last look at it, for the hardware
+    // status: a port that cannot read back is still a board that answers.
+    bool board_answered() const { return before != BoardCheck::no_answer && answered_after; }
+};
+
+// One chip command on the board, for every front end: checks the board
+// (with the read-back path when `writes`), runs `loop` only when it
+// answers, asks the echo once more after it (a cable pulled during the loop
+// leaves floating lines that look like a board at work), and resets the
+// board on every path, so whatever ended the command leaves the
+// programming voltage off. `loop` runs the chip loop with the front end's
+// progress display up and takes the display down again.
+BoardRun run_on_board(Programmer& programmer, bool writes, const std::function<void()>& loop);
+
 // --- the loops -----------------------------------------------------------------
 //
-// They do not reset the board: the caller hides its progress display, resets
-// and reports the result. A port failure (Programmer::port_error) ends a
+// They do not reset the board: run_on_board does, after the caller's loop
+// has hidden its progress display. A port failure (Programmer::port_error) ends a
 // loop after the byte that met it.
 
 // Every address 0 .. chip size - 1, six reads each.

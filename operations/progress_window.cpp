@@ -202,46 +202,29 @@ bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
     return !input_for_cancel(watched, event);
 }
 
-QString port_failure_text(const std::string& reason) {
-    return QStringLiteral("Port error: ") + QString::fromStdString(reason);
-}
-
 ChipRun run_chip_operation(OperationHost& host, const ChipCommand& command,
                            const std::function<void(ProgressSink&)>& loop) {
     OperationScope running(host);
     Programmer& programmer = host.programmer();
     // A port failure of an earlier command is not this one's: try anew.
     programmer.clear_port_error();
-    ChipRun run;
-    run.before = check_board(programmer, command.writes);
-    if (!run.ran()) {
-        programmer.reset_programmer();
-        host.show_board_answer(run.before != BoardCheck::no_answer);
-        run.port_failure = programmer.port_error();
-        run.note = host.backend_note();
-        return run;
-    }
-
+    ProgressWindow& window = host.progress_window();
     const bool hourglass_first = command.hourglass == Hourglass::before_window;
-    if (hourglass_first) {
-        set_screen_cursor(true);
-    }
-    host.progress_window().begin_operation(command.caption, command.word, command.first,
-                                           command.count);
-    if (!hourglass_first) {
-        set_screen_cursor(true);
-    }
-    ProgressWindowSink sink(host.progress_window());
-    loop(sink);
-    host.progress_window().end_operation();
-    set_screen_cursor(false);
-    // A cable pulled during the loop leaves floating lines that look like
-    // a board at work: ask it once more before its result is believed.
-    const std::string loop_failure = programmer.port_error();
-    run.answered_after = loop_failure.empty() ? programmer.board_answers() : true;
-    programmer.reset_programmer();
-    host.show_board_answer(run.answered_after);
-    run.port_failure = programmer.port_error();
+    const auto loop_in_window = [&] {
+        if (hourglass_first) {
+            set_screen_cursor(true);
+        }
+        window.begin_operation(command.caption, command.word, command.first, command.count);
+        if (!hourglass_first) {
+            set_screen_cursor(true);
+        }
+        ProgressWindowSink sink(window);
+        loop(sink);
+        window.end_operation();
+        set_screen_cursor(false);
+    };
+    ChipRun run{run_on_board(programmer, command.writes, loop_in_window), {}};
+    host.show_board_answer(run.board_answered());
     run.note = host.backend_note();
     return run;
 }
@@ -251,7 +234,7 @@ QString result_text(const ChipRun& run, bool loop_met_port_error, const std::str
     if (!run.port_failure.empty() && !loop_met_port_error) {
         // A failure in the check or the reset: the loop's verdict was never
         // confirmed by an idle board.
-        text = port_failure_text(run.port_failure);
+        text = QStringLiteral("Port error: ") + QString::fromStdString(run.port_failure);
     } else if (!run.ran()) {
         text = QString::fromStdString(board_check_message(run.before));
     } else if (!run.answered_after) {

@@ -98,9 +98,6 @@ private:
     ProgressWindow& window_;
 };
 
-// The message text for a port failure.
-QString port_failure_text(const std::string& reason);
-
 // When the hourglass goes on: the empty test and the read set it once their
 // window is up, the write and the compare just before they fill it in.
 enum class Hourglass { after_window, before_window };
@@ -116,30 +113,19 @@ struct ChipCommand {
     bool writes = false;
 };
 
-// What happened around a chip loop, beside its own result.
-struct ChipRun {
-    // The board check before the loop; the loop ran only when it answered.
-    BoardCheck before = BoardCheck::answers;
-    // The board's echo after the loop.
-    bool answered_after = true;
-    // A port failure still standing after the loop and the reset; empty
-    // when every access went through.
-    std::string port_failure;
-    // What the port backend has to say after the operation (a trace that
-    // stopped, a failed write-back of the simulated chip), empty mostly.
+// What happened around a chip loop, beside its own result: the board
+// around it, and what the port backend has to say after the operation (a
+// trace that stopped, a failed write-back of the simulated chip), empty
+// mostly.
+struct ChipRun : BoardRun {
     std::string note;
-
-    bool ran() const { return before == BoardCheck::answers; }
-    // The loop's result may be believed (and a read adopted).
-    bool counts() const { return ran() && answered_after; }
 };
 
-// Runs one chip command: checks the board, runs `loop` with the progress
-// window up, the hourglass on and every command held off, checks the board
-// again, and puts it idle. On every path the window is hidden and the
-// cursor restored before this returns, so the caller's result message
-// comes last. The hardware status shows "NO HARDWARE!" while the board
-// does not answer.
+// Runs one chip command through run_on_board, with the progress window up,
+// the hourglass on and every command held off while `loop` runs. On every
+// path the window is hidden and the cursor restored before this returns,
+// so the caller's result message comes last. The hardware status shows
+// "NO HARDWARE!" while the board does not answer.
 ChipRun run_chip_operation(OperationHost& host, const ChipCommand& command,
                            const std::function<void(ProgressSink&)>& loop);
 

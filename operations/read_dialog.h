@@ -34,7 +34,6 @@ public:
     // The read loop and the main window's new state.
     void read_chip();
 
-protected:
 private:
     OperationHost& host_;
 };

@@ -36,7 +36,6 @@ public:
     void on_show() override;
     void on_hide() override;
 
-protected:
 private:
     // type_2764_button .. type_27512_button, in the order of the chip choices.
     std::array<QRadioButton*, 4> buttons() const;

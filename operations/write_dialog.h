@@ -41,7 +41,6 @@ public:
     void write_chip();
     void compare_chip();
 
-protected:
 private:
     struct Range {
         std::int32_t chip_start = 0;

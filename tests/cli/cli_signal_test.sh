@@ -1,8 +1,8 @@
-# SIGINT and SIGTERM in the middle of a write on the simulated board: the
-# write stops between bytes, the board is left idle (the --trace replayed
-# into a fresh board ends in the same state as after a run that ended
-# normally), the chip holds exactly the bytes before the stop, and the
-# status is 130 / 143. A 27512, so the write lasts long enough for the
+# SIGINT, SIGTERM and SIGHUP in the middle of a write on the simulated
+# board: the write stops between bytes, the board is left idle (the --trace
+# replayed into a fresh board ends in the same state as after a run that
+# ended normally), the chip holds exactly the bytes before the stop, and the
+# status is 130 / 143 / 129. A 27512, so the write lasts long enough for the
 # signal to find it under way even on a busy machine.
 #
 #   cli_signal_test.sh PROGRAM BOARD_STATE_FROM_TRACE uni|bi
@@ -17,23 +17,33 @@ srec_cat -generate 0 0x10000 -repeat-string "Tarvello EPROM test pattern 0123456
 run 0 --simulate="$mode" --trace idle.txt -t 27512 checksum --count 1
 idle=$("$replay" "$mode" idle.txt)
 
-for signal in INT TERM; do
+# signal_under_way SIGNAL ARGS...: runs the program with ARGS (which trace
+# into trace.txt) in the background, sends SIGNAL once the trace has grown
+# to 400 KB, and leaves the exit status in $code. The trace of a write grows
+# by about 5 KB a byte: by then it is well under way and far from its end.
+signal_under_way() {
+    local signal=$1
+    shift
+    rm -f trace.txt
+    "$cli" "$@" >out.txt 2>err.txt &
+    local pid=$!
+    while kill -0 "$pid" 2>/dev/null && [ "$(stat -c %s trace.txt 2>/dev/null || echo 0)" -lt 400000 ]; do
+        sleep 0.002
+    done
+    kill -"$signal" "$pid" 2>/dev/null
+    wait "$pid"
+    code=$?
+}
+
+for signal in INT TERM HUP; do
     case $signal in
     INT) expected=130 ;;
     TERM) expected=143 ;;
+    HUP) expected=129 ;;
     esac
-    rm -f chip.bin trace.txt
-    "$cli" --simulate="$mode" --sim-chip 27512 --sim-image chip.bin --trace trace.txt \
-        -t 27512 write pattern.bin >out.txt 2>err.txt &
-    pid=$!
-    # The trace grows by about 5 KB a byte written; a few hundred KB in,
-    # the write is well under way and far from its end.
-    while kill -0 "$pid" 2>/dev/null && [ "$(stat -c %s trace.txt 2>/dev/null || echo 0)" -lt 400000 ]; do
-        sleep 0.005
-    done
-    kill -"$signal" "$pid"
-    wait "$pid"
-    code=$?
+    rm -f chip.bin
+    signal_under_way "$signal" --simulate="$mode" --sim-chip 27512 --sim-image chip.bin \
+        --trace trace.txt -t 27512 write pattern.bin
     last="SIG$signal during a write ($mode)"
     [ "$code" = "$expected" ] || fail "$last: exit status $code, expected $expected: $(cat err.txt)"
     [ -s out.txt ] && fail "$last: printed a result: $(cat out.txt)"
@@ -63,16 +73,9 @@ done
 # dump must then be whole.
 cp pattern.bin socket.bin
 for attempt in 1 2 3; do
-    rm -f dump.bin trace.txt
-    "$cli" --simulate="$mode" --sim-chip 27512 --sim-image socket.bin --trace trace.txt \
-        -t 27512 read dump.bin >out.txt 2>err.txt &
-    pid=$!
-    while kill -0 "$pid" 2>/dev/null && [ "$(stat -c %s trace.txt 2>/dev/null || echo 0)" -lt 400000 ]; do
-        sleep 0.002
-    done
-    kill -INT "$pid" 2>/dev/null
-    wait "$pid"
-    code=$?
+    rm -f dump.bin
+    signal_under_way INT --simulate="$mode" --sim-chip 27512 --sim-image socket.bin \
+        --trace trace.txt -t 27512 read dump.bin
     last="SIGINT during a read ($mode)"
     if [ "$code" = 0 ]; then
         same dump.bin pattern.bin

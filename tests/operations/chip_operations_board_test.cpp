@@ -26,9 +26,8 @@ struct BoardRig {
     explicit BoardRig(ChipType chip, std::int32_t chip_type,
                       BoardMode mode = BoardMode::bidirectional)
         : board(mode, chip) {
-        const bool uni = mode == BoardMode::unidirectional;
-        programmer.unidirectional_mode = uni;
-        programmer.board_mode = static_cast<BoardMode>(uni ? 1 : 2);
+        programmer.unidirectional_mode = mode == BoardMode::unidirectional;
+        programmer.board_mode = mode;
         programmer.chip_type = static_cast<ChipType>(chip_type);
         programmer.reset_programmer();
     }

@@ -196,9 +196,12 @@ TEST(PortError, WriteStopsAndNamesWhatWasProgrammed) {
     const WriteResult r = write_chip(rig.programmer, 0, 500, image.data(), quiet);
     ASSERT_EQ(r.outcome, WriteOutcome::port_error);
     EXPECT_EQ(r.last_programmed, r.address - 1);
-    const std::uint64_t pulses = rig.board.pulse_requests();
-    EXPECT_EQ(rig.board.programming_pulses(r.address + 1), 0u);
-    EXPECT_EQ(rig.board.pulse_requests(), pulses);
+    // The failure came with bytes still to go, and none after the one that
+    // met it was pulsed.
+    ASSERT_LT(r.address, 499);
+    for (std::int32_t a = r.address + 1; a < 500; ++a) {
+        ASSERT_EQ(rig.board.programming_pulses(a), 0u) << hex_address(a);
+    }
     EXPECT_EQ(write_message(r), "Port error while writing at " + hex_address(r.address) +
                                     ": PPWDATA: Input/output error\nProgrammed: $0000 to " +
                                     hex_address(r.address - 1) + "; " + hex_address(r.address) +
@@ -211,6 +214,79 @@ TEST(PortError, WriteStopsAndNamesWhatWasProgrammed) {
     EXPECT_EQ(write_message(at_start),
               "Port error while writing at $0100: PPWDATA: Input/output error\nNo byte before it "
               "was programmed; $0100 may be partly programmed.");
+}
+
+// The board around a command, as both front ends run it: the loop runs only
+// on a board that answers (and, before a write, reads back), its result
+// counts only when the board still answers after it, and the board is left
+// idle on every path.
+TEST(RunOnBoard, ChecksTheBoardAroundTheLoopAndLeavesItIdle) {
+    struct Case {
+        const char* what;
+        BoardMode mode;
+        bool writes;
+        void (*before)(SimulatedBoard&);
+        bool unplug_in_loop;
+        bool loop_runs;
+        BoardCheck check;
+        bool counts;
+        bool board_answered;
+    };
+    const auto nothing = [](SimulatedBoard&) {};
+    const Case cases[] = {
+        {"answers", BoardMode::bidirectional, false, nothing, false, true, BoardCheck::answers,
+         true, true},
+        {"answers", BoardMode::unidirectional, true, nothing, false, true, BoardCheck::answers,
+         true, true},
+        {"no board", BoardMode::bidirectional, false,
+         [](SimulatedBoard& b) { b.faults.no_board = true; }, false, false, BoardCheck::no_answer,
+         false, false},
+        {"no board", BoardMode::unidirectional, true,
+         [](SimulatedBoard& b) { b.faults.no_board = true; }, false, false, BoardCheck::no_answer,
+         false, false},
+        {"data lines stuck in output, a write", BoardMode::bidirectional, true,
+         [](SimulatedBoard& b) { b.faults.data_lines_unreadable = true; }, false, false,
+         BoardCheck::read_back_broken, false, true},
+        {"data lines stuck in output, a read", BoardMode::bidirectional, false,
+         [](SimulatedBoard& b) { b.faults.data_lines_unreadable = true; }, false, true,
+         BoardCheck::answers, true, true},
+        {"unplugged during the loop", BoardMode::bidirectional, false, nothing, true, true,
+         BoardCheck::answers, false, false},
+        {"unplugged during the loop", BoardMode::unidirectional, false, nothing, true, true,
+         BoardCheck::answers, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + name(c.mode));
+        Rig rig(c.mode);
+        c.before(rig.board);
+        bool ran = false;
+        const BoardRun run = run_on_board(rig.programmer, c.writes, [&] {
+            ran = true;
+            NullProgress quiet;
+            std::vector<std::uint8_t> dest(100);
+            EXPECT_EQ(read_chip(rig.programmer, 0, 100, dest.data(), quiet), ReadOutcome::complete);
+            // Left with the chip enabled, as a loop stopped inside a byte
+            // may leave it: only the reset puts the board idle again.
+            if (c.mode == BoardMode::bidirectional) {
+                rig.programmer.load_latch(4, 0);
+            } else {
+                rig.programmer.load_register(3, 0);
+            }
+            EXPECT_FALSE(board_idle(rig.board, c.mode));
+            if (c.unplug_in_loop) {
+                rig.board.faults.no_board = true;
+            }
+        });
+        EXPECT_EQ(ran, c.loop_runs);
+        EXPECT_EQ(run.before, c.check);
+        EXPECT_EQ(run.counts(), c.counts);
+        EXPECT_EQ(run.board_answered(), c.board_answered);
+        EXPECT_EQ(run.port_failure, "");
+        if (c.board_answered) {
+            // An absent board keeps what it last latched: no reset reaches it.
+            EXPECT_TRUE(board_idle(rig.board, c.mode));
+        }
+    }
 }
 
 // A port that raises the stop flag after a number of status reads: a signal

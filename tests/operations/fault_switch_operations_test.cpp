@@ -8,6 +8,7 @@
 #include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
 #include "programmer/programmer.h"
+#include "tests/protocol_check.h"
 #include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +192,7 @@ TEST(FaultSwitches, EachOperationSaysWhatHappenedAndLeavesTheBoardIdle) {
                 ASSERT_EQ(r.board->chip_byte(a), expected) << hex_address(a);
             }
             if (!c.violations_expected) {
-                EXPECT_EQ(r.board->protocol_violations(), 0u) << r.board->violation_log().front();
+                testing::expect_no_protocol_violations(*r.board, r.programmer.chip_type);
             }
         }
     }

@@ -23,14 +23,14 @@ TEST(EmptyTest, Blank27512PassesAndReportsEveryHundredthAddress) {
     EXPECT_EQ(rig.message_caption(), QStringLiteral("EMPTY TEST"));
     EXPECT_EQ(rig.message_text(), QStringLiteral("Eprom is empty!"));
     // The first paint shows what was left from before.
-    ASSERT_FALSE(rig.watch->label4_paints.isEmpty());
-    EXPECT_EQ(rig.watch->label4_paints.front(), QStringLiteral("65536"));
+    ASSERT_FALSE(rig.watch->address_paints.isEmpty());
+    EXPECT_EQ(rig.watch->address_paints.front(), QStringLiteral("65536"));
     EXPECT_EQ(rig.watch->reported(), every(100, 0, 65500));
     EXPECT_EQ(rig.app->progress_window->address_label->text(), QStringLiteral("65500"));
     EXPECT_EQ(rig.app->progress_window->windowTitle(), QStringLiteral("READ EPROM"));
     EXPECT_EQ(rig.app->progress_window->operation_label->text(), QStringLiteral("reading"));
     // Each report repaints only the address label, not the fixed texts.
-    EXPECT_LE(rig.watch->label3_paints, 3);
+    EXPECT_LE(rig.watch->caption_paints, 3);
     expect_clean_ending(rig);
     // The empty test has no dialog: the main window stays usable.
     EXPECT_TRUE(rig.app->main_window->isEnabled());
@@ -145,7 +145,7 @@ TEST(ProgressWindow, HourglassBeforeTheWindowOnlyForWriteAndCompare) {
         UiRig rig(ChipType::eprom_2764);
         rig.load_image(std::vector<std::uint8_t>(300, 0xFF));
         c.run(rig);
-        ASSERT_FALSE(rig.watch->label4_paints.isEmpty());
+        ASSERT_FALSE(rig.watch->address_paints.isEmpty());
         EXPECT_EQ(rig.watch->hourglass_at_first_paint, c.hourglass_first);
         EXPECT_FALSE(rig.watch->cursor_idle_at_paint);
         EXPECT_FALSE(screen_cursor_busy());

@@ -133,7 +133,7 @@ TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
         EXPECT_EQ(rig.app->image.data_size, 100);
         EXPECT_TRUE(std::equal(before.begin(), before.end(), rig.app->image.data_buffer));
         EXPECT_EQ(rig.board->pulse_requests(), 0u);
-        EXPECT_EQ(rig.watch->label4_paints.size(), 0);
+        EXPECT_EQ(rig.watch->address_paints.size(), 0);
 
         rig.press_message_ok();
         EXPECT_FALSE(rig.message_up());
@@ -176,7 +176,7 @@ TEST(ReadDialog, WithoutAnImageBlockNothingIsReadButTheBoardGoesIdle) {
     EXPECT_EQ(rig.app->image.data_size, 8192);
     EXPECT_NE(rig.app->main_window->data_status_label->text(), QStringLiteral("Data loaded"));
     EXPECT_FALSE(rig.app->main_window->write_button->isEnabled());
-    EXPECT_TRUE(rig.watch->label4_paints.isEmpty());
+    EXPECT_TRUE(rig.watch->address_paints.isEmpty());
     EXPECT_FALSE(rig.message_up());
     EXPECT_FALSE(screen_cursor_busy());
 }

@@ -31,25 +31,25 @@ OperationWatch::OperationWatch(TarvelloApp& app) : app_(app) {
 bool OperationWatch::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Paint && watched == app_.progress_window->address_label) {
         const QString text = app_.progress_window->address_label->text();
-        if (label4_paints.isEmpty()) {
+        if (address_paints.isEmpty()) {
             hourglass_at_first_paint = screen_cursor_busy();
         }
-        if (label4_paints.isEmpty() || label4_paints.back() != text) {
-            label4_paints << text;
+        if (address_paints.isEmpty() || address_paints.back() != text) {
+            address_paints << text;
         }
         if (!app_.operation_running) {
             painted_outside_operation = true;
         }
         // The first paint of an operation comes with the window's own, which
         // the empty test and the read make before they set the hourglass.
-        if (label4_paints.size() > 1 && !screen_cursor_busy()) {
+        if (address_paints.size() > 1 && !screen_cursor_busy()) {
             cursor_idle_at_paint = true;
         }
         if (at_report) {
             at_report();
         }
     } else if (event->type() == QEvent::Paint && watched == app_.progress_window->address_caption) {
-        ++label3_paints;
+        ++caption_paints;
     } else if (event->type() == QEvent::Show && watched == app_.message_dialog.get()) {
         ++messages;
         progress_visible_at_message =
@@ -62,15 +62,15 @@ bool OperationWatch::eventFilter(QObject* watched, QEvent* event) {
 
 std::vector<std::int32_t> OperationWatch::reported() const {
     std::vector<std::int32_t> v;
-    for (qsizetype i = 1; i < label4_paints.size(); ++i) {
-        v.push_back(label4_paints[i].toInt());
+    for (qsizetype i = 1; i < address_paints.size(); ++i) {
+        v.push_back(address_paints[i].toInt());
     }
     return v;
 }
 
 void OperationWatch::clear() {
-    label4_paints.clear();
-    label3_paints = 0;
+    address_paints.clear();
+    caption_paints = 0;
     painted_outside_operation = false;
     cursor_idle_at_paint = false;
     hourglass_at_first_paint = false;

@@ -74,8 +74,9 @@ public:
     explicit OperationWatch(TarvelloApp& app);
 
     // Distinct successive texts the address label was painted with during operations.
-    QStringList label4_paints;
-    int label3_paints = 0;
+    QStringList address_paints;
+    // Paints of the fixed "Current address:" caption beside it.
+    int caption_paints = 0;
     // Whether an operation was running at each paint of the address label, and whether
     // the hourglass was off at a report.
     bool painted_outside_operation = false;

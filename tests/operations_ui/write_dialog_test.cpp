@@ -105,7 +105,7 @@ TEST(WriteDialog, ChecksChipStartThenDataStartThenCount) {
             EXPECT_EQ(static_cast<int>(rig.app->focus_return), c.code);
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_FALSE(dialog.isEnabled());
-            EXPECT_TRUE(rig.watch->label4_paints.isEmpty());
+            EXPECT_TRUE(rig.watch->address_paints.isEmpty());
             EXPECT_EQ(rig.board->pulse_requests(), 0u);
             rig.press_message_ok();
             EXPECT_TRUE(dialog.isEnabled());
@@ -254,7 +254,7 @@ TEST(WriteDialog, WithoutAnImageBlockNothingRunsAndNothingIsSaid) {
         rig.app->write_dialog->ok_button->click();
         EXPECT_FALSE(rig.app->write_dialog->isVisible());
         EXPECT_FALSE(rig.message_up());
-        EXPECT_TRUE(rig.watch->label4_paints.isEmpty());
+        EXPECT_TRUE(rig.watch->address_paints.isEmpty());
         EXPECT_EQ(rig.board->pulse_requests(), 0u);
         EXPECT_TRUE(rig.board->is_blank());
     }

@@ -3,6 +3,7 @@
 // ends with its reset), and the simulated chip file holds every byte that
 // was programmed.
 #include "programmer/programmer.h"
+#include "tests/temp_folder.h"
 #include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <filesystem>
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
@@ -28,20 +28,9 @@ extern char** environ;
 namespace tarvello {
 namespace {
 
-namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "tarvello_signal_XXXXXX").string();
-        EXPECT_NE(::mkdtemp(name.data()), nullptr);
-        path = name;
-    }
-    ~TempDir() { fs::remove_all(path); }
-};
-
-std::string read_file(const fs::path& path) {
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
@@ -80,18 +69,23 @@ struct Child {
     pid_t pid = -1;
     int out = -1;
 
-    Child(const TempDir& dir, int count, long pulse_us) {
+    Child(const testing::TempFolder& dir, int count, long pulse_us) {
+        // Without a folder of its own the child would write at the root.
+        if (dir.path().empty()) {
+            ADD_FAILURE() << "no temporary folder";
+            return;
+        }
         int fds[2];
         EXPECT_EQ(::pipe(fds), 0);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        const std::string err = (dir.path / "stderr.txt").string();
+        const std::string err = dir.file("stderr.txt");
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(),
                                          O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const std::string image = (dir.path / "chip.bin").string();
-        const std::string trace = (dir.path / "trace.txt").string();
+        const std::string image = dir.file("chip.bin");
+        const std::string trace = dir.file("trace.txt");
         const std::string n = std::to_string(count);
         const std::string us = std::to_string(pulse_us);
         std::vector<char*> argv = {
@@ -113,6 +107,9 @@ struct Child {
 
     // Waits (at most 30 s) for the line `word` on the child's stdout.
     bool wait_for(const std::string& word) {
+        if (pid < 0) {
+            return false;
+        }
         std::string seen;
         const auto give_up = std::chrono::steady_clock::now() + 30s;
         while (std::chrono::steady_clock::now() < give_up) {
@@ -173,8 +170,8 @@ std::size_t check_prefix(const std::string& chip, const std::vector<std::uint8_t
     return k;
 }
 
-void expect_ends_idle(const TempDir& dir) {
-    const std::string trace = read_file(dir.path / "trace.txt");
+void expect_ends_idle(const testing::TempFolder& dir) {
+    const std::string trace = read_file(dir.file("trace.txt"));
     const std::string reset = reset_lines();
     ASSERT_GE(trace.size(), reset.size());
     EXPECT_EQ(trace.substr(trace.size() - reset.size()), reset);
@@ -200,19 +197,19 @@ TEST(Signals, MidWriteTheProgramStopsResetsTheBoardAndKeepsTheChip) {
     for (const MidCase& c : mid_cases) {
         for (const int sig : stop_signals) {
             SCOPED_TRACE(std::string(c.name) + ", signal " + std::to_string(sig));
-            TempDir dir;
+            const testing::TempFolder dir{"tarvello-signal"};
             Child child(dir, c.count, c.pulse_us);
             ASSERT_TRUE(child.wait_for("writing"));
             std::this_thread::sleep_for(c.delay);
             ASSERT_EQ(::kill(child.pid, sig), 0);
             EXPECT_EQ(child.wait_exit(), 128 + sig);
             expect_ends_idle(dir);
-            const std::string chip = read_file(dir.path / "chip.bin");
+            const std::string chip = read_file(dir.file("chip.bin"));
             ASSERT_EQ(chip.size(), 8192u);
             const std::vector<std::uint8_t> image(full.begin(), full.begin() + c.count);
             const std::size_t done = check_prefix(chip, image);
             EXPECT_LT(done, image.size()) << "the write ended before the signal";
-            const std::string said = read_file(dir.path / "stderr.txt");
+            const std::string said = read_file(dir.file("stderr.txt"));
             EXPECT_NE(said.find("tarvello: WRITE: "), std::string::npos) << said;
             EXPECT_NE(said.find("ending on signal " + std::to_string(sig)), std::string::npos)
                 << said;
@@ -226,7 +223,7 @@ TEST(Signals, MidWriteTheProgramStopsResetsTheBoardAndKeepsTheChip) {
 // and nothing is cut short.
 TEST(Signals, FurtherSignalsWhileTheProgramEndsAreIgnored) {
     const auto full = testing::pattern(8192, 77);
-    TempDir dir;
+    const testing::TempFolder dir{"tarvello-signal"};
     Child child(dir, 8192, -500);
     ASSERT_TRUE(child.wait_for("writing"));
     std::this_thread::sleep_for(300ms);
@@ -237,10 +234,10 @@ TEST(Signals, FurtherSignalsWhileTheProgramEndsAreIgnored) {
     }
     EXPECT_EQ(child.wait_exit(), 128 + SIGHUP);
     expect_ends_idle(dir);
-    const std::string chip = read_file(dir.path / "chip.bin");
+    const std::string chip = read_file(dir.file("chip.bin"));
     ASSERT_EQ(chip.size(), 8192u);
     check_prefix(chip, full);
-    const std::string said = read_file(dir.path / "stderr.txt");
+    const std::string said = read_file(dir.file("stderr.txt"));
     const std::string ending = "ending on signal " + std::to_string(SIGHUP);
     const std::size_t first = said.find(ending);
     EXPECT_NE(first, std::string::npos) << said;
@@ -252,13 +249,13 @@ TEST(Signals, IdleAfterAWriteTheChipIsKept) {
     const auto image = testing::pattern(32, 77);
     for (const int sig : stop_signals) {
         SCOPED_TRACE("signal " + std::to_string(sig));
-        TempDir dir;
+        const testing::TempFolder dir{"tarvello-signal"};
         Child child(dir, 32, 0);
         ASSERT_TRUE(child.wait_for("written"));
         std::this_thread::sleep_for(50ms);
         ASSERT_EQ(::kill(child.pid, sig), 0);
         EXPECT_EQ(child.wait_exit(), 128 + sig);
-        const std::string chip = read_file(dir.path / "chip.bin");
+        const std::string chip = read_file(dir.file("chip.bin"));
         ASSERT_EQ(chip.size(), 8192u);
         EXPECT_EQ(check_prefix(chip, image), image.size());
         EXPECT_EQ(static_cast<std::uint8_t>(chip[32]), 0xFF);
