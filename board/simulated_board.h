@@ -104,6 +104,7 @@ public:
     std::uint8_t read_control() override;
     // The first failed call's reason, with the port-error-after fault.
     std::string error() const override { return port_error_; }
+    bool failed() const override { return !port_error_.empty(); }
     void clear_error() override { port_error_.clear(); }
 
     // --- setup -----------------------------------------------------------------

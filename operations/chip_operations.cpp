@@ -57,8 +57,8 @@ Walk for_each_address(Programmer& programmer, std::int32_t start, std::int32_t c
         }
         programmer.set_address(a);
         const bool went_on = byte_step(i);
-        walk.port_error = programmer.port_error();
-        if (!walk.port_error.empty()) {
+        if (programmer.port_failed()) {
+            walk.port_error = programmer.port_error();
             walk.stop = Stop::port_error;
             return walk;
         }
@@ -113,7 +113,7 @@ BoardRun run_on_board(Programmer& programmer, bool writes, const std::function<v
     run.before = check_board(programmer, writes);
     if (run.ran()) {
         loop();
-        run.answered_after = !programmer.port_error().empty() || programmer.board_answers();
+        run.answered_after = programmer.port_failed() || programmer.board_answers();
     }
     programmer.reset_programmer();
     run.port_failure = programmer.port_error();

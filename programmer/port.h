@@ -24,6 +24,10 @@ public:
     // keeps the first failure here, with its reason, for the caller to check
     // after an operation. Empty while all went well.
     virtual std::string error() const { return {}; }
+    // Whether error() holds a failure. The protocol asks this after every
+    // byte and at every address, so a backend that keeps its reason in a
+    // member answers it without building the text.
+    virtual bool failed() const { return !error().empty(); }
     // Forgets the kept failure, so the next operation tries the port anew.
     virtual void clear_error() {}
 };

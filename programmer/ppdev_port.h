@@ -50,6 +50,7 @@ public:
     std::uint8_t read_status() override;
     std::uint8_t read_control() override;
     std::string error() const override { return error_; }
+    bool failed() const override { return !error_.empty(); }
     void clear_error() override { error_.clear(); }
 
     // False when the control register can only be read as the driver's copy

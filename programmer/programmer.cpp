@@ -185,7 +185,7 @@ std::uint8_t Programmer::read_status(std::uint8_t mask) {
     // is taken with no pulse requested, when a working board holds its
     // acknowledge low. A read through a failed port tells nothing.
     const std::uint8_t status = port_.read_status();
-    if (port_.error().empty()) {
+    if (!port_.failed()) {
         idle_acknowledge_ = (status & status_acknowledge) != 0 ? Line::high : Line::low;
     }
     return static_cast<std::uint8_t>(status & mask);
@@ -338,7 +338,7 @@ void Programmer::drive_a15_line() {
 void Programmer::set_address(std::int32_t address) {
     // A port call that failed may have left any register or latch short of
     // its value: until the port is well again, every write goes out.
-    if (!port_.error().empty()) {
+    if (port_.failed()) {
         forget_board_state();
     }
     // Pin 27 and pin 1 of the socket mean different things per chip: /PGM

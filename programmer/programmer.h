@@ -70,6 +70,7 @@ public:
     // access went through. Cleared before each chip command, so one failed
     // call does not condemn the commands after it.
     std::string port_error() const { return port_.error(); }
+    bool port_failed() const { return port_.failed(); }
     // What the board holds after a failed call is not known either.
     void clear_port_error() {
         port_.clear_error();

@@ -33,6 +33,7 @@ public:
     // The inner port's failure. A trace that cannot be written is not a
     // port failure: the board was driven all the same.
     std::string error() const override;
+    bool failed() const override { return inner_->failed(); }
     void clear_error() override;
 
     // Writes out what is collected so far. False when the file could not

@@ -87,14 +87,17 @@ TEST(FaultSwitch, PortErrorAfterFailsTheLaterCallsAndKeepsTheFailure) {
     board.write_control(0x04);
     board.write_data(0x5A);
     EXPECT_EQ(board.error(), "");
+    EXPECT_FALSE(board.failed());
     board.write_data(0x33);
     EXPECT_EQ(board.read_data(), 0xFF);
     EXPECT_EQ(board.read_status(), 0xFF);
     EXPECT_EQ(board.read_control(), 0xFF);
     EXPECT_EQ(board.error(), "simulated port: Input/output error");
+    EXPECT_TRUE(board.failed());
     EXPECT_EQ(board.port_accesses(), 6u);
     board.clear_error();
     EXPECT_EQ(board.error(), "");
+    EXPECT_FALSE(board.failed());
     board.write_control(0x00);
     EXPECT_NE(board.error(), "");
     // Neither failed write reached the port's registers: the data lines

@@ -229,8 +229,10 @@ TEST(PpdevKernel, TheFirstFailureMidRunIsKeptUntilCleared) {
     port->write_data(1);
     port->write_data(2);
     EXPECT_EQ(port->error(), "");
+    EXPECT_FALSE(port->failed());
     port->write_data(3);
     EXPECT_EQ(port->error(), "/dev/parport0: PPWDATA: Input/output error");
+    EXPECT_TRUE(port->failed());
     // A later failure of another call does not hide the first.
     EXPECT_EQ(port->read_status(), 0);
     EXPECT_EQ(port->error(), "/dev/parport0: PPWDATA: Input/output error");

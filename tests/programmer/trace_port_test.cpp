@@ -50,6 +50,32 @@ TEST(TracePort, LogsEachAccessAsOneLineAndPassesValuesThrough) {
     EXPECT_EQ(read_file(file.path), "W D 07\nW C 0B\nR S 40\nR D FF\nR C 04\nW C A5\n");
 }
 
+// A port whose calls fail from a chosen moment on, as a backend keeps it.
+class FailingPort final : public test::RecordingPort {
+public:
+    std::string reason;
+    std::string error() const override { return reason; }
+    void clear_error() override { reason.clear(); }
+};
+
+TEST(TracePort, AFailureOfThePortBelowIsSeenThroughIt) {
+    TraceFile file;
+    auto inner = std::make_unique<FailingPort>();
+    auto* failing = inner.get();
+    std::string error;
+    auto trace = TracePort::open(file.path.string(), std::move(inner), error);
+    ASSERT_NE(trace, nullptr) << error;
+    trace->write_data(0x07);
+    EXPECT_FALSE(trace->failed());
+    failing->reason = "PPWDATA: Input/output error";
+    trace->write_data(0x05);
+    EXPECT_TRUE(trace->failed());
+    EXPECT_EQ(trace->error(), "PPWDATA: Input/output error");
+    trace->clear_error();
+    EXPECT_FALSE(trace->failed());
+    EXPECT_EQ(trace->error(), "");
+}
+
 TEST(TracePort, KeepsTheOrderAcrossManyBlocks) {
     TraceFile file;
     std::string error;
