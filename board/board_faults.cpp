@@ -2,28 +2,12 @@
 
 #include "board/simulated_board.h"
 
-#include <charconv>
+#include "programmer/typed_number.h"
 #include <cstdio>
 
 namespace tarvello {
 
 namespace {
-
-std::optional<std::uint64_t> parse_number(std::string_view text) {
-    int base = 10;
-    if (text.starts_with("0x") || text.starts_with("0X")) {
-        text.remove_prefix(2);
-        base = 16;
-    } else if (text.starts_with("$")) {
-        text.remove_prefix(1);
-        base = 16;
-    }
-    std::uint64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
 
 const FaultSwitchInfo* find_switch(std::string_view name) {
     for (const auto& info : fault_switches()) {
@@ -80,7 +64,7 @@ std::optional<FaultSwitch> parse_fault_switch(std::string_view text, std::int32_
         return std::nullopt;
     }
     const std::string_view value_text = text.substr(equals + 1);
-    fault.value = parse_number(value_text);
+    fault.value = parse_typed_number(value_text);
     if (!fault.value) {
         error = fault.name + ": '" + std::string(value_text) +
                 "' is not a number (decimal, or hex as 0x100 or $100)";
