@@ -1,8 +1,8 @@
 #include "board/board_faults.h"
 
 #include "board/simulated_board.h"
-
 #include "programmer/typed_number.h"
+
 #include <cstdio>
 
 namespace tarvello {
