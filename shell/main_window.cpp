@@ -315,11 +315,7 @@ void MainWindow::build_controls() {
                            write_button, compare_button, type_button, first_page_button,
                            previous_page_button, next_page_button, last_page_button, find_button}) {
         b->setFocusPolicy(Qt::TabFocus);
-        connect(b, &QPushButton::clicked, this, [this] {
-            if (StringGrid* grid = commit_open_editor()) {
-                grid->setFocus();
-            }
-        });
+        connect(b, &QPushButton::clicked, this, [this] { commit_open_editor(); });
     }
     // Connected first, so it runs before the command of the button.
     connect(exit_button, &QPushButton::clicked, this, &MainWindow::exit_command);
