@@ -106,7 +106,6 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     open_dialog.filter = filters;
     open_dialog.selected_filter = image_file_filters().first();
     save_dialog.title = QStringLiteral("Save Data");
-    save_dialog.default_ext = QStringLiteral("dat");
     save_dialog.filter = filters;
     save_dialog.selected_filter = image_file_filters().first();
     save_dialog.file_name = QStringLiteral("eprom.dat");

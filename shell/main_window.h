@@ -30,7 +30,6 @@ class TarvelloApp;
 struct FileDialog {
     QString title;
     QString filter;          // Qt name filters joined by ";;": "All images (*.dat ...);;..."
-    QString default_ext;     // without the dot
     QString file_name;       // proposed name on entry, chosen path on confirm
     QString folder;          // where it opens: the folder of the last load or save, if any
     QString selected_filter; // the filter shown on entry, the one chosen on confirm
