@@ -65,14 +65,31 @@ std::string format_name(ImageFormat format) {
     return {};
 }
 
+const std::vector<std::string>& format_extensions(ImageFormat format) {
+    static const std::vector<std::string> none;
+    static const std::vector<std::string> raw = {"dat", "bin", "rom"};
+    static const std::vector<std::string> intel_hex = {"hex", "ihx"};
+    static const std::vector<std::string> srecord = {"s19", "s28", "s37", "srec", "mot"};
+    switch (format) {
+    case ImageFormat::detect:
+        return none;
+    case ImageFormat::raw:
+        return raw;
+    case ImageFormat::intel_hex:
+        return intel_hex;
+    case ImageFormat::motorola_srecord:
+        return srecord;
+    }
+    return none;
+}
+
 ImageFormat format_for_name(const std::string& path) {
     const std::string extension = lower_extension(path);
-    if (extension == "hex" || extension == "ihx") {
-        return ImageFormat::intel_hex;
-    }
-    if (extension == "s19" || extension == "s28" || extension == "s37" || extension == "srec" ||
-        extension == "mot") {
-        return ImageFormat::motorola_srecord;
+    for (const ImageFormat format : {ImageFormat::intel_hex, ImageFormat::motorola_srecord}) {
+        if (std::ranges::find(format_extensions(format), extension) !=
+            format_extensions(format).end()) {
+            return format;
+        }
     }
     return ImageFormat::raw;
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarvello {
 
@@ -42,9 +43,14 @@ SaveResult save_image_file(const std::string& path, const std::uint8_t* data, st
                            ImageFormat format, const DataFileIo& io = DataFileIo::system(),
                            Overwrite overwrite = Overwrite::allowed);
 
-// The format a file name's extension stands for: .hex .ihx are Intel HEX;
-// .s19 .s28 .s37 .srec .mot are S-record; anything else (.dat .bin .rom, no
-// extension) is raw binary. Case does not matter.
+// The extensions files of `format` have, in lower case without the dot, the
+// usual one first: dat bin rom (raw), hex ihx (Intel HEX), s19 s28 s37 srec
+// mot (S-record); none for detect. The file dialogs' filters list them.
+const std::vector<std::string>& format_extensions(ImageFormat format);
+
+// The format a file name's extension stands for: one of Intel HEX's or the
+// S-record extensions above gives that format; anything else (.dat .bin
+// .rom, no extension) is raw binary. Case does not matter.
 ImageFormat format_for_name(const std::string& path);
 
 // "Raw binary", "Intel HEX", "Motorola S-record"; "" for detect.

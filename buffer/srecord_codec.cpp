@@ -37,8 +37,6 @@ namespace tarvello {
 
 namespace {
 
-inline constexpr std::int32_t image_limit = 65536;
-
 std::string errno_text(int error) {
     return std::generic_category().message(error);
 }
@@ -272,7 +270,7 @@ bool harmless_warning(const std::string& text) {
 // library leaves to its user.
 class ImageBuilder {
 public:
-    ImageBuilder() : bytes_(image_limit, 0xFF), filled_(image_limit, false) {}
+    ImageBuilder() : bytes_(data_file_max_size, 0xFF), filled_(data_file_max_size, false) {}
 
     // Empty, or why the record cannot be taken.
     std::string add(const srecord::record& record) {
@@ -282,11 +280,11 @@ public:
         if (length == 0) {
             return {};
         }
-        if (start + length > static_cast<std::uint64_t>(image_limit)) {
+        if (start + length > static_cast<std::uint64_t>(data_file_max_size)) {
             char text[80];
             std::snprintf(text, sizeof text, "data at address 0x%04llX is beyond 64K",
                           static_cast<unsigned long long>(std::max<std::uint64_t>(
-                              start, static_cast<std::uint64_t>(image_limit))));
+                              start, static_cast<std::uint64_t>(data_file_max_size))));
             return text;
         }
         for (std::size_t i = 0; i < length; ++i) {
@@ -319,7 +317,7 @@ private:
     std::vector<std::uint8_t> bytes_;
     std::vector<bool> filled_;
     int records_ = 0;
-    std::int32_t first_ = image_limit;
+    std::int32_t first_ = data_file_max_size;
     std::int32_t last_ = -1;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/image_file_dialog.h"
 
+#include "buffer/image_file.h"
 #include "shell/main_window.h"
 
 #include <QDir>
@@ -10,51 +11,58 @@ namespace tarvello {
 
 namespace {
 
-const QString raw_patterns = QStringLiteral("*.dat *.bin *.rom");
-const QString hex_patterns = QStringLiteral("*.hex *.ihx");
-const QString srecord_patterns = QStringLiteral("*.s19 *.s28 *.s37 *.srec *.mot");
+// The three formats, in the order their filters are shown.
+constexpr ImageFormat file_formats[] = {ImageFormat::raw, ImageFormat::intel_hex,
+                                        ImageFormat::motorola_srecord};
+
+QString name_of(ImageFormat format) {
+    return QString::fromStdString(format_name(format));
+}
+
+// "*.hex *.ihx": the name patterns of a format's extensions.
+QString patterns_of(ImageFormat format) {
+    QStringList patterns;
+    for (const std::string& extension : format_extensions(format)) {
+        patterns << QStringLiteral("*.") + QString::fromStdString(extension);
+    }
+    return patterns.join(QLatin1Char(' '));
+}
+
+QString name_filter(const QString& name, const QString& patterns) {
+    return name + QStringLiteral(" (") + patterns + QLatin1Char(')');
+}
 
 } // namespace
 
 QStringList image_file_filters() {
-    const auto filter = [](const QString& name, const QString& patterns) {
-        return name + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    };
-    return {
-        filter(QStringLiteral("All images"), raw_patterns + QLatin1Char(' ') + hex_patterns +
-                                                 QLatin1Char(' ') + srecord_patterns),
-        filter(QStringLiteral("Raw binary"), raw_patterns),
-        filter(QStringLiteral("Intel HEX"), hex_patterns),
-        filter(QStringLiteral("Motorola S-record"), srecord_patterns),
-        // "*" and not "*.*": names without a dot ("romimage") are files too.
-        QStringLiteral("All files (*)"),
-    };
+    QStringList all_patterns;
+    QStringList format_filters;
+    for (const ImageFormat format : file_formats) {
+        all_patterns << patterns_of(format);
+        format_filters << name_filter(name_of(format), patterns_of(format));
+    }
+    // "*" and not "*.*": names without a dot ("romimage") are files too.
+    return QStringList{
+               name_filter(QStringLiteral("All images"), all_patterns.join(QLatin1Char(' ')))} +
+           format_filters + QStringList{QStringLiteral("All files (*)")};
 }
 
 ImageFormat format_for_filter(const QString& filter) {
-    if (filter.startsWith(QStringLiteral("Raw binary"))) {
-        return ImageFormat::raw;
-    }
-    if (filter.startsWith(QStringLiteral("Intel HEX"))) {
-        return ImageFormat::intel_hex;
-    }
-    if (filter.startsWith(QStringLiteral("Motorola S-record"))) {
-        return ImageFormat::motorola_srecord;
+    for (const ImageFormat format : file_formats) {
+        if (filter.startsWith(name_of(format))) {
+            return format;
+        }
     }
     return ImageFormat::detect;
 }
 
 QString suffix_for_filter(const QString& filter) {
-    switch (format_for_filter(filter)) {
-    case ImageFormat::intel_hex:
-        return QStringLiteral("hex");
-    case ImageFormat::motorola_srecord:
-        return QStringLiteral("s19");
-    case ImageFormat::raw:
-    case ImageFormat::detect:
-        break;
+    // The usual extension of the chosen format; raw binary's where none is.
+    ImageFormat format = format_for_filter(filter);
+    if (format == ImageFormat::detect) {
+        format = ImageFormat::raw;
     }
-    return QStringLiteral("dat");
+    return QString::fromStdString(format_extensions(format).front());
 }
 
 namespace {

@@ -7,28 +7,17 @@
 // main_window_editing.cpp (the grids and the cell editors).
 #include "shell/main_window.h"
 
-#include "buffer/data_file.h"
-#include "editor/cell_edit.h"
-#include "editor/find_dialog.h"
-#include "editor/page_view.h"
 #include "editor/string_grid.h"
 #include "operations/progress_window.h"
-#include "operations/read_dialog.h"
-#include "operations/type_dialog.h"
-#include "operations/write_dialog.h"
-#include "shell/about_box.h"
 #include "shell/image_file_dialog.h"
 #include "shell/latin1_text.h"
-#include "shell/quit_dialog.h"
 #include "shell/tarvello_app.h"
 #include "widgets/ui_style.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QFrame>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -117,7 +106,6 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     open_dialog.filter = filters;
     open_dialog.selected_filter = image_file_filters().first();
     save_dialog.title = QStringLiteral("Save Data");
-    save_dialog.default_ext = QStringLiteral("dat");
     save_dialog.filter = filters;
     save_dialog.selected_filter = image_file_filters().first();
     save_dialog.file_name = QStringLiteral("eprom.dat");
@@ -315,11 +303,7 @@ void MainWindow::build_controls() {
                            write_button, compare_button, type_button, first_page_button,
                            previous_page_button, next_page_button, last_page_button, find_button}) {
         b->setFocusPolicy(Qt::TabFocus);
-        connect(b, &QPushButton::clicked, this, [this] {
-            if (StringGrid* grid = commit_open_editor()) {
-                grid->setFocus();
-            }
-        });
+        connect(b, &QPushButton::clicked, this, [this] { commit_open_editor(); });
     }
     // Connected first, so it runs before the command of the button.
     connect(exit_button, &QPushButton::clicked, this, &MainWindow::exit_command);

@@ -30,7 +30,6 @@ class TarvelloApp;
 struct FileDialog {
     QString title;
     QString filter;          // Qt name filters joined by ";;": "All images (*.dat ...);;..."
-    QString default_ext;     // without the dot
     QString file_name;       // proposed name on entry, chosen path on confirm
     QString folder;          // where it opens: the folder of the last load or save, if any
     QString selected_filter; // the filter shown on entry, the one chosen on confirm
@@ -156,10 +155,10 @@ public:
     // The text of the Checksum command: the whole image and, when it is
     // larger than the chip, the part that fits the current chip type.
     QString checksum_report() const;
-    // The open overlay editor, if any, commits; returns the grid it edits.
-    // Every command that ends the program or replaces the image calls it
-    // first, so a typed byte is never dropped or lost unasked.
-    StringGrid* commit_open_editor();
+    // The open overlay editor, if any, commits, and the keyboard it had goes
+    // back to its grid. Every command that ends the program or replaces the
+    // image calls it first, so a typed byte is never dropped or lost unasked.
+    void commit_open_editor();
 
     // --- command handlers --------------------------------------------------------------
     void exit_command();
@@ -245,6 +244,8 @@ private:
     bool key_press(QObject* watched, QKeyEvent* event);
     // Escape in a cell editor: closed without a commit.
     void abandon_edit();
+    // Hides a cell editor; the keyboard it had goes back to its grid.
+    void close_editor(QLineEdit* editor, StringGrid* grid);
     void wheel_turn(QWheelEvent* event);
     void build_recent_menu();
     void probe_board();

@@ -4,12 +4,11 @@
 #include "shell/main_window.h"
 
 #include "buffer/checksum.h"
+#include "shell/latin1_text.h"
 #include "shell/tarvello_app.h"
 
 #include <QAction>
 #include <QLabel>
-
-#include <algorithm>
 
 namespace tarvello {
 
@@ -31,9 +30,8 @@ QString MainWindow::checksum_report() const {
     QString report = QStringLiteral("Image, ") + checksum_line(image.data_buffer, image.data_size);
     const std::int32_t chip_bytes = chip_size(app_.programmer.chip_type);
     if (image.data_size > chip_bytes) {
-        const std::string_view chip = chip_name(app_.programmer.chip_type);
         report += QStringLiteral("\n%1, the first %2")
-                      .arg(QString::fromLatin1(chip.data(), static_cast<qsizetype>(chip.size())),
+                      .arg(latin1_text(chip_name(app_.programmer.chip_type)),
                            checksum_line(image.data_buffer, chip_bytes));
     }
     return report;

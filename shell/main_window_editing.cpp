@@ -3,33 +3,16 @@
 // commit of an edited byte into the image.
 #include "shell/main_window.h"
 
-#include "buffer/data_file.h"
 #include "editor/cell_edit.h"
-#include "editor/find_dialog.h"
 #include "editor/page_view.h"
 #include "editor/string_grid.h"
-#include "operations/progress_window.h"
-#include "operations/read_dialog.h"
-#include "operations/type_dialog.h"
-#include "operations/write_dialog.h"
-#include "shell/about_box.h"
 #include "shell/latin1_text.h"
-#include "shell/quit_dialog.h"
 #include "shell/tarvello_app.h"
 #include "widgets/ui_style.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QFileDialog>
-#include <QFrame>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLayout>
+#include <QEvent>
 #include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
-#include <QTimer>
 
 namespace tarvello {
 
@@ -161,7 +144,7 @@ void MainWindow::commit_hex_editor() {
     }
     ascii_grid->setCell(c, r, QString(QChar(commit.value)));
     hex_grid->setCell(c, r, latin1_text(commit.text));
-    hex_editor->setVisible(false);
+    close_editor(hex_editor, hex_grid);
     step_selection(c, r, hex_grid);
 }
 
@@ -178,7 +161,7 @@ void MainWindow::commit_ascii_editor() {
         hex_grid->setCell(c, r, latin1_text(hex_byte_form(code)));
         ascii_grid->setCell(c, r, new_text.left(1));
     }
-    ascii_editor->setVisible(false);
+    close_editor(ascii_editor, ascii_grid);
     step_selection(c, r, ascii_grid);
 }
 
@@ -187,6 +170,19 @@ void MainWindow::store_edit(int c, int r, std::uint8_t value) {
     show_data_status(QStringLiteral("DATA NOT SAVED"), colour_red);
     set_byte(app_.page_base + 16 * r + c, value);
     show_image_checksums();
+}
+
+void MainWindow::close_editor(QLineEdit* editor, StringGrid* grid) {
+    // Hidden first: the loss of focus that follows finds no open editor and
+    // commits nothing more. Qt hands the focus of a hidden widget to the
+    // next one in the tab chain, a page button, where Space would turn the
+    // page; the keyboard goes back to the grid instead, whatever closed the
+    // edit (Enter, a button, a shortcut, the wheel, a menu, Escape).
+    const bool had_keyboard = editor->hasFocus();
+    editor->setVisible(false);
+    if (had_keyboard) {
+        grid->setFocus();
+    }
 }
 
 bool MainWindow::holds_data(const StringGrid* grid, int c, int r) const {
@@ -205,16 +201,12 @@ void MainWindow::step_selection(int c, int r, StringGrid* edited) {
     edited->setSelection(target.col, target.row);
 }
 
-StringGrid* MainWindow::commit_open_editor() {
+void MainWindow::commit_open_editor() {
     if (hex_editor->isVisible()) {
         commit_hex_editor();
-        return hex_grid;
-    }
-    if (ascii_editor->isVisible()) {
+    } else if (ascii_editor->isVisible()) {
         commit_ascii_editor();
-        return ascii_grid;
     }
-    return nullptr;
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

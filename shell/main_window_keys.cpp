@@ -153,12 +153,12 @@ bool MainWindow::key_press(QObject* watched, QKeyEvent* event) {
 }
 
 void MainWindow::abandon_edit() {
-    QLineEdit* editor = hex_editor->isVisible() ? hex_editor : ascii_editor;
-    StringGrid* grid = editor == hex_editor ? hex_grid : ascii_grid;
-    // Hidden first: the loss of focus that follows finds no open editor,
-    // so nothing is committed and the byte keeps its value.
-    editor->setVisible(false);
-    grid->setFocus();
+    // Closed without a commit: the byte keeps its value.
+    if (hex_editor->isVisible()) {
+        close_editor(hex_editor, hex_grid);
+    } else {
+        close_editor(ascii_editor, ascii_grid);
+    }
 }
 
 void MainWindow::wheel_turn(QWheelEvent* event) {
@@ -166,9 +166,7 @@ void MainWindow::wheel_turn(QWheelEvent* event) {
     while (wheel_rest_ >= wheel_notch || wheel_rest_ <= -wheel_notch) {
         const bool back = wheel_rest_ > 0;
         wheel_rest_ += back ? -wheel_notch : wheel_notch;
-        if (StringGrid* grid = commit_open_editor()) {
-            grid->setFocus();
-        }
+        commit_open_editor();
         // Turning the wheel away from the user goes back, as in a list.
         QPushButton* button = back ? previous_page_button : next_page_button;
         if (button->isEnabled()) {

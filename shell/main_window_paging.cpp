@@ -3,31 +3,15 @@
 // show the About box.
 #include "shell/main_window.h"
 
-#include "buffer/data_file.h"
-#include "editor/cell_edit.h"
 #include "editor/find_dialog.h"
 #include "editor/page_view.h"
 #include "editor/string_grid.h"
-#include "operations/progress_window.h"
-#include "operations/read_dialog.h"
-#include "operations/type_dialog.h"
-#include "operations/write_dialog.h"
 #include "shell/about_box.h"
 #include "shell/latin1_text.h"
-#include "shell/quit_dialog.h"
 #include "shell/tarvello_app.h"
 #include "widgets/ui_style.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCloseEvent>
-#include <QFileDialog>
-#include <QFrame>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLayout>
-#include <QLineEdit>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTimer>
 

@@ -54,26 +54,41 @@ ProgramSettings::~ProgramSettings() = default;
 ProgramSettings::ProgramSettings(ProgramSettings&&) noexcept = default;
 ProgramSettings& ProgramSettings::operator=(ProgramSettings&&) noexcept = default;
 
+// Each change is written at once (see write()); a change to what is already
+// there (OK on the type in force, the newest file loaded again) writes
+// nothing.
+
 void ProgramSettings::set_chip_type(ChipType type) {
+    if (type == chip_type_) {
+        return;
+    }
     chip_type_ = type;
     write();
 }
 
 void ProgramSettings::note_file(const QString& path) {
-    recent_files_ = with_recent_file(recent_files_, path, recent_limit);
-    last_folder_ = QFileInfo(recent_files_.first()).absolutePath();
+    QStringList files = with_recent_file(recent_files_, path, recent_limit);
+    QString folder = QFileInfo(files.first()).absolutePath();
+    if (files == recent_files_ && folder == last_folder_) {
+        return;
+    }
+    recent_files_ = std::move(files);
+    last_folder_ = std::move(folder);
     write();
 }
 
 void ProgramSettings::forget_recent_file(const QString& path) {
     const QString cleaned = clean_path(path);
-    recent_files_.removeIf([&](const QString& entry) { return entry == cleaned; });
-    write();
+    if (recent_files_.removeIf([&](const QString& entry) { return entry == cleaned; }) > 0) {
+        write();
+    }
 }
 
 void ProgramSettings::clear_recent_files() {
-    recent_files_.clear();
-    write();
+    if (!recent_files_.isEmpty()) {
+        recent_files_.clear();
+        write();
+    }
 }
 
 void ProgramSettings::reset() {

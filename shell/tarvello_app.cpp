@@ -12,6 +12,7 @@
 #include "shell/message_dialog.h"
 #include "shell/quit_dialog.h"
 #include "widgets/ui_style.h"
+#include "widgets/user_input.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -46,25 +47,7 @@ public:
 // are flushed.
 class InputEater final : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
-        }
-    }
+    bool eventFilter(QObject*, QEvent* event) override { return is_user_input(event->type()); }
 };
 
 } // namespace

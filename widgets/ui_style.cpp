@@ -1,18 +1,15 @@
 #include "widgets/ui_style.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
-#include <QHideEvent>
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 #include <QScreen>
-#include <QShowEvent>
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "buffer/checksum.h"
 #include "buffer/image_file.h"
 
+#include "tests/buffer/data_file_fixture.h"
 #include "tests/child_process.h"
 #include "tests/test_pattern.h"
 
@@ -8,33 +9,23 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace tarvello {
 namespace {
 
 namespace fs = std::filesystem;
+using data_file_testing::read_file;
+using data_file_testing::write_file;
 using testing::pattern;
 
-std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
+// The record files' text, written as it stands.
 void write_file(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-void write_file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    write_file(path, std::string(bytes.begin(), bytes.end()));
+    data_file_testing::write_file(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 // Runs a tool from outside the project (srec_cat, objcopy); its output
@@ -48,21 +39,11 @@ void run_tool(const std::string& command, const std::string& log) {
                                                }();
 }
 
-class ImageFileTest : public ::testing::Test {
+// A folder of the test's own, as the data-file tests have it, and the
+// quoting the tools' command lines need.
+class ImageFileTest : public data_file_testing::DataFileTest {
 protected:
-    void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "tarvello-image-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(templ.data()), nullptr);
-        dir = templ;
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(dir, ignored);
-    }
-    std::string path(const std::string& name) const { return dir + "/" + name; }
     std::string quoted(const std::string& name) const { return "'" + path(name) + "'"; }
-
-    std::string dir;
 };
 
 // Files written by srec_cat and objcopy load to exactly the binary they
@@ -350,11 +331,7 @@ TEST_F(ImageFileTest, RecordFilesUnderAFileSizeLimit) {
         EXPECT_EQ(*text, "Save error: File too large|loaded");
         EXPECT_EQ(read_file(file), old_file);
         fs::remove(big);
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(dir)) {
-            left.push_back(entry.path().filename().string());
-        }
-        EXPECT_EQ(left, std::vector<std::string>{name});
+        EXPECT_EQ(entries(dir), std::set<std::string>{name});
         fs::remove(file);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "editor/string_grid.h"
 #include "operations/read_dialog.h"
+#include "shell/image_file_dialog.h"
 #include "shell/quit_dialog.h"
 #include "tests/protocol_check.h"
 
@@ -41,8 +42,11 @@ void FilesRig::start_program() {
         setup.port.simulated = true;
     }
     setup.file_chooser = [this](FileDialog& dialog) {
-        calls.push_back({dialog.title, dialog.filter, dialog.default_ext, dialog.file_name,
-                         dialog.folder, dialog.save, dialog.selected_filter});
+        // The extension the real dialog gives a name typed without one.
+        const QString default_ext =
+            dialog.save ? suffix_for_filter(dialog.selected_filter) : QString();
+        calls.push_back({dialog.title, dialog.filter, default_ext, dialog.file_name, dialog.folder,
+                         dialog.save, dialog.selected_filter});
         if (answers.empty()) {
             ++unexpected_dialogs;
             return false;

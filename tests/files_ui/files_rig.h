@@ -27,9 +27,9 @@ namespace tarvello::testing {
 struct DialogCall {
     QString title;
     QString filter;
-    QString default_ext;
-    QString file_name; // the name proposed on entry
-    QString folder;    // the folder it opens in
+    QString default_ext; // the extension a bare name gets (the real dialog's rule)
+    QString file_name;   // the name proposed on entry
+    QString folder;      // the folder it opens in
     bool save = false;
     QString selected_filter; // the filter shown on entry
 };

@@ -305,16 +305,15 @@ TEST(ImageFiles, OpenEditorIsCommittedBeforeCloseOrReplace) {
     struct Case {
         const char* name;
         std::function<void(FilesRig&)> run;
-        bool quit_dialog; // false: session_may_end refused instead
     };
     const Case cases[] = {
-        {"close box", [](FilesRig& rig) { rig.main_window().close(); }, true},
-        {"Exit in the menu", [](FilesRig& rig) { rig.main_window().exit_action->trigger(); }, true},
-        {"Load in the menu", [](FilesRig& rig) { rig.main_window().load_action->trigger(); }, true},
-        {"Read in the menu", [](FilesRig& rig) { rig.main_window().read_action->trigger(); }, true},
-        {"recent file", [](FilesRig& rig) { rig.main_window().load_named_file(rig.path("a.bin")); },
-         true},
-        {"session logout", [](FilesRig& rig) { EXPECT_FALSE(rig.app->session_may_end()); }, true},
+        {"close box", [](FilesRig& rig) { rig.main_window().close(); }},
+        {"Exit in the menu", [](FilesRig& rig) { rig.main_window().exit_action->trigger(); }},
+        {"Load in the menu", [](FilesRig& rig) { rig.main_window().load_action->trigger(); }},
+        {"Read in the menu", [](FilesRig& rig) { rig.main_window().read_action->trigger(); }},
+        {"recent file",
+         [](FilesRig& rig) { rig.main_window().load_named_file(rig.path("a.bin")); }},
+        {"session logout", [](FilesRig& rig) { EXPECT_FALSE(rig.app->session_may_end()); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -334,7 +333,8 @@ TEST(ImageFiles, OpenEditorIsCommittedBeforeCloseOrReplace) {
         EXPECT_EQ(rig.app->image.byte_at(0), 0xA5);
         EXPECT_FALSE(rig.app->image.data_saved);
         EXPECT_FALSE(rig.program_ended());
-        EXPECT_EQ(rig.quit_dialog_up(), c.quit_dialog);
+        // The guard saw the edit and asks.
+        EXPECT_TRUE(rig.quit_dialog_up());
         EXPECT_EQ(rig.unexpected_dialogs, 0);
     }
 }

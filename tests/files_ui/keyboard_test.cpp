@@ -295,6 +295,56 @@ void wheel(QWidget* grid, int delta) {
     QApplication::sendEvent(grid, &event);
 }
 
+TEST(CellEditor, EveryWayOutLeavesTheKeyboardInTheGrid) {
+    // Whatever ends an edit, the keyboard stays in the grid it was edited
+    // in. Qt hands the focus of the hidden editor to the next widget in the
+    // tab chain, a page button, where Space would turn the page.
+    struct Case {
+        const char* name;
+        std::function<void(FilesRig&, StringGrid*)> leave;
+    };
+    const Case cases[] = {
+        {"PgDown", [](FilesRig&, StringGrid*) { press(QKeySequence(QStringLiteral("PgDown"))); }},
+        {"Ctrl+Home",
+         [](FilesRig&, StringGrid*) { press(QKeySequence(QStringLiteral("Ctrl+Home"))); }},
+        {"Ctrl+S, save dialog cancelled",
+         [](FilesRig& r, StringGrid*) {
+             r.cancel_next();
+             press(QKeySequence(QStringLiteral("Ctrl+S")));
+         }},
+        {"Data menu opened and closed",
+         [](FilesRig& r, StringGrid*) {
+             r.main_window().data_menu->popup(r.main_window().mapToGlobal(QPoint(10, 10)));
+             FilesRig::settle();
+             r.main_window().data_menu->close();
+             FilesRig::settle();
+         }},
+        {"Next page button",
+         [](FilesRig& r, StringGrid*) {
+             QTest::mouseClick(r.main_window().next_page_button, Qt::LeftButton);
+             FilesRig::settle();
+         }},
+        {"wheel", [](FilesRig&, StringGrid* grid) { wheel(grid, -120); }},
+    };
+    for (const Case& c : cases) {
+        for (const bool hex : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (hex ? ", hex editor" : ", character editor"));
+            auto rig = loaded_rig();
+            rig->app->page_number = 3;
+            rig->main_window().show_page();
+            StringGrid* grid = hex ? rig->main_window().hex_grid : rig->main_window().ascii_grid;
+            QLineEdit* editor =
+                hex ? rig->main_window().hex_editor : rig->main_window().ascii_editor;
+            FilesRig::click_cell(grid, 3, 2);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            ASSERT_EQ(QApplication::focusWidget(), editor);
+            c.leave(*rig, grid);
+            EXPECT_FALSE(editor->isVisible());
+            EXPECT_EQ(rig->main_window().focusWidget(), grid);
+        }
+    }
+}
+
 TEST(Wheel, TurnsThePagesOverEitherGrid) {
     auto rig = loaded_rig();
     MainWindow& main = rig->main_window();

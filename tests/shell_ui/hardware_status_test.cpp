@@ -29,24 +29,26 @@ struct ProbeCase {
     bool control_readable;
     const char* status;
     bool red;
-    std::int32_t board_mode;
+    BoardMode board_mode;
     const char* reason_part; // expected in the tooltip; empty for none
 };
 
 const ProbeCase probe_cases[] = {
-    {"unidirectional board", Port::unidirectional, true, "Unidirectional mode", false, 1, ""},
-    {"bidirectional board", Port::bidirectional, true, "Bidirectional mode", false, 2, ""},
-    {"data lines unreadable", Port::data_unreadable, true, "WRONG HARDWARE!", true, 0,
+    {"unidirectional board", Port::unidirectional, true, "Unidirectional mode", false,
+     BoardMode::unidirectional, ""},
+    {"bidirectional board", Port::bidirectional, true, "Bidirectional mode", false,
+     BoardMode::bidirectional, ""},
+    {"data lines unreadable", Port::data_unreadable, true, "WRONG HARDWARE!", true, BoardMode::none,
      "cannot read its data lines"},
-    {"no board", Port::no_board, true, "NO HARDWARE!", true, 0, "No board answers"},
-    {"port cannot be opened", Port::cannot_open, true, "NO HARDWARE!", true, 0,
+    {"no board", Port::no_board, true, "NO HARDWARE!", true, BoardMode::none, "No board answers"},
+    {"port cannot be opened", Port::cannot_open, true, "NO HARDWARE!", true, BoardMode::none,
      "Permission denied"},
     // ppdev without /dev/port: a unidirectional board's nibbles would read wrong.
     {"unidirectional, control lines unreadable", Port::unidirectional, false, "Unidirectional mode",
-     true, 0, "no /dev/port here"},
+     true, BoardMode::none, "no /dev/port here"},
     // The bidirectional protocol never reads the control lines.
     {"bidirectional, control lines unreadable", Port::bidirectional, false, "Bidirectional mode",
-     false, 2, ""},
+     false, BoardMode::bidirectional, ""},
 };
 
 std::unique_ptr<TarvelloApp> start_with(const ProbeCase& c) {
@@ -82,12 +84,12 @@ TEST(HardwareStatus, ProbeOutcomeSetsLabelModeAndCommands) {
         MainWindow& f = *app->main_window;
         EXPECT_EQ(f.hardware_status_label->text().toStdString(), c.status);
         EXPECT_EQ(label_is_red(f.hardware_status_label), c.red);
-        EXPECT_EQ(static_cast<int>(app->programmer.board_mode), c.board_mode);
+        EXPECT_EQ(app->programmer.board_mode, c.board_mode);
         const std::string tip = f.hardware_status_label->toolTip().toStdString();
         if (*c.reason_part != '\0') {
             EXPECT_NE(tip.find(c.reason_part), std::string::npos) << tip;
         }
-        const bool chip_commands = c.board_mode != 0;
+        const bool chip_commands = c.board_mode != BoardMode::none;
         for (QPushButton* b : {f.empty_test_button, f.read_button, f.type_button}) {
             EXPECT_EQ(b->isEnabled(), chip_commands) << b->toolTip().toStdString();
         }

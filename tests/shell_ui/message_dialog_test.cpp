@@ -26,7 +26,7 @@ namespace tarvello::testing {
 namespace {
 
 struct CodeCase {
-    std::uint8_t code;
+    FocusField code;
     // The dialog that raised the message, and its field at fault; null for
     // codes that name none.
     std::function<QWidget*(TarvelloApp&)> dialog;
@@ -43,6 +43,11 @@ QLineEdit* no_field(TarvelloApp&) {
 void PrintTo(const CodeCase& c, std::ostream* os) {
     *os << "code " << int(c.code);
 }
+
+// Values no caller passes, one past the last field and the largest the type
+// holds: they name no field.
+constexpr auto past_the_last = static_cast<FocusField>(7);
+constexpr auto largest_code = static_cast<FocusField>(255);
 
 // The window system activates a window asynchronously; wait for the focus
 // to arrive where OK put it.
@@ -66,12 +71,12 @@ TEST_P(MessageCodes, LocksTheRaisingDialogAndReturnsTheFocus) {
     const bool main_enabled = app->main_window->isEnabled();
 
     app->show_message(QStringLiteral("READ EPROM"), QStringLiteral("start address eprom invalid"),
-                      static_cast<FocusField>(c.code));
+                      c.code);
     EXPECT_TRUE(message.isVisible());
     EXPECT_TRUE(message.isEnabled());
     EXPECT_EQ(message.windowTitle(), QStringLiteral("READ EPROM"));
     EXPECT_EQ(message.text_label->text(), QStringLiteral("start address eprom invalid"));
-    EXPECT_EQ(static_cast<int>(app->focus_return), c.code);
+    EXPECT_EQ(app->focus_return, c.code);
     EXPECT_EQ(message.focusWidget(), message.ok_button);
     for (QWidget* d : dialogs) {
         EXPECT_EQ(d->isEnabled(), d != raiser) << d->metaObject()->className();
@@ -94,27 +99,34 @@ TEST_P(MessageCodes, LocksTheRaisingDialogAndReturnsTheFocus) {
         EXPECT_EQ(field->text(), QStringLiteral("7"));
     }
     // The code stays until the next caller sets it.
-    EXPECT_EQ(static_cast<int>(app->focus_return), c.code);
+    EXPECT_EQ(app->focus_return, c.code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     AllCodes, MessageCodes,
-    ::testing::Values(CodeCase{0, none, no_field},
-                      CodeCase{1, [](TarvelloApp& a) -> QWidget* { return a.read_dialog.get(); },
+    ::testing::Values(CodeCase{FocusField::none, none, no_field},
+                      CodeCase{FocusField::read_start,
+                               [](TarvelloApp& a) -> QWidget* { return a.read_dialog.get(); },
                                [](TarvelloApp& a) { return a.read_dialog->start_field; }},
-                      CodeCase{2, [](TarvelloApp& a) -> QWidget* { return a.read_dialog.get(); },
+                      CodeCase{FocusField::read_count,
+                               [](TarvelloApp& a) -> QWidget* { return a.read_dialog.get(); },
                                [](TarvelloApp& a) { return a.read_dialog->count_field; }},
-                      CodeCase{3, [](TarvelloApp& a) -> QWidget* { return a.write_dialog.get(); },
+                      CodeCase{FocusField::chip_start,
+                               [](TarvelloApp& a) -> QWidget* { return a.write_dialog.get(); },
                                [](TarvelloApp& a) { return a.write_dialog->start_field; }},
-                      CodeCase{4, [](TarvelloApp& a) -> QWidget* { return a.write_dialog.get(); },
+                      CodeCase{FocusField::byte_count,
+                               [](TarvelloApp& a) -> QWidget* { return a.write_dialog.get(); },
                                [](TarvelloApp& a) { return a.write_dialog->count_field; }},
-                      CodeCase{5, [](TarvelloApp& a) -> QWidget* { return a.write_dialog.get(); },
+                      CodeCase{FocusField::data_start,
+                               [](TarvelloApp& a) -> QWidget* { return a.write_dialog.get(); },
                                [](TarvelloApp& a) { return a.write_dialog->offset_field; }},
-                      CodeCase{6, [](TarvelloApp& a) -> QWidget* { return a.find_dialog.get(); },
+                      CodeCase{FocusField::find_address,
+                               [](TarvelloApp& a) -> QWidget* { return a.find_dialog.get(); },
                                [](TarvelloApp& a) { return a.find_dialog->address_field; }},
-                      CodeCase{7, none, no_field}, CodeCase{255, none, no_field}),
+                      CodeCase{past_the_last, none, no_field},
+                      CodeCase{largest_code, none, no_field}),
     [](const ::testing::TestParamInfo<CodeCase>& info) {
-        return "code_" + std::to_string(info.param.code);
+        return "code_" + std::to_string(static_cast<int>(info.param.code));
     });
 
 TEST(MessageDialog, SecondMessageReplacesTheFirstAndOneOkClosesIt) {
