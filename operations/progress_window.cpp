@@ -1,6 +1,7 @@
 #include "operations/progress_window.h"
 
 #include "widgets/ui_style.h"
+#include "widgets/user_input.h"
 
 #include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
@@ -29,27 +30,6 @@ QString clock_text(qint64 seconds) {
             .arg(s, 2, 10, QLatin1Char('0'));
     }
     return QStringLiteral("%1:%2").arg(m).arg(s, 2, 10, QLatin1Char('0'));
-}
-
-bool is_input(QEvent::Type type) {
-    switch (type) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::ContextMenu:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -190,7 +170,7 @@ bool ProgressWindow::input_for_cancel(QObject* watched, QEvent* event) const {
 }
 
 bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (!is_input(event->type())) {
+    if (!is_user_input(event->type())) {
         return false;
     }
     if (event->type() == QEvent::KeyPress &&

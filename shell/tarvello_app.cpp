@@ -47,7 +47,11 @@ public:
 // are flushed.
 class InputEater final : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* event) override { return is_user_input(event->type()); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        // Mouse moves go through: they start nothing, and the widgets under
+        // the pointer should show it there.
+        return event->type() != QEvent::MouseMove && is_user_input(event->type());
+    }
 };
 
 } // namespace
