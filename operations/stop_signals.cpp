@@ -19,6 +19,9 @@ std::atomic<bool> stop_flag{false};
 std::atomic<int> first_signal{0};
 int pipe_read = -1;
 int pipe_write = -1;
+// Set once every handler is in place: a failed sigaction leaves the pipe
+// made, and the next call must try the handlers again, not report success.
+bool handlers_installed = false;
 
 constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -39,16 +42,18 @@ extern "C" void on_stop_signal(int number) {
 } // namespace
 
 bool install_stop_signals(std::string& error) {
-    if (pipe_read >= 0) {
+    if (handlers_installed) {
         return true;
     }
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        error = std::string("cannot create the signal pipe: ") + std::strerror(errno);
-        return false;
+    if (pipe_read < 0) {
+        int fds[2];
+        if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+            error = std::string("cannot create the signal pipe: ") + std::strerror(errno);
+            return false;
+        }
+        pipe_read = fds[0];
+        pipe_write = fds[1];
     }
-    pipe_read = fds[0];
-    pipe_write = fds[1];
 
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
@@ -65,6 +70,7 @@ bool install_stop_signals(std::string& error) {
             return false;
         }
     }
+    handlers_installed = true;
     return true;
 }
 
