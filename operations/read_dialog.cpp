@@ -1,5 +1,6 @@
 #include "operations/read_dialog.h"
 
+#include "widgets/latin1_text.h"
 #include "widgets/ui_style.h"
 
 #include "buffer/image_buffer.h"
@@ -113,11 +114,10 @@ void ReadDialog::read_chip() {
             // data_size = count, data_loaded and data_saved true: a
             // freshly read image counts as saved.
             host_.image().replace_image(bytes.data(), count);
-            const std::string_view chip = chip_name(host_.programmer().chip_type);
             host_.show_read_image(
                 count,
                 QStringLiteral("Read from the %1: %2 bytes from 0x%3")
-                    .arg(QString::fromLatin1(chip.data(), static_cast<qsizetype>(chip.size())),
+                    .arg(latin1_text(chip_name(host_.programmer().chip_type)),
                          QString::number(count),
                          QString::number(start, 16).rightJustified(4, QLatin1Char('0')).toUpper()));
         }

@@ -6,9 +6,9 @@
 
 #include "editor/string_grid.h"
 #include "operations/progress_window.h"
-#include "shell/latin1_text.h"
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"
+#include "widgets/latin1_text.h"
 #include "widgets/ui_style.h"
 
 #include <QLabel>

@@ -10,8 +10,8 @@
 #include "editor/string_grid.h"
 #include "operations/progress_window.h"
 #include "shell/image_file_dialog.h"
-#include "shell/latin1_text.h"
 #include "shell/tarvello_app.h"
+#include "widgets/latin1_text.h"
 #include "widgets/ui_style.h"
 
 #include <QAction>

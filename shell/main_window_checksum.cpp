@@ -4,8 +4,8 @@
 #include "shell/main_window.h"
 
 #include "buffer/checksum.h"
-#include "shell/latin1_text.h"
 #include "shell/tarvello_app.h"
+#include "widgets/latin1_text.h"
 
 #include <QAction>
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "editor/page_view.h"
 #include "editor/string_grid.h"
 #include "shell/about_box.h"
-#include "shell/latin1_text.h"
 #include "shell/tarvello_app.h"
+#include "widgets/latin1_text.h"
 #include "widgets/ui_style.h"
 
 #include <QAction>

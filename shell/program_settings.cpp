@@ -1,6 +1,6 @@
 #include "shell/program_settings.h"
 
-#include "shell/latin1_text.h"
+#include "widgets/latin1_text.h"
 
 #include <QDir>
 #include <QFileInfo>
