@@ -44,8 +44,9 @@ BoardOptions::BoardOptions()
                 "The chip in the simulated socket: 2764, 27128, 27256 or 27512 (default)."),
             QStringLiteral("TYPE")),
       image_(QStringLiteral("sim-image"),
-             QStringLiteral("The simulated chip's contents: read at start when FILE exists (blank "
-                            "otherwise), written back when the program ends."),
+             QStringLiteral(
+                 "The simulated chip's contents: read at start when FILE exists (blank "
+                 "otherwise), written back after each operation that changed it and at the end."),
              QStringLiteral("FILE")),
       trace_(QStringLiteral("trace"), QStringLiteral("Write every port access of the run to FILE."),
              QStringLiteral("FILE")),
