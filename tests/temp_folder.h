@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -58,6 +60,15 @@ private:
 };
 
 // A FIFO at `path`; empty on success, else the reason.
+// The whole content of a file, as bytes in a string; empty when it cannot
+// be read.
+inline std::string read_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 inline std::string make_fifo(const std::string& path) {
     return ::mkfifo(path.c_str(), 0666) == 0 ? std::string() : std::strerror(errno);
 }

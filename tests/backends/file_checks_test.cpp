@@ -25,10 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using backend_test::read_file;
 using backend_test::simulated;
 using backend_test::started;
 using backend_test::TempDir;
+using testing::read_text;
 
 // Each is refused at start, before anything is opened, with a reason that
 // names the path.
@@ -86,7 +86,7 @@ TEST(OutputFiles, TheChipIsWrittenBackAfterEachChangingOperation) {
     ASSERT_TRUE(p.program_byte(0x3C));
     p.reset_programmer();
     EXPECT_EQ(opened.after_operation(), "");
-    const std::string saved = read_file(o.sim_image);
+    const std::string saved = read_text(o.sim_image);
     ASSERT_EQ(saved.size(), 8192u);
     EXPECT_EQ(static_cast<std::uint8_t>(saved[0x10]), 0x3C);
     EXPECT_EQ(static_cast<std::uint8_t>(saved[0x11]), 0xFF);
@@ -107,7 +107,7 @@ TEST(OutputFiles, TheWriteBackFollowsASymlinkAndKeepsThePermissions) {
 
     EXPECT_EQ(write_file_atomically(link.string(), {0x01, 0x02, 0x03, 0x04}), "");
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(read_file(real), std::string("\x01\x02\x03\x04", 4));
+    EXPECT_EQ(read_text(real), std::string("\x01\x02\x03\x04", 4));
     struct stat st {};
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -162,7 +162,7 @@ TEST(OutputFiles, TheChipImageThroughASymlinkIsTheFileItNames) {
             if (!made) {
                 chip.replace(0, 3, "old");
             }
-            const std::string saved = read_file(dir.path / c.written);
+            const std::string saved = read_text(dir.path / c.written);
             EXPECT_EQ(saved.size(), chip.size());
             EXPECT_TRUE(saved == chip);
         }

@@ -19,10 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using backend_test::read_file;
 using backend_test::simulated;
 using backend_test::started;
 using backend_test::TempDir;
+using testing::read_text;
 
 TEST(OpenBackend, SimulatedBoardSaysSoAndAnswersInItsMode) {
     for (const bool uni : {false, true}) {
@@ -75,7 +75,7 @@ TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
         ASSERT_TRUE(opened.finish);
         EXPECT_EQ(opened.finish(), "");
     }
-    const std::string saved = read_file(o.sim_image);
+    const std::string saved = read_text(o.sim_image);
     ASSERT_EQ(saved.size(), 8192u);
     EXPECT_EQ(static_cast<std::uint8_t>(saved[0x123]), 0x5A);
     EXPECT_EQ(static_cast<std::uint8_t>(saved[0x124]), 0xFF);
@@ -98,7 +98,7 @@ TEST(OpenBackend, AnImageThatCannotBeLoadedStopsBeforeItCanBeOverwritten) {
     EXPECT_EQ(opened.port, nullptr);
     EXPECT_FALSE(opened.error.empty());
     EXPECT_FALSE(opened.finish);
-    EXPECT_EQ(read_file(o.sim_image), original);
+    EXPECT_EQ(read_text(o.sim_image), original);
 }
 
 TEST(OpenBackend, TraceRecordsEveryAccessInOrder) {
@@ -113,7 +113,7 @@ TEST(OpenBackend, TraceRecordsEveryAccessInOrder) {
     ASSERT_TRUE(opened.finish);
     EXPECT_EQ(opened.finish(), "");
 
-    const std::string trace = read_file(o.trace_file);
+    const std::string trace = read_text(o.trace_file);
     std::istringstream lines(trace);
     // "W D 07": operation, register, two upper-case hex digits.
     auto well_formed = [](const std::string& l) {
@@ -144,15 +144,15 @@ TEST(OpenBackend, TraceIsWrittenOutAfterEachOperation) {
     Programmer p(*opened.port);
     ASSERT_EQ(p.detect_hardware(), BoardMode::bidirectional);
     // A detection's few dozen accesses are less than one block of the trace.
-    EXPECT_EQ(read_file(o.trace_file), "");
+    EXPECT_EQ(read_text(o.trace_file), "");
     EXPECT_EQ(opened.after_operation(), "");
-    const std::string after_detection = read_file(o.trace_file);
+    const std::string after_detection = read_text(o.trace_file);
     EXPECT_EQ(after_detection.substr(0, 7), "W C 00\n");
 
     p.set_address(0x10);
     p.read_byte();
     EXPECT_EQ(opened.after_operation(), "");
-    const std::string after_read = read_file(o.trace_file);
+    const std::string after_read = read_text(o.trace_file);
     EXPECT_GT(after_read.size(), after_detection.size());
     EXPECT_EQ(after_read.compare(0, after_detection.size(), after_detection), 0);
 }

@@ -10,8 +10,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace tarvello::backend_test {
@@ -20,13 +18,6 @@ struct TempDir {
     testing::TempFolder folder{"tarvello-backends"};
     std::filesystem::path path = folder.path();
 };
-
-inline std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The simulated board with `chip` in its socket.
 inline BackendOptions simulated(std::int32_t chip = 27512, bool unidirectional = false) {

@@ -6,20 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tarvello {
 namespace {
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 struct TraceFile {
     testing::TempFolder folder{"tarvello-trace"};
@@ -47,7 +38,7 @@ TEST(TracePort, LogsEachAccessAsOneLineAndPassesValuesThrough) {
                                                             "R C 04", "W C A5"}));
         EXPECT_TRUE(trace->error().empty());
     }
-    EXPECT_EQ(read_file(file.path), "W D 07\nW C 0B\nR S 40\nR D FF\nR C 04\nW C A5\n");
+    EXPECT_EQ(testing::read_text(file.path), "W D 07\nW C 0B\nR S 40\nR D FF\nR C 04\nW C A5\n");
 }
 
 // A port whose calls fail from a chosen moment on, as a backend keeps it.
@@ -87,7 +78,7 @@ TEST(TracePort, KeepsTheOrderAcrossManyBlocks) {
         trace->write_data(static_cast<std::uint8_t>(i));
     }
     ASSERT_TRUE(trace->flush());
-    const std::string text = read_file(file.path);
+    const std::string text = testing::read_text(file.path);
     ASSERT_EQ(text.size(), static_cast<std::size_t>(n) * 7);
     for (int i = 0; i < n; i += 9973) {
         EXPECT_EQ(text.substr(static_cast<std::size_t>(i) * 7, 7),

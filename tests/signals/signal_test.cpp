@@ -13,10 +13,8 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -29,13 +27,6 @@ namespace tarvello {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // The trace lines the board reset writes, as TracePort logs them.
 class LinePort final : public Port {
@@ -171,7 +162,7 @@ std::size_t check_prefix(const std::string& chip, const std::vector<std::uint8_t
 }
 
 void expect_ends_idle(const testing::TempFolder& dir) {
-    const std::string trace = read_file(dir.file("trace.txt"));
+    const std::string trace = testing::read_text(dir.file("trace.txt"));
     const std::string reset = reset_lines();
     ASSERT_GE(trace.size(), reset.size());
     EXPECT_EQ(trace.substr(trace.size() - reset.size()), reset);
@@ -204,12 +195,12 @@ TEST(Signals, MidWriteTheProgramStopsResetsTheBoardAndKeepsTheChip) {
             ASSERT_EQ(::kill(child.pid, sig), 0);
             EXPECT_EQ(child.wait_exit(), 128 + sig);
             expect_ends_idle(dir);
-            const std::string chip = read_file(dir.file("chip.bin"));
+            const std::string chip = testing::read_text(dir.file("chip.bin"));
             ASSERT_EQ(chip.size(), 8192u);
             const std::vector<std::uint8_t> image(full.begin(), full.begin() + c.count);
             const std::size_t done = check_prefix(chip, image);
             EXPECT_LT(done, image.size()) << "the write ended before the signal";
-            const std::string said = read_file(dir.file("stderr.txt"));
+            const std::string said = testing::read_text(dir.file("stderr.txt"));
             EXPECT_NE(said.find("tarvello: WRITE: "), std::string::npos) << said;
             EXPECT_NE(said.find("ending on signal " + std::to_string(sig)), std::string::npos)
                 << said;
@@ -234,10 +225,10 @@ TEST(Signals, FurtherSignalsWhileTheProgramEndsAreIgnored) {
     }
     EXPECT_EQ(child.wait_exit(), 128 + SIGHUP);
     expect_ends_idle(dir);
-    const std::string chip = read_file(dir.file("chip.bin"));
+    const std::string chip = testing::read_text(dir.file("chip.bin"));
     ASSERT_EQ(chip.size(), 8192u);
     check_prefix(chip, full);
-    const std::string said = read_file(dir.file("stderr.txt"));
+    const std::string said = testing::read_text(dir.file("stderr.txt"));
     const std::string ending = "ending on signal " + std::to_string(SIGHUP);
     const std::size_t first = said.find(ending);
     EXPECT_NE(first, std::string::npos) << said;
@@ -255,7 +246,7 @@ TEST(Signals, IdleAfterAWriteTheChipIsKept) {
         std::this_thread::sleep_for(50ms);
         ASSERT_EQ(::kill(child.pid, sig), 0);
         EXPECT_EQ(child.wait_exit(), 128 + sig);
-        const std::string chip = read_file(dir.file("chip.bin"));
+        const std::string chip = testing::read_text(dir.file("chip.bin"));
         ASSERT_EQ(chip.size(), 8192u);
         EXPECT_EQ(check_prefix(chip, image), image.size());
         EXPECT_EQ(static_cast<std::uint8_t>(chip[32]), 0xFF);
