@@ -37,7 +37,7 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 format:
-	find shell cli buffer editor programmer operations board backends widgets tests bench \
+	find shell cli image editor ports protocol operations simulator widgets tests bench \
 	    \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 clang-format -i
 
 clean:

@@ -4,10 +4,10 @@
 // reports add, is measured against that.
 
 #include "bench/counting_port.h"
-#include "board/simulated_board.h"
 #include "operations/chip_operations.h"
-#include "programmer/port.h"
-#include "programmer/programmer.h"
+#include "ports/port.h"
+#include "protocol/programmer.h"
+#include "simulator/simulated_board.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,7 @@
 // holds is part of it, counted against the accesses it still makes.
 #include "bench/counting_port.h"
 #include "operations/chip_operations.h"
-#include "programmer/programmer.h"
+#include "protocol/programmer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,11 +4,11 @@
 // the read itself (44 register accesses per byte at about 1 us each); the
 // reports should add well under 5% of that.
 
-#include "board/simulated_board.h"
 #include "operations/chip_operations.h"
 #include "operations/progress_window.h"
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"
+#include "simulator/simulated_board.h"
 
 #include <QApplication>
 

@@ -24,9 +24,9 @@
 // then exits with status 1: `make bench` stops there, and the ctest entry
 // that runs the cases with a target fails.
 
-#include "board/simulated_board.h"
 #include "operations/chip_operations.h"
-#include "programmer/programmer.h"
+#include "protocol/programmer.h"
+#include "simulator/simulated_board.h"
 #include "tests/test_pattern.h"
 
 #include <benchmark/benchmark.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programmer/port.h"
+#include "ports/port.h"
 
 #include <cstdint>
 

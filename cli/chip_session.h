@@ -1,10 +1,10 @@
 #pragma once
 
-#include "backends/board_detection.h"
-#include "backends/port_setup.h"
 #include "cli/terminal_progress.h"
+#include "operations/board_detection.h"
 #include "operations/chip_operations.h"
-#include "programmer/programmer.h"
+#include "operations/port_setup.h"
+#include "protocol/programmer.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "cli/cli_arguments.h"
 
-#include "backends/board_options.h"
-#include "board/board_faults.h"
 #include "cli/cli_number.h"
+#include "operations/board_options.h"
+#include "simulator/board_faults.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

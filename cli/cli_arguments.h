@@ -1,8 +1,8 @@
 #pragma once
 
-#include "backends/port_setup.h"
-#include "buffer/data_file.h"
-#include "programmer/chip_type.h"
+#include "image/formats/data_file.h"
+#include "operations/port_setup.h"
+#include "protocol/chip_type.h"
 
 #include <QStringList>
 

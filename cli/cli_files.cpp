@@ -1,7 +1,7 @@
 #include "cli/cli_files.h"
 
-#include "buffer/checksum.h"
-#include "buffer/image_file.h"
+#include "image/formats/checksum.h"
+#include "image/formats/image_file.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "buffer/data_file.h"
+#include "image/formats/data_file.h"
 
 #include <cstdint>
 #include <string>

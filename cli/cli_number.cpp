@@ -1,6 +1,6 @@
 #include "cli/cli_number.h"
 
-#include "programmer/typed_number.h"
+#include "ports/typed_number.h"
 
 #include <limits>
 

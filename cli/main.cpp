@@ -1,6 +1,6 @@
-#include "buffer/data_file.h"
 #include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
+#include "image/formats/data_file.h"
 #include "operations/stop_signals.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programmer/programmer.h"
+#include "protocol/programmer.h"
 
 #include <cstdint>
 #include <functional>

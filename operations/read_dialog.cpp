@@ -3,7 +3,7 @@
 #include "widgets/latin1_text.h"
 #include "widgets/ui_style.h"
 
-#include "buffer/image_buffer.h"
+#include "image/image_buffer.h"
 #include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
 #include "operations/dialog_checks.h"

@@ -3,7 +3,7 @@
 #include "widgets/ui_style.h"
 
 #include "operations/operation_host.h"
-#include "programmer/programmer.h"
+#include "protocol/programmer.h"
 
 #include <QGroupBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "shell/command_line.h"
 
-#include "backends/board_options.h"
+#include "operations/board_options.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

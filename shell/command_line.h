@@ -1,6 +1,6 @@
 #pragma once
 
-#include "backends/port_setup.h"
+#include "operations/port_setup.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "shell/image_file_dialog.h"
 
-#include "buffer/image_file.h"
+#include "image/formats/image_file.h"
 #include "shell/main_window.h"
 
 #include <QDir>

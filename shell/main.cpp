@@ -1,5 +1,5 @@
-#include "backends/port_setup.h"
-#include "buffer/data_file.h"
+#include "image/formats/data_file.h"
+#include "operations/port_setup.h"
 #include "operations/stop_signals.h"
 #include "shell/command_line.h"
 #include "shell/program_run.h"

@@ -3,7 +3,7 @@
 // chip dialogs or run the empty test.
 #include "shell/main_window.h"
 
-#include "backends/board_detection.h"
+#include "operations/board_detection.h"
 #include "operations/progress_window.h"
 #include "operations/read_dialog.h"
 #include "operations/type_dialog.h"

@@ -3,7 +3,7 @@
 // checked against a published CRC-32 or a programmer's 16-bit sum by them.
 #include "shell/main_window.h"
 
-#include "buffer/checksum.h"
+#include "image/formats/checksum.h"
 #include "shell/tarvello_app.h"
 #include "widgets/latin1_text.h"
 

@@ -3,8 +3,8 @@
 // Read.
 #include "shell/main_window.h"
 
-#include "buffer/image_file.h"
 #include "editor/string_grid.h"
+#include "image/formats/image_file.h"
 #include "shell/image_file_dialog.h"
 #include "shell/quit_dialog.h"
 #include "shell/tarvello_app.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "programmer/chip_type.h"
+#include "protocol/chip_type.h"
 
 #include <QString>
 #include <QStringList>

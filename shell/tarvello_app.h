@@ -1,10 +1,10 @@
 #pragma once
 
-#include "backends/port_setup.h"
-#include "buffer/image_buffer.h"
+#include "image/image_buffer.h"
 #include "operations/focus_field.h"
-#include "programmer/port.h"
-#include "programmer/programmer.h"
+#include "operations/port_setup.h"
+#include "ports/port.h"
+#include "protocol/programmer.h"
 #include "shell/held_command.h"
 #include "shell/program_settings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "board/simulated_board.h"
+#include "simulator/simulated_board.h"
 
 #include <gtest/gtest.h>
 

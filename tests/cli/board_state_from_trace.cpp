@@ -4,7 +4,7 @@
 // "registers 0=F 1=F 2=F 3=8 4=0 5=0 6=0 7=0" (unidirectional).
 //
 //   board_state_from_trace uni|bi TRACE
-#include "board/simulated_board.h"
+#include "simulator/simulated_board.h"
 
 #include <cstdio>
 #include <fstream>

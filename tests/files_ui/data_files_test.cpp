@@ -6,8 +6,8 @@
 
 #include "tests/child_process.h"
 
-#include "buffer/data_file.h"
 #include "editor/string_grid.h"
+#include "image/formats/data_file.h"
 #include "shell/quit_dialog.h"
 #include "widgets/ui_style.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "board/simulated_board.h"
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"
+#include "simulator/simulated_board.h"
 #include "tests/ui_common/app_rig.h"
 #include "tests/ui_common/ui_helpers.h"
 

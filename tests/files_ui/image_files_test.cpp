@@ -6,8 +6,8 @@
 
 #include "tests/files_ui/files_rig.h"
 
-#include "buffer/image_file.h"
 #include "editor/string_grid.h"
+#include "image/formats/image_file.h"
 #include "operations/type_dialog.h"
 #include "operations/write_dialog.h"
 #include "shell/image_file_dialog.h"

@@ -1,7 +1,7 @@
 #include "operations/chip_operations.h"
 
-#include "board/simulated_board.h"
-#include "programmer/programmer.h"
+#include "protocol/programmer.h"
+#include "simulator/simulated_board.h"
 #include "tests/operations/recording_progress.h"
 #include "tests/protocol_check.h"
 #include "tests/test_pattern.h"

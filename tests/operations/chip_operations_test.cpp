@@ -1,6 +1,6 @@
 #include "operations/chip_operations.h"
 
-#include "programmer/programmer.h"
+#include "protocol/programmer.h"
 #include "tests/operations/recording_progress.h"
 #include "tests/operations/scripted_port.h"
 

@@ -4,8 +4,8 @@
 #include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
 
-#include "board/simulated_board.h"
-#include "programmer/programmer.h"
+#include "protocol/programmer.h"
+#include "simulator/simulated_board.h"
 #include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>

@@ -2,12 +2,12 @@
 // opens it, against each chip operation: the words the user reads and the
 // state the operation leaves (the image as it was, the board idle, the chip
 // as the fault allows).
-#include "backends/board_detection.h"
-#include "backends/port_setup.h"
-#include "board/simulated_board.h"
+#include "operations/board_detection.h"
 #include "operations/chip_messages.h"
 #include "operations/chip_operations.h"
-#include "programmer/programmer.h"
+#include "operations/port_setup.h"
+#include "protocol/programmer.h"
+#include "simulator/simulated_board.h"
 #include "tests/protocol_check.h"
 #include "tests/test_pattern.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "programmer/port.h"
-#include "programmer/programmer.h"
+#include "ports/port.h"
+#include "protocol/programmer.h"
 
 #include <cstdint>
 #include <deque>

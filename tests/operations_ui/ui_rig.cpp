@@ -1,6 +1,6 @@
 #include "tests/operations_ui/ui_rig.h"
 
-#include "backends/port_setup.h"
+#include "operations/port_setup.h"
 #include "operations/progress_window.h"
 #include "operations/read_dialog.h"
 #include "operations/type_dialog.h"

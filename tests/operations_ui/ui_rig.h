@@ -1,7 +1,7 @@
 #pragma once
 
-#include "board/simulated_board.h"
 #include "shell/tarvello_app.h"
+#include "simulator/simulated_board.h"
 #include "tests/ui_common/app_rig.h"
 #include "tests/ui_common/ui_helpers.h"
 

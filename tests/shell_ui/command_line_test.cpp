@@ -2,7 +2,7 @@
 
 #include "shell/command_line.h"
 
-#include "board/board_faults.h"
+#include "simulator/board_faults.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>

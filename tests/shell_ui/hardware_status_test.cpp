@@ -1,12 +1,12 @@
 // The board probe at start-up: which status the hardware label shows, in
 // which colour, with which reason, and which chip commands stay available.
 
-#include "board/simulated_board.h"
 #include "operations/read_dialog.h"
 #include "operations/type_dialog.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
 #include "shell/tarvello_app.h"
+#include "simulator/simulated_board.h"
 #include "widgets/ui_style.h"
 
 #include <QAction>

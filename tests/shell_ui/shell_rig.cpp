@@ -1,7 +1,7 @@
 #include "tests/shell_ui/shell_rig.h"
 
-#include "board/simulated_board.h"
 #include "shell/main_window.h"
+#include "simulator/simulated_board.h"
 #include "widgets/ui_style.h"
 
 #include <QApplication>

@@ -9,12 +9,12 @@
 // for the board's acknowledge; PULSE_US < 0 makes it last -PULSE_US status
 // reads, so a write takes long enough to be caught anywhere in it. Prints "writing" before the
 // write and "written" after it, each on a line of its own.
-#include "backends/port_setup.h"
-#include "board/simulated_board.h"
+#include "operations/port_setup.h"
 #include "operations/write_dialog.h"
 #include "shell/main_window.h"
 #include "shell/program_run.h"
 #include "shell/tarvello_app.h"
+#include "simulator/simulated_board.h"
 #include "tests/temp_folder.h"
 #include "tests/test_pattern.h"
 

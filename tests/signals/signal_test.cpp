@@ -2,7 +2,7 @@
 // idle after a write: the program ends by itself, the board idle (the trace
 // ends with its reset), and the simulated chip file holds every byte that
 // was programmed.
-#include "programmer/programmer.h"
+#include "protocol/programmer.h"
 #include "tests/temp_folder.h"
 #include "tests/test_pattern.h"
 

@@ -1,0 +1,212 @@
+#include "operations/port_setup.h"
+
+#include "operations/file_checks.h"
+#include "ports/port_value.h"
+
+#include "ports/ppdev_port.h"
+#include "ports/raw_io_port.h"
+#include "ports/trace_port.h"
+#include "simulator/simulated_board.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+namespace tarvello {
+
+namespace {
+
+std::string hex_address(std::uint32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
+}
+
+// Builds the simulated board with its chip. A chip image that exists but
+// cannot be loaded is an error: running on would write a blank chip back over
+// the user's file at the end.
+std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, OpenedPort& out) {
+    const auto chip = chip_type_from_name(std::to_string(options.sim_chip));
+    if (!chip) {
+        out.error = "simulated chip " + std::to_string(options.sim_chip) +
+                    ": must be 2764, 27128, 27256 or 27512";
+        return nullptr;
+    }
+    const BoardMode mode =
+        options.sim_unidirectional ? BoardMode::unidirectional : BoardMode::bidirectional;
+    auto board = std::make_unique<SimulatedBoard>(mode, *chip);
+
+    std::string image_note = ", blank chip, not kept";
+    if (!options.sim_image.empty()) {
+        out.error = check_output_file(options.sim_image, "the simulated chip image");
+        if (!out.error.empty()) {
+            return nullptr;
+        }
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(options.sim_image, ec);
+        if (ec) {
+            out.error = options.sim_image + ": " + ec.message();
+            return nullptr;
+        }
+        if (exists) {
+            const std::string error = board->load_image(options.sim_image);
+            if (!error.empty()) {
+                out.error = error;
+                return nullptr;
+            }
+            image_note = ", chip contents from " + options.sim_image;
+        } else {
+            image_note = ", blank chip, kept in " + options.sim_image;
+        }
+        SimulatedBoard* chip_board = board.get();
+        const std::string path = options.sim_image;
+        // The chip is written back when a pulse reached it since the last
+        // write-back, and at the end.
+        auto saved_at = std::make_shared<std::uint64_t>(chip_board->programming_pulses());
+        out.after_operation = [chip_board, path, saved_at] {
+            if (chip_board->programming_pulses() == *saved_at) {
+                return std::string();
+            }
+            *saved_at = chip_board->programming_pulses();
+            return save_chip(*chip_board, path);
+        };
+        out.finish = [chip_board, path] { return save_chip(*chip_board, path); };
+    }
+    std::string fault_note;
+    for (const FaultSwitch& fault : options.sim_faults) {
+        apply_fault_switch(*board, fault);
+        fault_note += (fault_note.empty() ? "; faults switched on: " : ", ") + fault_text(fault);
+    }
+    if (board->faults.control_reads_latch) {
+        // The port's own account, as the ppdev backend gives it without
+        // /dev/port: the board cannot be blamed for what the port hides.
+        out.control_readable = false;
+        out.control_unreadable_reason =
+            "the simulated port reads back the control byte last written (fault "
+            "control-reads-latch)";
+    }
+    out.simulated_board = board.get();
+    out.simulated = true;
+    out.simulated_chip = std::string(chip_name(*chip));
+    out.description = std::string("Simulated board (") +
+                      (options.sim_unidirectional ? "unidirectional" : "bidirectional") + "), " +
+                      std::string(chip_name(*chip)) + " in the socket" + image_note + fault_note;
+    return board;
+}
+
+} // namespace
+
+std::string save_chip(const SimulatedBoard& board, const std::string& path) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(board.chip_size()));
+    for (std::int32_t a = 0; a < board.chip_size(); ++a) {
+        bytes[static_cast<std::size_t>(a)] = board.chip_byte(a);
+    }
+    return write_file_atomically(path, bytes);
+}
+
+OpenedPort open_backend(const BackendOptions& options) {
+    OpenedPort out;
+    out.protocol = options.protocol;
+    std::unique_ptr<Port> port;
+    // Before the port is claimed: a trace that cannot be used stops the
+    // start with the port untouched.
+    if (!options.trace_file.empty()) {
+        out.error = check_output_file(options.trace_file, "the trace file");
+        if (!out.error.empty()) {
+            return out;
+        }
+    }
+
+    switch (options.kind) {
+    case BackendOptions::Kind::ppdev: {
+        auto ppdev = PpdevPort::open(options.device, out.error);
+        if (!ppdev) {
+            return out;
+        }
+        out.description = "Parallel port " + options.device;
+        if (ppdev->base() != 0) {
+            out.description += " at " + hex_address(ppdev->base());
+        }
+        out.control_readable = ppdev->control_readable();
+        out.control_unreadable_reason = ppdev->control_unreadable_reason();
+        port = std::move(ppdev);
+        break;
+    }
+    case BackendOptions::Kind::raw_io: {
+        if (!options.force_port) {
+            std::ifstream in(options.ioports_file);
+            std::stringstream text;
+            text << in.rdbuf();
+            out.error = check_parallel_port_base(options.base, text.str());
+            if (!out.error.empty()) {
+                return out;
+            }
+        }
+        auto raw = RawIoPort::open(options.base, out.error);
+        if (!raw) {
+            return out;
+        }
+        out.description = "Parallel port at " + hex_address(options.base) + " (raw port I/O)";
+        if (!raw->mode_note().empty()) {
+            out.description += "; " + raw->mode_note();
+        }
+        port = std::move(raw);
+        break;
+    }
+    case BackendOptions::Kind::simulated:
+        port = open_simulated(options, out);
+        if (!port) {
+            return out;
+        }
+        break;
+    }
+
+    if (options.protocol == Protocol::exact) {
+        out.description += "; exact protocol: every register and latch for every address, "
+                           "every byte pulsed";
+    }
+    out.port = std::move(port);
+    if (!options.trace_file.empty()) {
+        add_trace(out, options.trace_file);
+    }
+    return out;
+}
+
+void add_trace(OpenedPort& out, const std::string& path) {
+    auto trace = TracePort::open(path, std::move(out.port), out.error);
+    if (!trace) {
+        // The port went with it; nothing may be written back either.
+        OpenedPort failed;
+        failed.error = std::move(out.error);
+        out = std::move(failed);
+        return;
+    }
+    TracePort* tracer = trace.get();
+    auto inner_finish = std::move(out.finish);
+    out.finish = [tracer, inner_finish] {
+        std::string error = inner_finish ? inner_finish() : std::string();
+        tracer->flush();
+        const std::string trace_failure = tracer->take_failure();
+        if (error.empty()) {
+            error = trace_failure;
+        }
+        return error;
+    };
+    auto inner_after = std::move(out.after_operation);
+    out.after_operation = [tracer, inner_after] {
+        std::string said = inner_after ? inner_after() : std::string();
+        tracer->flush();
+        const std::string trace_failure = tracer->take_failure();
+        if (!trace_failure.empty()) {
+            said += (said.empty() ? "" : "\n") + trace_failure;
+        }
+        return said;
+    };
+    out.description += "; every port access traced to " + path;
+    out.port = std::move(trace);
+}
+
+} // namespace tarvello

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "ports/port.h"
+#include "protocol/programmer.h"
+#include "simulator/board_faults.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tarvello {
+
+class SimulatedBoard;
+
+// Which port the program talks to, as chosen on the command line.
+struct BackendOptions {
+    enum class Kind { ppdev, raw_io, simulated };
+    Kind kind = Kind::ppdev;
+    std::string device = "/dev/parport0"; // ppdev device path
+    std::uint16_t base = 0x378;           // raw I/O base address
+    bool force_port = false;              // raw I/O at a base /proc/ioports does not list
+    std::string ioports_file = "/proc/ioports";
+    bool sim_unidirectional = false;     // simulated board in unidirectional mode
+    std::int32_t sim_chip = 27512;       // 2764, 27128, 27256 or 27512
+    std::string sim_image;               // simulated chip contents; empty = blank chip, not kept
+    std::vector<FaultSwitch> sim_faults; // faults switched on in the simulated board
+    std::string trace_file;              // every port access logged here; empty = off
+    Protocol protocol = Protocol::fast;  // exact: every write of the full sequences
+};
+
+// The opened port. When `port` is null the port could not be opened and
+// `error` says why in words the user can act on; the program then runs
+// with "NO HARDWARE!" and never probes.
+struct OpenedPort {
+    std::unique_ptr<Port> port;
+    std::string error;
+    bool simulated = false;
+    // The chip in the simulated socket ("27512"); empty for a real port.
+    std::string simulated_chip;
+    // A short description for the hardware status tooltip, e.g.
+    // "Simulated board (bidirectional), 27512 in the socket".
+    std::string description;
+    // Run once at program end, while `port` is still alive (writes the
+    // simulated chip back to its image file, writes out the rest of the
+    // trace). May be empty. Returns an error text, empty on success.
+    std::function<std::string()> finish;
+    // Run after every chip operation: writes out the trace so far and, when
+    // the simulated chip changed, writes it back to its image file, so a
+    // program that is killed later loses neither. Returns what the user
+    // must hear (a trace that stopped, said once; a failed write-back),
+    // empty when all went well. May be empty.
+    std::function<std::string()> after_operation;
+    // The simulated board behind the port (inside the trace), null for a
+    // real port: for tests and fault switches.
+    SimulatedBoard* simulated_board = nullptr;
+    // False when the control lines' levels cannot be read back on this
+    // port (ppdev without /dev/port): a unidirectional board cannot return
+    // chip data there. The reason is in `control_unreadable_reason`.
+    bool control_readable = true;
+    std::string control_unreadable_reason;
+    // The traffic the programmer gives on this port, as the options chose it.
+    Protocol protocol = Protocol::fast;
+};
+
+OpenedPort open_backend(const BackendOptions& options);
+
+// Puts a trace to `path` around the opened port (open_backend does it for
+// --trace, after refusing a FIFO, a device or a folder). On failure the port
+// is gone and `error` says why.
+void add_trace(OpenedPort& opened, const std::string& path);
+
+// Writes the simulated chip to its image file atomically (see
+// write_file_atomically). Returns the reason on failure, empty on success.
+std::string save_chip(const SimulatedBoard& board, const std::string& path);
+
+} // namespace tarvello

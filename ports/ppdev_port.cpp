@@ -1,0 +1,248 @@
+#include "ports/ppdev_port.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/parport.h>
+#include <linux/ppdev.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <utility>
+
+namespace tarvello {
+
+namespace {
+
+constexpr std::uint8_t direction_bit = 0x20;
+constexpr std::uint8_t interrupt_enable_bit = 0x10;
+
+std::string errno_text(int error_number) {
+    return std::strerror(error_number);
+}
+
+std::string hex_text(unsigned long value) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%lX", value);
+    return text;
+}
+
+// What the user can do about a failed open(), by errno.
+std::string open_advice(int error_number) {
+    switch (error_number) {
+    case ENOENT:
+        return " - is the parport_pc module loaded (and ppdev)?";
+    case EACCES:
+    case EPERM:
+        return " - add your user to the lp group";
+    case ENXIO:
+    case ENODEV:
+        return " - no parallel port behind this device; is the parport_pc module loaded?";
+    case EBUSY:
+        return " - the port is in use by another program or driver";
+    default:
+        return {};
+    }
+}
+
+// What the user can do about a failed PPEXCL or PPCLAIM.
+std::string claim_advice(int error_number, const std::string& device) {
+    switch (error_number) {
+    case ENOTTY:
+    case EINVAL:
+        return " - this is not a parallel port device";
+    case EBUSY:
+        return " - the port is in use by another program or driver (the lp printer driver?)";
+    case ENXIO:
+        // The device opened, so the port is there: the kernel refuses an
+        // exclusive claim with ENXIO while another driver has it.
+        return " - the port is in use: another program or the lp printer driver holds " + device +
+               " (`sudo rmmod lp`)";
+    case ENODEV:
+        return " - no parallel port behind this device; is the parport_pc module loaded?";
+    default:
+        return {};
+    }
+}
+
+int close_keep_errno(SystemCalls& sys, int fd) {
+    const int saved = errno;
+    const int rc = sys.close(fd);
+    errno = saved;
+    return rc;
+}
+
+} // namespace
+
+PpdevPort::ControlWrite PpdevPort::map_control(std::uint8_t raw, bool reversed) {
+    ControlWrite out;
+    const bool want_reverse = (raw & direction_bit) != 0;
+    if (want_reverse != reversed) {
+        out.direction =
+            want_reverse ? ControlWrite::Direction::reverse : ControlWrite::Direction::forward;
+    }
+    out.lines = static_cast<std::uint8_t>(raw & 0x0F);
+    out.interrupt_enable_dropped = (raw & interrupt_enable_bit) != 0;
+    return out;
+}
+
+std::unique_ptr<PpdevPort> PpdevPort::open(const std::string& device, std::string& error,
+                                           SystemCalls& sys) {
+    // Without blocking: a wrong --port naming a serial line or a FIFO must
+    // not hang the start in open(). ppdev itself is driven by ioctls, which
+    // the flag does not touch.
+    const int fd = sys.open(device.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int e = errno;
+        error = device + ": " + errno_text(e) + open_advice(e);
+        return nullptr;
+    }
+    // Exclusive, so that no printer driver sends bytes to the board between
+    // our accesses.
+    if (sys.ioctl(fd, PPEXCL, nullptr) != 0) {
+        const int e = errno;
+        close_keep_errno(sys, fd);
+        error = device + ": PPEXCL: " + errno_text(e) + claim_advice(e, device);
+        return nullptr;
+    }
+    if (sys.ioctl(fd, PPCLAIM, nullptr) != 0) {
+        const int e = errno;
+        close_keep_errno(sys, fd);
+        error = device + ": PPCLAIM: " + errno_text(e) + claim_advice(e, device);
+        return nullptr;
+    }
+    std::unique_ptr<PpdevPort> port(new PpdevPort(sys, device, fd));
+    // Start from a known direction: data lines driven.
+    int forward = 0;
+    if (sys.ioctl(fd, PPDATADIR, &forward) != 0) {
+        const int e = errno;
+        error = device + ": PPDATADIR: " + errno_text(e) + claim_advice(e, device);
+        return nullptr; // the destructor releases and closes
+    }
+    port->open_port_io();
+    return port;
+}
+
+PpdevPort::PpdevPort(SystemCalls& calls, std::string device, int fd)
+    : sys_(calls), device_(std::move(device)), fd_(fd) {}
+
+void PpdevPort::open_port_io() {
+    // The ppdev minor number is the parport number; the kernel lists each
+    // port's base address under /proc/sys/dev/parport/parportN/base-addr.
+    struct stat st {};
+    if (sys_.fstat(fd_, &st) != 0 || !S_ISCHR(st.st_mode)) {
+        control_reason_ =
+            device_ + ": cannot find the port's I/O address, so the control lines cannot be read";
+        return;
+    }
+    const std::string base_file =
+        "/proc/sys/dev/parport/parport" + std::to_string(minor(st.st_rdev)) + "/base-addr";
+    const std::optional<std::string> text = sys_.read_text_file(base_file);
+    unsigned long base = 0;
+    const bool found =
+        text && std::sscanf(text->c_str(), "%lu", &base) == 1 && base != 0 && base <= 0xFFFD;
+    if (!found) {
+        control_reason_ = base_file + ": cannot read the port's I/O address, so the control "
+                                      "lines cannot be read";
+        return;
+    }
+    base_ = static_cast<std::uint32_t>(base);
+
+    port_io_fd_ = sys_.open("/dev/port", O_RDONLY | O_CLOEXEC);
+    if (port_io_fd_ < 0) {
+        const int e = errno;
+        control_reason_ = "/dev/port: " + errno_text(e) +
+                          " - the control lines cannot be read through ppdev alone; this needs "
+                          "root or CAP_SYS_RAWIO (or use --port 0x" +
+                          hex_text(base) + ")";
+        return;
+    }
+    std::uint8_t probe = 0;
+    if (sys_.pread(port_io_fd_, &probe, 1, static_cast<off_t>(base_ + 2)) != 1) {
+        const int e = errno;
+        control_reason_ = "/dev/port: reading the control register failed: " + errno_text(e);
+        sys_.close(port_io_fd_);
+        port_io_fd_ = -1;
+    }
+}
+
+PpdevPort::~PpdevPort() {
+    if (port_io_fd_ >= 0) {
+        sys_.close(port_io_fd_);
+    }
+    if (fd_ >= 0) {
+        if (reversed_) {
+            int forward = 0;
+            sys_.ioctl(fd_, PPDATADIR, &forward);
+        }
+        sys_.ioctl(fd_, PPRELEASE, nullptr);
+        sys_.close(fd_);
+    }
+}
+
+void PpdevPort::fail(const char* call, int error_number) {
+    if (error_.empty()) {
+        error_ = device_ + ": " + call + ": " + errno_text(error_number);
+    }
+}
+
+void PpdevPort::write_data(std::uint8_t value) {
+    unsigned char v = value;
+    if (sys_.ioctl(fd_, PPWDATA, &v) != 0) {
+        fail("PPWDATA", errno);
+    }
+}
+
+void PpdevPort::write_control(std::uint8_t value) {
+    const ControlWrite w = map_control(value, reversed_);
+    if (w.direction != ControlWrite::Direction::keep) {
+        int dir = w.direction == ControlWrite::Direction::reverse ? 1 : 0;
+        if (sys_.ioctl(fd_, PPDATADIR, &dir) != 0) {
+            fail("PPDATADIR", errno);
+        } else {
+            reversed_ = dir != 0;
+        }
+    }
+    unsigned char lines = w.lines;
+    if (sys_.ioctl(fd_, PPWCONTROL, &lines) != 0) {
+        fail("PPWCONTROL", errno);
+    }
+}
+
+std::uint8_t PpdevPort::read_data() {
+    unsigned char v = 0;
+    if (sys_.ioctl(fd_, PPRDATA, &v) != 0) {
+        fail("PPRDATA", errno);
+        return 0xFF;
+    }
+    return v;
+}
+
+std::uint8_t PpdevPort::read_status() {
+    unsigned char v = 0;
+    if (sys_.ioctl(fd_, PPRSTATUS, &v) != 0) {
+        fail("PPRSTATUS", errno);
+        return 0;
+    }
+    return v;
+}
+
+std::uint8_t PpdevPort::read_control() {
+    if (port_io_fd_ >= 0) {
+        std::uint8_t v = 0;
+        if (sys_.pread(port_io_fd_, &v, 1, static_cast<off_t>(base_ + 2)) != 1) {
+            fail("/dev/port read", errno);
+            return 0;
+        }
+        return v;
+    }
+    unsigned char v = 0;
+    if (sys_.ioctl(fd_, PPRCONTROL, &v) != 0) {
+        fail("PPRCONTROL", errno);
+        return 0;
+    }
+    return v;
+}
+
+} // namespace tarvello

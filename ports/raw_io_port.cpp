@@ -1,0 +1,164 @@
+#include "ports/raw_io_port.h"
+
+#include "ports/io_ports.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace tarvello {
+
+namespace {
+
+#if defined(__x86_64__) || defined(__i386__)
+constexpr bool have_port_io = true;
+#else
+constexpr bool have_port_io = false;
+#endif
+
+// The ECP registers sit 0x400 above the base; the extended control
+// register is the third of them. Its bits 7-5 select the mode.
+constexpr std::uint16_t ecp_offset = 0x400;
+constexpr std::uint16_t ecr_offset = 0x402;
+constexpr std::uint8_t ecr_mode_mask = 0xE0;
+constexpr std::uint8_t ecr_mode_byte = 0x20; // 001: PS/2, data lines can be inputs
+
+std::string port_range(std::uint16_t base) {
+    char text[32];
+    std::snprintf(text, sizeof text, "I/O ports 0x%X-0x%X", static_cast<unsigned>(base),
+                  static_cast<unsigned>(base + 2));
+    return text;
+}
+
+const char* ecr_mode_name(std::uint8_t ecr) {
+    switch (ecr >> 5) {
+    case 0:
+        return "SPP";
+    case 1:
+        return "PS/2";
+    case 2:
+        return "fast Centronics";
+    case 3:
+        return "ECP";
+    case 4:
+        return "EPP";
+    case 6:
+        return "test";
+    case 7:
+        return "configuration";
+    default:
+        return "reserved";
+    }
+}
+
+} // namespace
+
+std::unique_ptr<RawIoPort> RawIoPort::open(std::uint16_t base, std::string& error,
+                                           SystemCalls& sys) {
+    if (base > 0xFFFD) {
+        error = port_range(base) + ": the three port registers must lie below 0x10000";
+        return nullptr;
+    }
+    if (!have_port_io) {
+        error = port_range(base) +
+                ": raw port I/O exists only on x86 PCs - use a ppdev device such as /dev/parport0";
+        return nullptr;
+    }
+    if (sys.ioperm(base, 3, 1) != 0) {
+        const int e = errno;
+        error = port_range(base) + ": " + std::strerror(e);
+        if (e == ENOSYS) {
+            error += " - this kernel offers no raw port access (a container or virtual "
+                     "machine?); use a ppdev device such as /dev/parport0";
+        } else {
+            error += " - raw port access needs root or the CAP_SYS_RAWIO capability "
+                     "(or use a ppdev device such as /dev/parport0)";
+        }
+        return nullptr;
+    }
+    std::unique_ptr<RawIoPort> port(new RawIoPort(sys, base));
+    if (port->ecp_capable()) {
+        port->enter_byte_mode();
+    }
+    return port;
+}
+
+bool RawIoPort::ecp_capable() const {
+    // Only a port the kernel itself found to be ECP is touched at base +
+    // 0x402: on any other card that address may belong to something else.
+    if (base_ > 0xFFFF - ecr_offset) {
+        return false;
+    }
+    if (const auto ioports = sys_.read_text_file("/proc/ioports");
+        ioports && lists_parallel_port(*ioports, base_ + ecp_offset)) {
+        return true;
+    }
+    for (int n = 0; n < 8; ++n) {
+        const std::string dir = "/proc/sys/dev/parport/parport" + std::to_string(n);
+        const auto base_text = sys_.read_text_file(dir + "/base-addr");
+        unsigned long found = 0;
+        if (!base_text || std::sscanf(base_text->c_str(), "%lu", &found) != 1 || found != base_) {
+            continue;
+        }
+        const auto modes = sys_.read_text_file(dir + "/modes");
+        return modes && modes->find("ECP") != std::string::npos;
+    }
+    return false;
+}
+
+void RawIoPort::enter_byte_mode() {
+    const auto ecp_base = static_cast<std::uint16_t>(base_ + ecp_offset);
+    if (sys_.ioperm(ecp_base, 3, 1) != 0) {
+        mode_note_ = std::string("ECP port, but its extended control register cannot be "
+                                 "reached (") +
+                     std::strerror(errno) +
+                     "): if the board shows as WRONG HARDWARE, set the port to PS/2 or "
+                     "bidirectional mode in the BIOS";
+        return;
+    }
+    ecr_access_ = true;
+    const auto ecr_port = static_cast<std::uint16_t>(base_ + ecr_offset);
+    const std::uint8_t ecr = sys_.inb(ecr_port);
+    if (ecr == 0xFF) {
+        // Nothing answers there after all.
+        return;
+    }
+    if ((ecr & ecr_mode_mask) == ecr_mode_byte) {
+        mode_note_ = "ECP port, already in PS/2 (byte) mode";
+        return;
+    }
+    saved_ecr_ = ecr;
+    // Bits 4-2 keep their settings; bits 1-0 are the FIFO's read-only state.
+    sys_.outb(static_cast<std::uint8_t>((ecr & 0x1C) | ecr_mode_byte), ecr_port);
+    mode_note_ = std::string("ECP port set from ") + ecr_mode_name(ecr) +
+                 " to PS/2 (byte) mode for the run, so its data lines can be read; it is put "
+                 "back at exit";
+}
+
+RawIoPort::~RawIoPort() {
+    if (saved_ecr_) {
+        sys_.outb(*saved_ecr_, static_cast<std::uint16_t>(base_ + ecr_offset));
+    }
+    if (ecr_access_) {
+        sys_.ioperm(static_cast<std::uint16_t>(base_ + ecp_offset), 3, 0);
+    }
+    sys_.ioperm(base_, 3, 0);
+}
+
+void RawIoPort::write_data(std::uint8_t value) {
+    sys_.outb(value, base_);
+}
+void RawIoPort::write_control(std::uint8_t value) {
+    sys_.outb(value, static_cast<std::uint16_t>(base_ + 2));
+}
+std::uint8_t RawIoPort::read_data() {
+    return sys_.inb(base_);
+}
+std::uint8_t RawIoPort::read_status() {
+    return sys_.inb(static_cast<std::uint16_t>(base_ + 1));
+}
+std::uint8_t RawIoPort::read_control() {
+    return sys_.inb(static_cast<std::uint16_t>(base_ + 2));
+}
+
+} // namespace tarvello

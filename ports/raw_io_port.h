@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ports/port.h"
+#include "ports/system_calls.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarvello {
+
+// A parallel port reached by direct port instructions (inb/outb) at its I/O
+// base address, for example 0x378 or a PCIe card's address. Needs ioperm(),
+// which needs root or CAP_SYS_RAWIO, and an x86 processor. Every register
+// behaves as on the bare hardware: bit 5 of the control register turns the
+// data lines to input (on ECP ports only when the port is in PS/2 or
+// bidirectional mode) and reading the control register gives the lines.
+//
+// An ECP port powers up in whatever mode the BIOS chose, often SPP, where
+// the data lines cannot turn to input and a bidirectional board looks like
+// the wrong hardware. When the kernel lists the port as ECP-capable, its
+// extended control register (base + 0x402) is set to PS/2 (byte) mode for
+// the run and put back as it was when the port is closed.
+class RawIoPort : public Port {
+public:
+    // On failure returns null and sets `error` to a reason the user can act
+    // on. Every system call goes through `calls`, which must outlive the port.
+    static std::unique_ptr<RawIoPort> open(std::uint16_t base, std::string& error,
+                                           SystemCalls& calls = system_calls());
+
+    ~RawIoPort() override;
+    RawIoPort(const RawIoPort&) = delete;
+    RawIoPort& operator=(const RawIoPort&) = delete;
+
+    void write_data(std::uint8_t value) override;
+    void write_control(std::uint8_t value) override;
+    std::uint8_t read_data() override;
+    std::uint8_t read_status() override;
+    std::uint8_t read_control() override;
+
+    std::uint16_t base() const { return base_; }
+    // What was done about the port's ECP mode, for the hardware tooltip;
+    // empty for a port that is not ECP-capable.
+    const std::string& mode_note() const { return mode_note_; }
+
+private:
+    RawIoPort(SystemCalls& calls, std::uint16_t base) : sys_(calls), base_(base) {}
+    bool ecp_capable() const;
+    void enter_byte_mode();
+
+    SystemCalls& sys_;
+    std::uint16_t base_;
+    bool ecr_access_ = false;
+    // The extended control register as found, to restore at close.
+    std::optional<std::uint8_t> saved_ecr_;
+    std::string mode_note_;
+};
+
+} // namespace tarvello

@@ -1,0 +1,262 @@
+// The simulated board's socket: which pins the board drives, when the chip
+// gives data, and the timed programming pulse.
+#include "simulator/simulated_board.h"
+
+#include "simulator/simulated_lines.h"
+
+namespace tarvello {
+
+using simulated_lines::direction_input;
+using simulated_lines::fault_stuck;
+using simulated_lines::fault_unstable;
+using simulated_lines::mix;
+
+namespace {
+
+constexpr std::size_t violation_log_size = 32;
+
+bool pgm_on_pin27(ChipType chip) {
+    return chip == ChipType::eprom_2764 || chip == ChipType::eprom_27128;
+}
+
+} // namespace
+
+SimulatedBoard::Socket SimulatedBoard::socket() const {
+    Socket s{};
+    if (mode_ == BoardMode::unidirectional) {
+        const std::uint8_t chip_control = registers_[2];
+        s.output_enable_low = (chip_control & 0x01) == 0;
+        s.chip_enable_low = (chip_control & 0x02) == 0;
+        s.pin27_high = (chip_control & 0x04) != 0;
+        s.pin1_high = (chip_control & 0x08) != 0;
+        s.pulse = registers_[3] & 0x07;
+        s.address = static_cast<std::uint16_t>(registers_[4] | (registers_[5] << 4) |
+                                               (registers_[6] << 8) | (registers_[7] << 12));
+    } else {
+        s.output_enable_low = (latches_[4] & 0x01) == 0;
+        s.chip_enable_low = (latches_[4] & 0x02) == 0;
+        s.pin27_high = (latches_[5] & 0x01) != 0;
+        s.pin1_high = (latches_[5] & 0x02) != 0;
+        s.pulse = latches_[6] & 0x07;
+        s.address = static_cast<std::uint16_t>(address_low_ | (address_high_ << 8));
+    }
+    return s;
+}
+
+std::int32_t SimulatedBoard::cell_address(const Socket& s) const {
+    // A0-A13 come from the address latches; the board's bits 14 and 15 reach
+    // no socket pin. Pins 27 and 1 are address inputs only on the larger
+    // chips, and Vpp on pin 1 reads as a high level.
+    std::int32_t a = s.address & 0x3FFF;
+    switch (chip_) {
+    case ChipType::eprom_2764:
+        return a & 0x1FFF; // pin 26 is not connected on a 2764
+    case ChipType::eprom_27128:
+        return a;
+    case ChipType::eprom_27256:
+        return a | (s.pin27_high ? 0x4000 : 0);
+    case ChipType::eprom_27512:
+        return a | (s.pin27_high ? 0x4000 : 0) | ((s.pin1_high || (s.pulse & 0x01)) ? 0x8000 : 0);
+    }
+    return 0;
+}
+
+const char* SimulatedBoard::read_refusal(const Socket& s) const {
+    if (!s.chip_enable_low)
+        return "chip enable high";
+    if (!s.output_enable_low)
+        return "output enable high";
+    // Vpp on pin 22 is far above a high level: the outputs stay off.
+    if (s.pulse & 0x02)
+        return "programming voltage on pin 22";
+    if (s.pulse & 0x01)
+        return "programming voltage on pin 1";
+    if (pgm_on_pin27(chip_) && !s.pin27_high)
+        return "/PGM (pin 27) low";
+    return nullptr;
+}
+
+const char* SimulatedBoard::programming_refusal(const Socket& s) const {
+    const bool vpp_pin1 = (s.pulse & 0x01) != 0;
+    const bool vpp_pin22 = (s.pulse & 0x02) != 0;
+    if (!s.chip_enable_low)
+        return "chip enable high";
+    if (s.output_enable_low)
+        return "output enable low";
+    if (chip_ == ChipType::eprom_27512) {
+        // Vpp on the combined /OE-Vpp pin 22; pin 1 is A15 and must not see Vpp.
+        if (!vpp_pin22)
+            return "no programming voltage on pin 22";
+        if (vpp_pin1)
+            return "programming voltage on pin 1 (A15 of a 27512)";
+        return nullptr;
+    }
+    if (!vpp_pin1)
+        return "no programming voltage on pin 1";
+    if (vpp_pin22)
+        return "programming voltage on pin 22 (/OE)";
+    // On the 2764 and 27128 the pulse is on /PGM (pin 27); on the 27256 it is A14.
+    if (pgm_on_pin27(chip_) && s.pin27_high)
+        return "/PGM (pin 27) high";
+    return nullptr;
+}
+
+std::uint8_t SimulatedBoard::read_cell(std::int32_t cell) {
+    std::uint8_t value = cells_[static_cast<std::size_t>(cell)];
+    if (cell_faults_[static_cast<std::size_t>(cell)] & fault_unstable) {
+        noise_ = mix(noise_ + 0x6D2B79F5u);
+        std::uint8_t flip = static_cast<std::uint8_t>(noise_);
+        if (flip == 0)
+            flip = 0x10;
+        value ^= flip;
+    }
+    return value;
+}
+
+// The chip's output when it gives data, else whatever the board drives,
+// else the pull-ups. A port read of a selected chip that gives no data is a
+// protocol fault; a deselected one is how the detection sees the pull-ups.
+std::uint8_t SimulatedBoard::chip_bus(bool port_read) {
+    const Socket s = socket();
+    const char* refusal = read_refusal(s);
+    std::uint8_t value = 0xFF;
+    if (refusal == nullptr)
+        value = read_cell(cell_address(s));
+    else if (mode_ == BoardMode::unidirectional && !s.output_enable_low)
+        value = static_cast<std::uint8_t>((registers_[0] & 0x0F) | (registers_[1] << 4));
+    if (port_read) {
+        if (refusal != nullptr && s.chip_enable_low)
+            violation(std::string("read of a chip that gives no data: ") + refusal);
+        notify(ChipEvent::read, value);
+    }
+    return value;
+}
+
+std::uint8_t SimulatedBoard::programming_data(const Socket& s) const {
+    if (mode_ == BoardMode::unidirectional) {
+        // The board drives registers 0 and 1 onto the chip while /OE is high.
+        if (s.output_enable_low)
+            return 0xFF;
+        return static_cast<std::uint8_t>((registers_[0] & 0x0F) | (registers_[1] << 4));
+    }
+    if (control_ & direction_input)
+        return 0xFF; // the port is not driving the lines
+    return data_;
+}
+
+// --- observation ---------------------------------------------------------------
+
+PinSnapshot SimulatedBoard::pins(ChipEvent event) const {
+    const Socket s = socket();
+    PinSnapshot p;
+    p.event = event;
+    p.mode = mode_;
+    p.chip = chip_;
+    p.address = s.address;
+    p.cell = cell_address(s);
+    p.data = programming_data(s);
+    p.chip_enable_low = s.chip_enable_low;
+    p.output_enable_low = s.output_enable_low;
+    p.pin27_high = s.pin27_high;
+    p.pin1_high = s.pin1_high;
+    p.vpp_pin1 = (s.pulse & 0x01) != 0;
+    p.vpp_pin22 = (s.pulse & 0x02) != 0;
+    p.pulse_request = (s.pulse & 0x04) != 0;
+    return p;
+}
+
+void SimulatedBoard::notify(ChipEvent event, std::uint8_t data, bool programmed) {
+    if (!on_chip_event)
+        return;
+    PinSnapshot p = pins(event);
+    p.data = data;
+    p.programmed = programmed;
+    on_chip_event(p);
+}
+
+void SimulatedBoard::violation(std::string what) {
+    ++violations_;
+    if (violation_log_.size() < violation_log_size)
+        violation_log_.push_back(std::move(what));
+}
+
+// --- the pulse -----------------------------------------------------------------
+
+void SimulatedBoard::pulse_value_changed(std::uint8_t old_pulse, std::uint8_t new_pulse) {
+    const bool was_requested = (old_pulse & 0x04) != 0;
+    const bool requested = (new_pulse & 0x04) != 0;
+    if (!was_requested && requested) {
+        ++pulse_requests_;
+        const Socket s = socket();
+        pulse_ = Pulse{};
+        pulse_.running = true;
+        pulse_.started = clock();
+        pulse_.cell = cell_address(s);
+        pulse_.data = programming_data(s);
+        pulse_over_ = false;
+        acknowledge_countdown_ = faults.slow_acknowledge;
+        notify(ChipEvent::pulse_start, pulse_.data);
+        if (const char* refusal = programming_refusal(s)) {
+            pulse_.spoiled = true;
+            violation(std::string("pulse in a wrong state: ") + refusal);
+        }
+    } else if (was_requested && !requested) {
+        if (pulse_.running)
+            end_pulse(false);
+        pulse_over_ = false;
+    }
+}
+
+void SimulatedBoard::watch_pulse() {
+    if (!pulse_.running || pulse_.spoiled)
+        return;
+    const Socket s = socket();
+    const char* refusal = programming_refusal(s);
+    std::string why;
+    if (refusal != nullptr)
+        why = refusal;
+    else if (cell_address(s) != pulse_.cell)
+        why = "address changed";
+    else if (programming_data(s) != pulse_.data)
+        why = "data changed";
+    else
+        return;
+    pulse_.spoiled = true;
+    violation("pins changed during the pulse: " + why);
+}
+
+void SimulatedBoard::end_pulse(bool time_over) {
+    pulse_.running = false;
+    if (!time_over && !pulse_.spoiled) {
+        pulse_.spoiled = true;
+        violation("pulse cut short after " + std::to_string(pulse_.elapsed) + " of " +
+                  std::to_string(pulse_timing.length) + " counts");
+    }
+    if (time_over)
+        pulse_over_ = true;
+    if (!pulse_.spoiled)
+        program_cell(pulse_.cell, pulse_.data);
+    notify(ChipEvent::pulse_end, pulse_.data, !pulse_.spoiled);
+}
+
+void SimulatedBoard::program_cell(std::int32_t cell, std::uint8_t data) {
+    const auto index = static_cast<std::size_t>(cell);
+    ++programming_pulses_total_;
+    ++cell_pulses_[index];
+    if (cell_faults_[index] & fault_stuck)
+        return;
+    std::uint8_t value = cells_[index];
+    const std::uint8_t to_clear = value & static_cast<std::uint8_t>(~data);
+    for (int bit = 0; bit < 8; ++bit) {
+        if (!(to_clear & (1u << bit)))
+            continue;
+        std::uint8_t& charge = charge_[index * 8 + static_cast<std::size_t>(bit)];
+        if (charge < 255)
+            ++charge;
+        if (charge >= bit_threshold(cell, bit))
+            value &= static_cast<std::uint8_t>(~(1u << bit));
+    }
+    cells_[index] = value;
+}
+
+} // namespace tarvello
