@@ -2,7 +2,7 @@
 
 #include "image/formats/data_file.h"
 #include "operations/port_setup.h"
-#include "protocol/chip_type.h"
+#include "protocol/chip_table.h"
 
 #include <QStringList>
 

@@ -2,7 +2,7 @@
 
 #include "ports/port_value.h"
 
-#include "protocol/chip_type.h"
+#include "protocol/chip_table.h"
 
 namespace tarvello {
 

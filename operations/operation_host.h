@@ -1,7 +1,7 @@
 #pragma once
 
 #include "operations/focus_field.h"
-#include "protocol/chip_type.h"
+#include "protocol/chip_table.h"
 
 #include <QString>
 

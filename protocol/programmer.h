@@ -2,7 +2,7 @@
 
 #include "ports/port.h"
 #include "protocol/board_mode.h"
-#include "protocol/chip_type.h"
+#include "protocol/chip_table.h"
 
 #include <array>
 #include <atomic>

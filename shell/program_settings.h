@@ -1,6 +1,6 @@
 #pragma once
 
-#include "protocol/chip_type.h"
+#include "protocol/chip_table.h"
 
 #include <QString>
 #include <QStringList>

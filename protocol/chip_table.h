@@ -1,0 +1,116 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvello {
+
+// The EPROM types the board can address. A type is a row of the chip table
+// below; everything that varies by type (size, what the socket's pins 27
+// and 1 are on it, where the programming voltage goes, the pulse) is read
+// from its row, never from a switch on the type. The values are the chip
+// size in blocks of 8192 bytes, as the type was counted before it had a
+// table; nothing depends on them but old tests.
+enum class ChipType : std::int32_t {
+    eprom_2764 = 1,
+    eprom_27128 = 2,
+    eprom_27256 = 4,
+    eprom_27512 = 8,
+};
+
+// What a chip makes of one of the board's two type-dependent socket lines:
+// the "A14 line" on pin 27 and the "A15 line" on pin 1.
+enum class LineRole : std::uint8_t {
+    address,    // an address input: A14 on pin 27, A15 on pin 1
+    program,    // /PGM (pin 27 of the 2764 and 27128): held high, low only for a pulse
+    vpp_supply, // Vpp (pin 1 up to the 27256): a logic level high while reading,
+                // the programming voltage during a pulse
+};
+
+// The pin the board puts the programming voltage on.
+enum class VppPin : std::uint8_t {
+    pin1,  // the chip's own Vpp pin
+    pin22, // the 27512's combined /OE-Vpp pin
+};
+
+// One row of the chip table: everything the protocol, the simulated socket
+// and the front ends ask of a chip type.
+struct ChipSpec {
+    ChipType type;
+    // As printed on the chip and shown everywhere: "27256".
+    std::string_view name;
+    // Bytes the chip holds; its address lines are log2(size).
+    std::int32_t size;
+    LineRole a14_line; // pin 27
+    LineRole a15_line; // pin 1
+    VppPin vpp;
+    // The board's pulse storage (bidirectional latch 6, unidirectional
+    // register 3 without its idle bit) during a pulse: bit 0 Vpp on pin 1,
+    // bit 1 Vpp on pin 22, bit 2 the pulse request.
+    std::uint8_t pulse_code;
+    // The levels the bidirectional reset gives latch 5 (bit 0 the A14 line,
+    // bit 1 the A15 line) before the first address is set.
+    std::uint8_t reset_lines;
+};
+
+// The chip table, smallest chip first: the order of the type dialog's
+// buttons and of every list of names.
+inline constexpr std::array<ChipSpec, 4> chip_table{{
+    {ChipType::eprom_2764, "2764", 8192, LineRole::program, LineRole::vpp_supply, VppPin::pin1,
+     0x05, 0x03},
+    {ChipType::eprom_27128, "27128", 16384, LineRole::program, LineRole::vpp_supply, VppPin::pin1,
+     0x05, 0x03},
+    {ChipType::eprom_27256, "27256", 32768, LineRole::address, LineRole::vpp_supply, VppPin::pin1,
+     0x05, 0x01},
+    {ChipType::eprom_27512, "27512", 65536, LineRole::address, LineRole::address, VppPin::pin22,
+     0x06, 0x00},
+}};
+
+// Every type, in table order.
+inline constexpr std::array<ChipType, chip_table.size()> all_chip_types = [] {
+    std::array<ChipType, chip_table.size()> types{};
+    for (std::size_t i = 0; i < chip_table.size(); ++i) {
+        types[i] = chip_table[i].type;
+    }
+    return types;
+}();
+
+// The type's row. A value that is no type (a stray cast) gets the first
+// row, the smallest chip, so that nothing reaches past its end.
+constexpr const ChipSpec& chip_spec(ChipType type) {
+    for (const ChipSpec& spec : chip_table) {
+        if (spec.type == type) {
+            return spec;
+        }
+    }
+    return chip_table.front();
+}
+
+// Number of bytes the chip holds.
+constexpr std::int32_t chip_size(ChipType type) {
+    return chip_spec(type).size;
+}
+
+// The type's name as printed on the chip and shown in the window: "27256".
+constexpr std::string_view chip_name(ChipType type) {
+    return chip_spec(type).name;
+}
+
+// The type with that name, or nothing for a name that is no row's.
+constexpr std::optional<ChipType> chip_type_from_name(std::string_view name) {
+    for (const ChipSpec& spec : chip_table) {
+        if (spec.name == name) {
+            return spec.type;
+        }
+    }
+    return std::nullopt;
+}
+
+// The names as a list in words, for help texts and refusals:
+// chip_names_text("or") is "2764, 27128, 27256 or 27512".
+std::string chip_names_text(std::string_view last_joint);
+
+} // namespace tarvello
