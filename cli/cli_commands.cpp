@@ -1,15 +1,20 @@
 #include "cli/cli_commands.h"
 
-#include "cli/chip_session.h"
 #include "cli/cli_files.h"
 #include "cli/cli_range.h"
 #include "cli/cli_text.h"
 #include "cli/exit_status.h"
+#include "cli/step_result.h"
+#include "cli/terminal_progress.h"
+#include "operations/chip_session.h"
 #include "operations/stop_signals.h"
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace tarvello {
@@ -21,12 +26,62 @@ std::string from_offset(const CliRange& range) {
     return range.data_start != 0 ? " from offset " + cli_hex_address(range.data_start) : "";
 }
 
+// The terminal's progress line around one chip loop, under the command's
+// name for it ("blank", "read", "write", "verify").
+class TerminalDisplay final : public LoopDisplay {
+public:
+    TerminalDisplay(TerminalProgress& progress, const char* label)
+        : progress_(progress), label_(label) {}
+    void begin(std::int32_t first, std::int32_t count) override {
+        progress_.begin(label_, first, count);
+    }
+    void end() override { progress_.end(); }
+    void report(std::int32_t address) override { progress_.report(address); }
+    bool cancelled() override { return progress_.cancelled(); }
+
+private:
+    TerminalProgress& progress_;
+    const char* label_;
+};
+
+// "Bidirectional mode" and what the port is, for info and --verbose.
+std::string board_description(const ChipSession& session) {
+    std::string mode;
+    switch (session.detection().detected) {
+    case BoardMode::unidirectional:
+        mode = "Unidirectional mode";
+        break;
+    case BoardMode::bidirectional:
+        mode = "Bidirectional mode";
+        break;
+    case BoardMode::wrong_hardware:
+        mode = "WRONG HARDWARE!";
+        break;
+    case BoardMode::none:
+        mode = "NO HARDWARE!";
+        break;
+    }
+    const std::string& port = session.port().description;
+    return port.empty() ? mode : mode + ": " + port;
+}
+
 // One run: where the words go, and the board once it is opened.
 class CliRun {
 public:
     CliRun(const CliArguments& arguments, std::FILE* out, std::FILE* err, bool progress_on_err)
         : args_(arguments), out_(out), err_(err),
           progress_(err, progress_on_err && !arguments.quiet) {}
+
+    // A path that did not finish the run still leaves the board idle and
+    // the simulated chip written back.
+    ~CliRun() {
+        if (session_) {
+            session_->programmer().reset_programmer();
+            session_->finish();
+        }
+    }
+    CliRun(const CliRun&) = delete;
+    CliRun& operator=(const CliRun&) = delete;
 
     int run();
 
@@ -44,6 +99,10 @@ private:
     void note(const std::string& message);
     // Opens the board; false (with the reason printed) when it is not there.
     bool open_board();
+    // Runs one chip command of the session with the progress line under
+    // `label`; the backend's note is kept for the end of the run.
+    StepResult chip_command(const char* label,
+                            const std::function<ChipOutcome(ChipSession&, LoopDisplay&)>& command);
     // Ends a chip loop that did not succeed: the board goes idle and the
     // run ends with the loop's status.
     int step_failed(const char* command, const StepResult& result);
@@ -58,6 +117,8 @@ private:
     std::FILE* err_;
     TerminalProgress progress_;
     std::unique_ptr<ChipSession> session_;
+    // What the backend had to say after the chip commands so far.
+    std::string notes_;
 };
 
 void CliRun::say(const std::string& message) {
@@ -77,27 +138,51 @@ void CliRun::note(const std::string& message) {
 }
 
 bool CliRun::open_board() {
-    session_ =
-        std::make_unique<ChipSession>(args_.backend, args_.type.value_or(ChipType::eprom_2764));
-    note(session_->description());
-    if (!session_->ready()) {
+    session_ = std::make_unique<ChipSession>(open_backend(args_.backend));
+    Programmer& programmer = session_->programmer();
+    if (session_->port().port) {
+        // A signal ends a programming pulse under way at once (the program
+        // is about to end); the loops then stop before the next byte.
+        programmer.interrupt = &stop_signals_flag();
+        session_->detect();
+        programmer.chip_type = args_.type.value_or(ChipType::eprom_2764);
+        programmer.reset_programmer();
+    }
+    note(board_description(*session_));
+    const BoardDetection& found = session_->detection();
+    if (!board_usable(found.usable)) {
         // A board that answers but cannot be used here is not "no board".
-        fail(ExitStatus::board, (session_->board_answered() ? "board not usable: " : "no board: ") +
-                                    session_->problem());
+        fail(ExitStatus::board,
+             (found.detected != BoardMode::none ? "board not usable: " : "no board: ") +
+                 found.problem);
         return false;
     }
     return true;
+}
+
+StepResult
+CliRun::chip_command(const char* label,
+                     const std::function<ChipOutcome(ChipSession&, LoopDisplay&)>& command) {
+    TerminalDisplay display(progress_, label);
+    const ChipOutcome outcome = command(*session_, display);
+    if (!outcome.note.empty()) {
+        notes_ += (notes_.empty() ? "" : "\n") + outcome.note;
+    }
+    return step_result(outcome);
 }
 
 int CliRun::finish(int status) {
     if (!session_) {
         return status;
     }
-    const std::string notes = session_->take_notes();
+    const std::string notes = std::exchange(notes_, {});
     if (!notes.empty()) {
         say(notes);
     }
+    // Whatever ran last, the board ends idle before the port is released.
+    session_->programmer().reset_programmer();
     const std::string error = session_->finish();
+    session_.reset();
     if (!error.empty()) {
         say(error);
         if (status == exit_code(ExitStatus::success)) {
@@ -131,7 +216,7 @@ int CliRun::info() {
     if (!open_board()) {
         return finish(exit_code(ExitStatus::board));
     }
-    std::fprintf(out_, "%s\n", session_->description().c_str());
+    std::fprintf(out_, "%s\n", board_description(*session_).c_str());
     return finish(exit_code(ExitStatus::success));
 }
 
@@ -139,7 +224,9 @@ int CliRun::blank() {
     if (!open_board()) {
         return finish(exit_code(ExitStatus::board));
     }
-    const StepResult result = session_->blank(progress_);
+    const StepResult result = chip_command("blank", [](ChipSession& session, LoopDisplay& display) {
+        return session.empty_test(display);
+    });
     if (!result.ok()) {
         return step_failed("blank", result);
     }
@@ -168,8 +255,9 @@ int CliRun::read() {
     note("reading " + std::to_string(range.count) + " bytes from " +
          cli_hex_address(range.chip_start));
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.count));
-    const StepResult result =
-        session_->read(range.chip_start, range.count, bytes.data(), progress_);
+    const StepResult result = chip_command("read", [&](ChipSession& session, LoopDisplay& display) {
+        return session.read(range.chip_start, range.count, bytes.data(), display);
+    });
     if (!result.ok()) {
         return step_failed("read", result);
     }
@@ -213,21 +301,29 @@ int CliRun::write() {
     }
     const std::uint8_t* source = image.bytes.data() + range.data_start;
     if (args_.blank_check) {
-        const StepResult blank = session_->blank(progress_);
+        const StepResult blank =
+            chip_command("blank", [](ChipSession& session, LoopDisplay& display) {
+                return session.empty_test(display);
+            });
         if (!blank.ok()) {
             return step_failed("write: blank check", blank);
         }
     }
     note("writing " + std::to_string(range.count) + " bytes to " +
          cli_hex_address(range.chip_start));
-    const StepResult written = session_->write(range.chip_start, range.count, source, progress_);
+    const StepResult written =
+        chip_command("write", [&](ChipSession& session, LoopDisplay& display) {
+            return session.write(range.chip_start, range.count, source, display);
+        });
     if (!written.ok()) {
         return step_failed("write", written);
     }
     std::string checked = " (not verified)";
     if (args_.verify_after_write) {
         const StepResult verified =
-            session_->verify(range.chip_start, range.count, source, progress_);
+            chip_command("verify", [&](ChipSession& session, LoopDisplay& display) {
+                return session.compare(range.chip_start, range.count, source, display);
+            });
         if (!verified.ok()) {
             return step_failed("write: verify", verified);
         }
@@ -250,7 +346,10 @@ int CliRun::verify() {
         return finish(exit_code(ExitStatus::board));
     }
     const std::uint8_t* source = image.bytes.data() + range.data_start;
-    const StepResult verified = session_->verify(range.chip_start, range.count, source, progress_);
+    const StepResult verified =
+        chip_command("verify", [&](ChipSession& session, LoopDisplay& display) {
+            return session.compare(range.chip_start, range.count, source, display);
+        });
     if (!verified.ok()) {
         return step_failed("verify", verified);
     }
@@ -281,8 +380,9 @@ int CliRun::checksum() {
         return finish(exit_code(ExitStatus::board));
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.count));
-    const StepResult result =
-        session_->read(range.chip_start, range.count, bytes.data(), progress_);
+    const StepResult result = chip_command("read", [&](ChipSession& session, LoopDisplay& display) {
+        return session.read(range.chip_start, range.count, bytes.data(), display);
+    });
     if (!result.ok()) {
         return step_failed("checksum", result);
     }

@@ -16,14 +16,14 @@ std::string range(std::int32_t first, std::int32_t last) {
 
 // What the chip holds after a write stopped early: the user must know where
 // the programmed part ends before deciding to go on from there.
-std::string programmed_part(const WriteResult& result) {
+std::string programmed_part(const ChipOutcome& result) {
     if (result.last_programmed < 0) {
         return "Nothing was programmed.";
     }
     return "Programmed: " + range(result.start, result.last_programmed) + ".";
 }
 
-std::string first_difference(const CompareResult& result) {
+std::string first_difference(const ChipOutcome& result) {
     std::string text = "First difference at " + hex_address(result.first_difference) + ": chip " +
                        hex_byte(result.chip_byte) + ", image " + hex_byte(result.image_byte);
     if (result.differences == 1) {
@@ -31,7 +31,7 @@ std::string first_difference(const CompareResult& result) {
     } else {
         text += " (" + std::to_string(result.differences) + " bytes differ";
     }
-    text += result.outcome == CompareOutcome::cancelled ? " so far)" : ")";
+    text += result.kind == ChipOutcomeKind::stopped ? " so far)" : ")";
     return text;
 }
 
@@ -78,93 +78,121 @@ std::string board_lost_after_message() {
            "\nIt stopped answering during the operation: its result does not count.";
 }
 
-std::string empty_test_message(const EmptyTestResult& result) {
-    switch (result.outcome) {
-    case EmptyTestOutcome::empty:
-        return "Eprom is empty!";
-    case EmptyTestOutcome::not_empty:
-        return "Eprom is not empty!\nFirst programmed byte at " + hex_address(result.address) +
-               ": " + hex_byte(result.value);
-    case EmptyTestOutcome::read_error:
-        return "Read error!\nThe byte at " + hex_address(result.address) +
-               " does not read the same twice.";
-    case EmptyTestOutcome::cancelled:
-        if (result.address == 0) {
-            return cancelled_at(0);
+std::string chip_message(const ChipOutcome& outcome) {
+    using Kind = ChipOutcomeKind;
+    const std::string at = hex_address(outcome.address);
+    std::string text;
+    switch (outcome.kind) {
+    case Kind::done:
+        switch (outcome.loop) {
+        case ChipLoop::empty_test:
+            text = "Eprom is empty!";
+            break;
+        case ChipLoop::read:
+            break;
+        case ChipLoop::write:
+            text = "Writing successful!";
+            break;
+        case ChipLoop::compare:
+            text = "DATA is equal!";
+            break;
         }
-        return cancelled_at(result.address) + "\n" + range(0, result.address - 1) + " are blank.";
-    case EmptyTestOutcome::port_error:
-        return port_error_message("reading", result.address, result.port_error);
+        break;
+    case Kind::not_empty:
+        text =
+            "Eprom is not empty!\nFirst programmed byte at " + at + ": " + hex_byte(outcome.value);
+        break;
+    case Kind::unstable_cell:
+        text = "Read error!\nThe byte at " + at + " does not read the same twice.";
+        break;
+    case Kind::did_not_program:
+        if (outcome.acknowledge_stuck_high) {
+            text = "Write error at " + at + ": " + acknowledge_stuck_high_reason() + ".";
+        } else if (outcome.no_pulse_can_help()) {
+            text = "Write error at " + at + ": wanted " + hex_byte(outcome.wanted) + ", reads " +
+                   hex_byte(outcome.read) + "; no pulse can set a bit, the chip needs erasing";
+        } else {
+            text = "Write error at " + at + ": wanted " + hex_byte(outcome.wanted) + ", reads " +
+                   hex_byte(outcome.read) + " after " + std::to_string(outcome.pulses) +
+                   (outcome.pulses == 1 ? " pulse" : " pulses");
+        }
+        break;
+    case Kind::pulse_timeout:
+        text = "Write error at " + at + ": the board did not end the programming pulse";
+        break;
+    case Kind::differs:
+        text = "DATA is not equal!\n" + first_difference(outcome);
+        break;
+    case Kind::stopped:
+        text = outcome.interrupted ? "Stopped at " + at + ": its programming was cut short"
+                                   : cancelled_at(outcome.address);
+        switch (outcome.loop) {
+        case ChipLoop::empty_test:
+            if (outcome.address > 0) {
+                text += "\n" + range(0, outcome.address - 1) + " are blank.";
+            }
+            break;
+        case ChipLoop::read:
+            text += "\nThe image is unchanged.";
+            break;
+        case ChipLoop::write:
+            text += "\n" + programmed_part(outcome);
+            break;
+        case ChipLoop::compare:
+            if (outcome.differences > 0) {
+                text += "\n" + first_difference(outcome);
+            }
+            break;
+        }
+        break;
+    case Kind::port_error:
+        text =
+            port_error_message(chip_loop_word(outcome.loop), outcome.address, outcome.port_failure);
+        if (outcome.loop == ChipLoop::read) {
+            text += "\nThe image is unchanged.";
+        } else if (outcome.loop == ChipLoop::write) {
+            // The port may have failed after the byte's pulses, in its
+            // read-back: the chip may already hold some or all of its zero bits.
+            const std::string partly = "; " + at + " may be partly programmed.";
+            text += "\n" +
+                    (outcome.last_programmed < 0
+                         ? "No byte before it was programmed" + partly
+                         : "Programmed: " + range(outcome.start, outcome.last_programmed) + partly);
+        }
+        break;
+    case Kind::port_error_outside:
+        text = "Port error: " + outcome.port_failure;
+        break;
+    case Kind::no_board:
+        text = board_check_message(BoardCheck::no_answer);
+        break;
+    case Kind::read_back_broken:
+        text = board_check_message(BoardCheck::read_back_broken);
+        break;
+    case Kind::board_lost:
+        text = board_lost_after_message();
+        break;
     }
-    return {};
+    if (!outcome.note.empty()) {
+        text += (text.empty() ? "" : "\n") + outcome.note;
+    }
+    return text;
+}
+
+std::string empty_test_message(const EmptyTestResult& result) {
+    return chip_message(judge(BoardRun{}, result));
 }
 
 std::string read_message(const ReadResult& result) {
-    switch (result.outcome) {
-    case ReadOutcome::complete:
-        return {};
-    case ReadOutcome::cancelled:
-        return cancelled_at(result.address) + "\nThe image is unchanged.";
-    case ReadOutcome::port_error:
-        return port_error_message("reading", result.address, result.port_error) +
-               "\nThe image is unchanged.";
-    }
-    return {};
+    return chip_message(judge(BoardRun{}, result));
 }
 
 std::string write_message(const WriteResult& result) {
-    const std::string at = hex_address(result.address);
-    switch (result.outcome) {
-    case WriteOutcome::success:
-        return "Writing successful!";
-    case WriteOutcome::write_error:
-        if (result.acknowledge_stuck_high) {
-            return "Write error at " + at + ": " + acknowledge_stuck_high_reason() + ".";
-        }
-        if (result.pulses == 0) {
-            // A byte meant to stay erased is read, not pulsed: a pulse can
-            // only clear bits, so nothing the board does would help.
-            return "Write error at " + at + ": wanted " + hex_byte(result.wanted) + ", reads " +
-                   hex_byte(result.read) + "; no pulse can set a bit, the chip needs erasing";
-        }
-        return "Write error at " + at + ": wanted " + hex_byte(result.wanted) + ", reads " +
-               hex_byte(result.read) + " after " + std::to_string(result.pulses) +
-               (result.pulses == 1 ? " pulse" : " pulses");
-    case WriteOutcome::pulse_timeout:
-        return "Write error at " + at + ": the board did not end the programming pulse";
-    case WriteOutcome::cancelled:
-        if (result.interrupted) {
-            return "Stopped at " + at + ": its programming was cut short\n" +
-                   programmed_part(result);
-        }
-        return cancelled_at(result.address) + "\n" + programmed_part(result);
-    case WriteOutcome::port_error: {
-        // The port may have failed after the byte's pulses, in its
-        // read-back: the chip may already hold some or all of its zero bits.
-        const std::string partly = "; " + at + " may be partly programmed.";
-        return port_error_message("writing", result.address, result.port_error) + "\n" +
-               (result.last_programmed < 0
-                    ? "No byte before it was programmed" + partly
-                    : "Programmed: " + range(result.start, result.last_programmed) + partly);
-    }
-    }
-    return {};
+    return chip_message(judge(BoardRun{}, result));
 }
 
 std::string compare_message(const CompareResult& result) {
-    switch (result.outcome) {
-    case CompareOutcome::equal:
-        return "DATA is equal!";
-    case CompareOutcome::not_equal:
-        return "DATA is not equal!\n" + first_difference(result);
-    case CompareOutcome::cancelled:
-        return result.differences == 0
-                   ? cancelled_at(result.address)
-                   : cancelled_at(result.address) + "\n" + first_difference(result);
-    case CompareOutcome::port_error:
-        return port_error_message("comparing", result.address, result.port_error);
-    }
-    return {};
+    return chip_message(judge(BoardRun{}, result));
 }
 
 } // namespace tarvello

@@ -1,26 +1,32 @@
 #pragma once
 
 #include "operations/chip_operations.h"
+#include "operations/chip_outcome.h"
 
 #include <cstdint>
 #include <string>
 
 namespace tarvello {
 
-// The words the window's message dialog shows for the result of a chip
-// loop; tarvello-cli words the same results its own way, with addresses in
-// C hex as a shell user types them. The first line is the verdict ("Write
-// error", "DATA is not equal!"); where the result names a place, it follows
-// on the same or the next line with the address as the hex grid shows it.
-// Plain ASCII, lines separated by '\n'.
+// The words the window's message dialog shows for the outcome of a chip
+// command; tarvello-cli words the same outcome its own way, with addresses
+// in C hex as a shell user types them. The first line is the verdict
+// ("Write error", "DATA is not equal!"); where the outcome names a place,
+// it follows on the same or the next line with the address as the hex grid
+// shows it. Plain ASCII, lines separated by '\n'.
 
 // "$01A3": four upper-case hex digits, as the grid's address column.
 std::string hex_address(std::int32_t address);
 // "$3C"
 std::string hex_byte(std::uint8_t value);
 
+// The result message of a chip command: the outcome's verdict, then the
+// backend's note on a line of its own. Empty for a complete read without a
+// note (the window shows "Data loaded" instead).
+std::string chip_message(const ChipOutcome& outcome);
+
+// A loop's result on a board that answered around it, as chip_message words it.
 std::string empty_test_message(const EmptyTestResult& result);
-// Empty for a complete read (the window shows "Data loaded" instead).
 std::string read_message(const ReadResult& result);
 std::string write_message(const WriteResult& result);
 std::string compare_message(const CompareResult& result);

@@ -6,12 +6,12 @@
 #include <QString>
 
 #include <cstdint>
-#include <string>
 
 class QWidget;
 
 namespace tarvello {
 
+class ChipSession;
 class ImageBuffer;
 class Programmer;
 class ProgressWindow;
@@ -25,6 +25,9 @@ public:
     // The main window: the dialogs stay above it and disable it while shown.
     virtual QWidget* main_window() = 0;
     virtual Programmer& programmer() = 0;
+    // The opened port, the programmer and the detection the chip commands
+    // run through.
+    virtual ChipSession& chip_session() = 0;
     virtual ImageBuffer& image() = 0;
     // True while a chip loop runs: a command handler then does nothing.
     virtual bool busy() const = 0;
@@ -51,9 +54,6 @@ public:
     virtual void operation_ended() = 0;
     // Whether the board answered its echo check ("NO HARDWARE!" when not).
     virtual void show_board_answer(bool answers) = 0;
-    // What the port backend has to say after an operation (a trace that
-    // stopped, a failed write-back of the simulated chip), empty mostly.
-    virtual std::string backend_note() = 0;
 
 protected:
     ~OperationHost() = default;

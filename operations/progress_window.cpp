@@ -4,7 +4,6 @@
 #include "widgets/user_input.h"
 
 #include "operations/chip_messages.h"
-#include "operations/chip_operations.h"
 #include "operations/operation_host.h"
 
 #include <QCoreApplication>
@@ -180,71 +179,6 @@ bool ProgressWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     // Everything else is held back: no command may start while a loop runs.
     return !input_for_cancel(watched, event);
-}
-
-ChipRun run_chip_operation(OperationHost& host, const ChipCommand& command,
-                           const std::function<void(ProgressSink&)>& loop) {
-    OperationScope running(host);
-    Programmer& programmer = host.programmer();
-    // A port failure of an earlier command is not this one's: try anew.
-    programmer.clear_port_error();
-    ProgressWindow& window = host.progress_window();
-    const bool hourglass_first = command.hourglass == Hourglass::before_window;
-    const auto loop_in_window = [&] {
-        if (hourglass_first) {
-            set_screen_cursor(true);
-        }
-        window.begin_operation(command.caption, command.word, command.first, command.count);
-        if (!hourglass_first) {
-            set_screen_cursor(true);
-        }
-        ProgressWindowSink sink(window);
-        loop(sink);
-        window.end_operation();
-        set_screen_cursor(false);
-    };
-    ChipRun run{run_on_board(programmer, command.writes, loop_in_window), {}};
-    host.show_board_answer(run.board_answered());
-    run.note = host.backend_note();
-    return run;
-}
-
-QString result_text(const ChipRun& run, bool loop_met_port_error, const std::string& message) {
-    QString text;
-    if (!run.port_failure.empty() && !loop_met_port_error) {
-        // A failure in the check or the reset: the loop's verdict was never
-        // confirmed by an idle board.
-        text = QStringLiteral("Port error: ") + QString::fromStdString(run.port_failure);
-    } else if (!run.ran()) {
-        text = QString::fromStdString(board_check_message(run.before));
-    } else if (!run.answered_after) {
-        text = QString::fromStdString(board_lost_after_message());
-    } else {
-        text = QString::fromStdString(message);
-    }
-    if (!run.note.empty()) {
-        if (!text.isEmpty()) {
-            text += QLatin1Char('\n');
-        }
-        text += QString::fromStdString(run.note);
-    }
-    return text;
-}
-
-void run_empty_test(OperationHost& host) {
-    if (host.busy()) {
-        return;
-    }
-    host.set_focus_return(FocusField::none);
-    EmptyTestResult result;
-    const ChipRun run = run_chip_operation(
-        host,
-        {QStringLiteral("READ EPROM"), QStringLiteral("reading"), Hourglass::after_window, 0,
-         chip_size(host.programmer().chip_type), false},
-        [&](ProgressSink& sink) { result = empty_test(host.programmer(), sink); });
-    host.show_message(
-        QStringLiteral("EMPTY TEST"),
-        result_text(run, result == EmptyTestOutcome::port_error, empty_test_message(result)));
 }
 
 } // namespace tarvello

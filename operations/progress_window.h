@@ -98,46 +98,4 @@ private:
     ProgressWindow& window_;
 };
 
-// When the hourglass goes on: the empty test and the read set it once their
-// window is up, the write and the compare just before they fill it in.
-enum class Hourglass { after_window, before_window };
-
-// One chip command as the progress window shows it.
-struct ChipCommand {
-    QString caption;
-    QString word;
-    Hourglass hourglass = Hourglass::after_window;
-    std::int32_t first = 0;
-    std::int32_t count = 0;
-    // A write: the read-back path is checked first.
-    bool writes = false;
-};
-
-// What happened around a chip loop, beside its own result: the board
-// around it, and what the port backend has to say after the operation (a
-// trace that stopped, a failed write-back of the simulated chip), empty
-// mostly.
-struct ChipRun : BoardRun {
-    std::string note;
-};
-
-// Runs one chip command through run_on_board, with the progress window up,
-// the hourglass on and every command held off while `loop` runs. On every
-// path the window is hidden and the cursor restored before this returns,
-// so the caller's result message comes last. The hardware status shows
-// "NO HARDWARE!" while the board does not answer.
-ChipRun run_chip_operation(OperationHost& host, const ChipCommand& command,
-                           const std::function<void(ProgressSink&)>& loop);
-
-// The result message of a chip command: `message` (from chip_messages.h)
-// when the run counts; else why it does not (the board check, a port
-// failure the loop did not meet, `loop_met_port_error` false). The run's
-// note follows on a line of its own. May be empty (a read that went well).
-QString result_text(const ChipRun& run, bool loop_met_port_error, const std::string& message);
-
-// The empty test command (toolbar "Empty Test", menu "&Empty test"): every
-// address of the chosen chip type is read six times; the outcome goes to the
-// message dialog under "EMPTY TEST".
-void run_empty_test(OperationHost& host);
-
 } // namespace tarvello

@@ -4,11 +4,10 @@
 #include "widgets/ui_style.h"
 
 #include "image/image_buffer.h"
-#include "operations/chip_messages.h"
-#include "operations/chip_operations.h"
+#include "operations/chip_commands.h"
+#include "operations/chip_session.h"
 #include "operations/dialog_checks.h"
 #include "operations/operation_host.h"
-#include "operations/progress_window.h"
 #include "widgets/number_field.h"
 
 #include <QLabel>
@@ -99,18 +98,16 @@ void ReadDialog::read_chip() {
         // came through, so a failing port or a Cancel never replaces the
         // image with part of a chip.
         std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-        ReadResult result;
-        const ChipRun run = run_chip_operation(
+        const ChipOutcome outcome = run_chip_command(
             host_,
-            {QStringLiteral("READ EPROM"), QStringLiteral("reading"), Hourglass::after_window,
-             start, count, false},
-            [&](ProgressSink& sink) {
-                result = tarvello::read_chip(host_.programmer(), start, count, bytes.data(), sink);
+            {QStringLiteral("READ EPROM"), QStringLiteral("reading"), Hourglass::after_window},
+            [&](ChipSession& session, LoopDisplay& display) {
+                return session.read(start, count, bytes.data(), display);
             });
         // The bytes are good when the read went through on a board that
         // answered before and after it; a port failure of the reset after
         // it does not spoil them.
-        if (run.counts() && result == ReadOutcome::complete) {
+        if (outcome.completed_on_board()) {
             // data_size = count, data_loaded and data_saved true: a
             // freshly read image counts as saved.
             host_.image().replace_image(bytes.data(), count);
@@ -121,7 +118,7 @@ void ReadDialog::read_chip() {
                          QString::number(count),
                          QString::number(start, 16).rightJustified(4, QLatin1Char('0')).toUpper()));
         }
-        message = result_text(run, true, read_message(result));
+        message = outcome_text(outcome);
     } else {
         host_.programmer().reset_programmer();
     }

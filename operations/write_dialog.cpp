@@ -3,12 +3,11 @@
 #include "widgets/ui_style.h"
 
 #include "image/image_buffer.h"
-#include "operations/chip_messages.h"
-#include "operations/chip_operations.h"
+#include "operations/chip_commands.h"
+#include "operations/chip_session.h"
 #include "operations/dialog_checks.h"
 #include "operations/image_fit.h"
 #include "operations/operation_host.h"
-#include "operations/progress_window.h"
 #include "widgets/number_field.h"
 
 #include <QLabel>
@@ -146,17 +145,13 @@ void WriteDialog::write_chip() {
     if (!prepare_range(range)) {
         return;
     }
-    WriteResult result;
-    const ChipRun run = run_chip_operation(
-        host_,
-        {QStringLiteral("WRITE"), QStringLiteral("writing"), Hourglass::before_window,
-         range.chip_start, range.count, true},
-        [&](ProgressSink& sink) {
-            result = tarvello::write_chip(host_.programmer(), range.chip_start, range.count,
-                                          host_.image().data_buffer + range.data_start, sink);
+    const ChipOutcome outcome = run_chip_command(
+        host_, {QStringLiteral("WRITE"), QStringLiteral("writing"), Hourglass::before_window},
+        [&](ChipSession& session, LoopDisplay& display) {
+            return session.write(range.chip_start, range.count,
+                                 host_.image().data_buffer + range.data_start, display);
         });
-    host_.show_message(QStringLiteral("WRITE"),
-                       result_text(run, result == WriteOutcome::port_error, write_message(result)));
+    host_.show_message(QStringLiteral("WRITE"), outcome_text(outcome));
 }
 
 void WriteDialog::compare_chip() {
@@ -164,18 +159,13 @@ void WriteDialog::compare_chip() {
     if (!prepare_range(range)) {
         return;
     }
-    CompareResult result;
-    const ChipRun run = run_chip_operation(
-        host_,
-        {QStringLiteral("COMPARE"), QStringLiteral("comparing"), Hourglass::before_window,
-         range.chip_start, range.count, false},
-        [&](ProgressSink& sink) {
-            result = tarvello::compare_chip(host_.programmer(), range.chip_start, range.count,
-                                            host_.image().data_buffer + range.data_start, sink);
+    const ChipOutcome outcome = run_chip_command(
+        host_, {QStringLiteral("COMPARE"), QStringLiteral("comparing"), Hourglass::before_window},
+        [&](ChipSession& session, LoopDisplay& display) {
+            return session.compare(range.chip_start, range.count,
+                                   host_.image().data_buffer + range.data_start, display);
         });
-    host_.show_message(
-        QStringLiteral("COMPARE"),
-        result_text(run, result == CompareOutcome::port_error, compare_message(result)));
+    host_.show_message(QStringLiteral("COMPARE"), outcome_text(outcome));
 }
 
 } // namespace tarvello

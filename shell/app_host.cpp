@@ -23,6 +23,10 @@ Programmer& AppHost::programmer() {
     return app_.programmer;
 }
 
+ChipSession& AppHost::chip_session() {
+    return app_.session;
+}
+
 ImageBuffer& AppHost::image() {
     return app_.image;
 }
@@ -82,11 +86,6 @@ void AppHost::operation_ended() {
 
 void AppHost::show_board_answer(bool answers) {
     app_.main_window->show_board_answer(answers);
-}
-
-std::string AppHost::backend_note() {
-    const auto& after = app_.opened_port.after_operation;
-    return after ? after() : std::string();
 }
 
 std::int32_t AppHost::image_size() const {

@@ -18,6 +18,7 @@ public:
 
     // --- OperationHost -----------------------------------------------------
     Programmer& programmer() override;
+    ChipSession& chip_session() override;
     ImageBuffer& image() override;
     bool busy() const override;
     bool compare_mode() const override;
@@ -31,7 +32,6 @@ public:
     void operation_started() override;
     void operation_ended() override;
     void show_board_answer(bool answers) override;
-    std::string backend_note() override;
 
     // --- FindHost ----------------------------------------------------------
     std::int32_t image_size() const override;

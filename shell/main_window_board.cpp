@@ -4,7 +4,7 @@
 #include "shell/main_window.h"
 
 #include "operations/board_detection.h"
-#include "operations/progress_window.h"
+#include "operations/chip_commands.h"
 #include "operations/read_dialog.h"
 #include "operations/type_dialog.h"
 #include "operations/write_dialog.h"
@@ -20,12 +20,12 @@ namespace tarvello {
 
 void MainWindow::probe_board() {
     Programmer& programmer = app_.programmer;
-    const OpenedPort& opened = app_.opened_port;
+    const OpenedPort& opened = app_.session.port();
     QStringList tip;
     if (!opened.description.empty()) {
         tip << QString::fromStdString(opened.description);
     }
-    const BoardDetection found = detect_board(programmer, opened);
+    const BoardDetection& found = app_.session.detect();
     switch (found.detected) {
     case BoardMode::unidirectional:
         hardware_status_label->setText(QStringLiteral("Unidirectional mode"));

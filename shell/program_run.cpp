@@ -35,12 +35,9 @@ int run_program(TarvelloApp& app) {
     if (stop_signal_number() != 0) {
         result = 128 + stop_signal_number();
     }
-    if (app.opened_port.finish) {
-        const std::string failure = app.opened_port.finish();
-        if (!failure.empty()) {
-            std::fprintf(stderr, "tarvello: %s\n", failure.c_str());
-            result = result == 0 ? 1 : result;
-        }
+    if (const std::string failure = app.session.finish(); !failure.empty()) {
+        std::fprintf(stderr, "tarvello: %s\n", failure.c_str());
+        result = result == 0 ? 1 : result;
     }
     return result;
 }

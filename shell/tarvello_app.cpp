@@ -31,18 +31,6 @@ namespace tarvello {
 
 namespace {
 
-// Stands in for a port that could not be opened. The program never probes
-// it (the hardware status says "NO HARDWARE!" at once), so it is never
-// touched; it reads as a floating bus if it ever were.
-class AbsentPort final : public Port {
-public:
-    void write_data(std::uint8_t) override {}
-    void write_control(std::uint8_t) override {}
-    std::uint8_t read_data() override { return 0xFF; }
-    std::uint8_t read_status() override { return 0xFF; }
-    std::uint8_t read_control() override { return 0xFF; }
-};
-
 // Swallows the user's input while the events held back during a chip loop
 // are flushed.
 class InputEater final : public QObject {
@@ -76,17 +64,8 @@ OperationHost& TarvelloApp::operation_host() {
     return *host;
 }
 
-Port& TarvelloApp::port_of(OpenedPort& opened, std::unique_ptr<Port>& absent) {
-    if (opened.port) {
-        return *opened.port;
-    }
-    absent = std::make_unique<AbsentPort>();
-    return *absent;
-}
-
 TarvelloApp::TarvelloApp(Setup setup)
-    : opened_port(std::move(setup.port)),
-      programmer(port_of(opened_port, absent_port), opened_port.protocol),
+    : session(std::move(setup.port)), opened_port(session.port()), programmer(session.programmer()),
       file_chooser(std::move(setup.file_chooser)), allocator(std::move(setup.allocator)),
       settings(std::move(setup.settings)) {
     init_pictures();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "image/image_buffer.h"
+#include "operations/chip_session.h"
 #include "operations/focus_field.h"
 #include "operations/port_setup.h"
-#include "ports/port.h"
 #include "protocol/programmer.h"
 #include "shell/held_command.h"
 #include "shell/program_settings.h"
@@ -88,9 +88,11 @@ public:
 
     // --- program-wide state ----------------------------------------------
     ImageBuffer image; // data_buffer, data_size, data_loaded, data_saved, close_allowed
-    OpenedPort opened_port;
-    std::unique_ptr<Port> absent_port; // stands in when the port could not be opened
-    Programmer programmer;             // board_mode, chip_type, unidirectional_mode, a14/a15 lines
+    // The opened port, the programmer over it and the board detection; the
+    // chip commands run through it as tarvello-cli's do.
+    ChipSession session;
+    const OpenedPort& opened_port; // the session's
+    Programmer& programmer;        // the session's: board_mode, chip_type, ...
     std::int32_t page_number = 0;
     std::int32_t page_base = 0;
     FocusField focus_return = FocusField::none;
@@ -118,7 +120,6 @@ public:
 
 private:
     bool ending_ = false;
-    static Port& port_of(OpenedPort& opened, std::unique_ptr<Port>& absent);
 };
 
 } // namespace tarvello

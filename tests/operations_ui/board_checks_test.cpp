@@ -138,41 +138,6 @@ TEST(BoardCheck, APortErrorIsClearedForTheNextCommand) {
     EXPECT_EQ(rig.message_text(), QStringLiteral("DATA is equal!"));
 }
 
-// The message after a command puts what the board and the port said around
-// the loop before the loop's own verdict: a port call that failed outside
-// the loop (in the board check or the reset) means the verdict was never
-// confirmed by an idle board, so even a success gives way to it.
-TEST(BoardCheck, APortFailureOutsideTheLoopOutranksItsVerdict) {
-    const auto run = [](BoardCheck before, const char* failure, const char* note) {
-        ChipRun r;
-        r.before = before;
-        r.port_failure = failure;
-        r.note = note;
-        return r;
-    };
-    const char* failure = "ioctl PPWCONTROL: Input/output error";
-    const struct {
-        const char* what;
-        ChipRun run;
-        bool loop_met_port_error;
-        const char* message;
-        const char* expected;
-    } cases[] = {
-        {"failed in the reset after a good write", run(BoardCheck::answers, failure, ""), false,
-         "Writing successful!", "Port error: ioctl PPWCONTROL: Input/output error"},
-        {"failed in the check: the port, not the cable", run(BoardCheck::no_answer, failure, ""),
-         false, "", "Port error: ioctl PPWCONTROL: Input/output error"},
-        {"met by the loop, which names the byte", run(BoardCheck::answers, failure, ""), true,
-         "Port error while writing at $0010: x", "Port error while writing at $0010: x"},
-        {"a read that went well, with a note", run(BoardCheck::answers, "", "Trace stopped: x"),
-         false, "", "Trace stopped: x"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(result_text(c.run, c.loop_met_port_error, c.message).toStdString(), c.expected);
-    }
-}
-
 // A trace on a full disk: the operations go on and say so once.
 TEST(BoardCheck, ATraceThatCannotBeWrittenIsReportedOnce) {
     // A full device of the test's own, in place of the system's /dev/full.

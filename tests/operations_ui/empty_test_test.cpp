@@ -1,3 +1,4 @@
+#include "operations/chip_commands.h"
 #include "operations/progress_window.h"
 
 #include "operations/read_dialog.h"

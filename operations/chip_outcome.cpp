@@ -1,0 +1,134 @@
+#include "operations/chip_outcome.h"
+
+namespace tarvello {
+
+namespace {
+
+using Kind = ChipOutcomeKind;
+
+ChipOutcome loop_outcome(ChipLoop loop, Kind kind, std::int32_t address,
+                         const std::string& port_failure) {
+    ChipOutcome outcome;
+    outcome.loop = loop;
+    outcome.kind = kind;
+    outcome.address = address;
+    outcome.port_failure = port_failure;
+    outcome.loop_completed = kind == Kind::done;
+    return outcome;
+}
+
+// The board around the loop, over what the loop found.
+ChipOutcome judged(const BoardRun& run, ChipOutcome outcome) {
+    outcome.counts = run.counts();
+    outcome.board_answered = run.board_answered();
+    if (!run.port_failure.empty() && outcome.kind != Kind::port_error) {
+        outcome.kind = Kind::port_error_outside;
+        outcome.port_failure = run.port_failure;
+    } else if (!run.ran()) {
+        outcome.kind =
+            run.before == BoardCheck::read_back_broken ? Kind::read_back_broken : Kind::no_board;
+    } else if (!run.answered_after) {
+        outcome.kind = Kind::board_lost;
+    }
+    return outcome;
+}
+
+} // namespace
+
+const char* chip_loop_word(ChipLoop loop) {
+    switch (loop) {
+    case ChipLoop::empty_test:
+    case ChipLoop::read:
+        return "reading";
+    case ChipLoop::write:
+        return "writing";
+    case ChipLoop::compare:
+        return "comparing";
+    }
+    return "";
+}
+
+ChipOutcome judge(const BoardRun& run, const EmptyTestResult& result) {
+    Kind kind = Kind::done;
+    switch (result.outcome) {
+    case EmptyTestOutcome::empty:
+        break;
+    case EmptyTestOutcome::not_empty:
+        kind = Kind::not_empty;
+        break;
+    case EmptyTestOutcome::read_error:
+        kind = Kind::unstable_cell;
+        break;
+    case EmptyTestOutcome::cancelled:
+        kind = Kind::stopped;
+        break;
+    case EmptyTestOutcome::port_error:
+        kind = Kind::port_error;
+        break;
+    }
+    ChipOutcome outcome =
+        loop_outcome(ChipLoop::empty_test, kind, result.address, result.port_error);
+    outcome.value = result.value;
+    return judged(run, outcome);
+}
+
+ChipOutcome judge(const BoardRun& run, const ReadResult& result) {
+    const Kind kind = result.outcome == ReadOutcome::cancelled    ? Kind::stopped
+                      : result.outcome == ReadOutcome::port_error ? Kind::port_error
+                                                                  : Kind::done;
+    return judged(run, loop_outcome(ChipLoop::read, kind, result.address, result.port_error));
+}
+
+ChipOutcome judge(const BoardRun& run, const WriteResult& result) {
+    Kind kind = Kind::done;
+    switch (result.outcome) {
+    case WriteOutcome::success:
+        break;
+    case WriteOutcome::write_error:
+        kind = Kind::did_not_program;
+        break;
+    case WriteOutcome::pulse_timeout:
+        kind = Kind::pulse_timeout;
+        break;
+    case WriteOutcome::cancelled:
+        kind = Kind::stopped;
+        break;
+    case WriteOutcome::port_error:
+        kind = Kind::port_error;
+        break;
+    }
+    ChipOutcome outcome = loop_outcome(ChipLoop::write, kind, result.address, result.port_error);
+    outcome.wanted = result.wanted;
+    outcome.read = result.read;
+    outcome.pulses = result.pulses;
+    outcome.acknowledge_stuck_high = result.acknowledge_stuck_high;
+    outcome.interrupted = result.interrupted;
+    outcome.start = result.start;
+    outcome.last_programmed = result.last_programmed;
+    return judged(run, outcome);
+}
+
+ChipOutcome judge(const BoardRun& run, const CompareResult& result) {
+    Kind kind = Kind::done;
+    switch (result.outcome) {
+    case CompareOutcome::equal:
+        break;
+    case CompareOutcome::not_equal:
+        kind = Kind::differs;
+        break;
+    case CompareOutcome::cancelled:
+        kind = Kind::stopped;
+        break;
+    case CompareOutcome::port_error:
+        kind = Kind::port_error;
+        break;
+    }
+    ChipOutcome outcome = loop_outcome(ChipLoop::compare, kind, result.address, result.port_error);
+    outcome.differences = result.differences;
+    outcome.first_difference = result.first_difference;
+    outcome.chip_byte = result.chip_byte;
+    outcome.image_byte = result.image_byte;
+    return judged(run, outcome);
+}
+
+} // namespace tarvello
