@@ -46,21 +46,7 @@ private:
 
 // "Bidirectional mode" and what the port is, for info and --verbose.
 std::string board_description(const ChipSession& session) {
-    std::string mode;
-    switch (session.detection().detected) {
-    case BoardMode::unidirectional:
-        mode = "Unidirectional mode";
-        break;
-    case BoardMode::bidirectional:
-        mode = "Bidirectional mode";
-        break;
-    case BoardMode::wrong_hardware:
-        mode = "WRONG HARDWARE!";
-        break;
-    case BoardMode::none:
-        mode = "NO HARDWARE!";
-        break;
-    }
+    const std::string mode = board_mode_text(session.detection().detected);
     const std::string& port = session.port().description;
     return port.empty() ? mode : mode + ": " + port;
 }

@@ -2,6 +2,20 @@
 
 namespace tarvello {
 
+const char* board_mode_text(BoardMode mode) {
+    switch (mode) {
+    case BoardMode::unidirectional:
+        return "Unidirectional mode";
+    case BoardMode::bidirectional:
+        return "Bidirectional mode";
+    case BoardMode::wrong_hardware:
+        return "WRONG HARDWARE!";
+    case BoardMode::none:
+        break;
+    }
+    return "NO HARDWARE!";
+}
+
 BoardDetection detect_board(Programmer& programmer, const OpenedPort& opened) {
     BoardDetection result;
     if (!opened.port) {

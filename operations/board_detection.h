@@ -21,6 +21,10 @@ struct BoardDetection {
     std::string problem;
 };
 
+// What the hardware status and `tarvello-cli info` call a detected mode:
+// "Bidirectional mode", "WRONG HARDWARE!", ...
+const char* board_mode_text(BoardMode mode);
+
 // Probes the board on `opened` (not at all when its port is null) and sets
 // programmer.board_mode to the usable mode.
 BoardDetection detect_board(Programmer& programmer, const OpenedPort& opened);

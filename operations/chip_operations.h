@@ -9,9 +9,10 @@
 namespace tarvello {
 
 // The chip loops and their results, shared by the windows and the command
-// line. Nothing here knows of widgets: a front end passes a ProgressSink,
-// runs a loop inside run_on_board (which checks the board around it and
-// resets it) and turns the result into its own words.
+// line. Nothing here knows of widgets: a loop reports to a ProgressSink and
+// runs inside run_on_board, which checks the board around it and resets it.
+// The front ends run them through ChipSession (chip_session.h), which judges
+// the board and the loop's result into one outcome for both to word.
 //
 // Stopping. Between two bytes every loop asks its sink's cancelled(); when
 // it says yes the loop stops before the next address is driven and returns

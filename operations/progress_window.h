@@ -8,9 +8,6 @@
 #include <QString>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
 
 class QLabel;
 class QProgressBar;

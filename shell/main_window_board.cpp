@@ -5,6 +5,7 @@
 
 #include "operations/board_detection.h"
 #include "operations/chip_commands.h"
+#include "operations/chip_messages.h"
 #include "operations/read_dialog.h"
 #include "operations/type_dialog.h"
 #include "operations/write_dialog.h"
@@ -26,20 +27,7 @@ void MainWindow::probe_board() {
         tip << QString::fromStdString(opened.description);
     }
     const BoardDetection& found = app_.session.detect();
-    switch (found.detected) {
-    case BoardMode::unidirectional:
-        hardware_status_label->setText(QStringLiteral("Unidirectional mode"));
-        break;
-    case BoardMode::bidirectional:
-        hardware_status_label->setText(QStringLiteral("Bidirectional mode"));
-        break;
-    case BoardMode::wrong_hardware:
-        hardware_status_label->setText(QStringLiteral("WRONG HARDWARE!"));
-        break;
-    case BoardMode::none:
-        hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
-        break;
-    }
+    hardware_status_label->setText(QLatin1String(board_mode_text(found.detected)));
     if (!found.problem.empty()) {
         tip << QString::fromStdString(found.problem);
     }
@@ -71,9 +59,8 @@ void MainWindow::show_board_answer(bool answers) {
         answered_tip_ = hardware_status_label->toolTip();
         answered_palette_ = hardware_status_label->palette();
         answered_fill_ = hardware_status_label->autoFillBackground();
-        const QString reason =
-            QStringLiteral("The board does not answer: check the cable and its power.");
-        hardware_status_label->setText(QStringLiteral("NO HARDWARE!"));
+        const QString reason = QString::fromStdString(board_check_message(BoardCheck::no_answer));
+        hardware_status_label->setText(QLatin1String(board_mode_text(BoardMode::none)));
         set_label_background(hardware_status_label, colour_red);
         hardware_panel->setToolTip(reason);
         hardware_status_label->setToolTip(reason);
