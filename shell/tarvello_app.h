@@ -90,7 +90,7 @@ public:
     ImageBuffer image; // data_buffer, data_size, data_loaded, data_saved, close_allowed
     OpenedPort opened_port;
     std::unique_ptr<Port> absent_port; // stands in when the port could not be opened
-    Programmer programmer;             // board_mode, chip_type, unidirectional_mode, a14/a15 lines
+    Programmer programmer;             // board_mode, chip_type, a14/a15 lines
     std::int32_t page_number = 0;
     std::int32_t page_base = 0;
     FocusField focus_return = FocusField::none;

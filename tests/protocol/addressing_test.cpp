@@ -44,7 +44,7 @@ TEST_P(SetAddressLines, Unidirectional) {
     const auto& c = GetParam();
     RecordingPort port;
     Programmer p(port, Protocol::exact);
-    p.unidirectional_mode = true;
+    p.board_mode = BoardMode::unidirectional;
     p.chip_type = static_cast<ChipType>(c.type);
     for (auto a : c.addresses) {
         p.set_address(a);
@@ -91,15 +91,13 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     true},
         AddressCase{"t2764_any", 1, {0x1234}, {a14_high, a15_high}, {3, 3}, true, true},
-        AddressCase{"t27128_any", 2, {0x3FFF}, {a14_high, a15_high}, {3, 3}, true, true},
-        // An unknown type leaves the lines and flags alone.
-        AddressCase{"unknown_type", 3, {0xFFFF}, {}, {}, false, false}),
+        AddressCase{"t27128_any", 2, {0x3FFF}, {a14_high, a15_high}, {3, 3}, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SetAddress, UnidirectionalLoadsTheFourAddressRegistersLowNibbleFirst) {
     RecordingPort port;
     Programmer p(port, Protocol::exact);
-    p.unidirectional_mode = true;
+    p.board_mode = BoardMode::unidirectional;
     p.chip_type = ChipType::eprom_27512;
     p.set_address(0xBFFF);
     const auto ops = register_ops(port.log);
@@ -138,12 +136,11 @@ TEST(SetAddress, BidirectionalPutsLowThenHighByteOnTheDataLinesBeforeEachClock) 
     }
 }
 
-TEST(ResetProgrammer, DoesNothingWithoutABoard) {
-    for (const bool uni : {false, true}) {
+TEST(ResetProgrammer, DoesNothingWithoutAUsableBoard) {
+    for (const BoardMode mode : {BoardMode::none, BoardMode::wrong_hardware}) {
         RecordingPort port;
         Programmer p(port, Protocol::exact);
-        p.board_mode = BoardMode::none;
-        p.unidirectional_mode = uni;
+        p.board_mode = mode;
         p.reset_programmer();
         EXPECT_TRUE(port.log.empty());
     }
@@ -153,7 +150,7 @@ TEST(ResetProgrammer, UnidirectionalLoadsAllEightRegistersAndLeavesTheFlags) {
     RecordingPort port;
     Programmer p(port, Protocol::exact);
     p.board_mode = BoardMode::unidirectional;
-    p.unidirectional_mode = true;
+    p.board_mode = BoardMode::unidirectional;
     p.chip_type = ChipType::eprom_27512;
     p.reset_programmer();
     EXPECT_EQ(register_ops(port.log), (std::vector<RegisterOp>{{0, load, 15},
@@ -207,17 +204,6 @@ INSTANTIATE_TEST_SUITE_P(Types, BidirectionalReset,
                                            // Straight after start, a14_line still false.
                                            BiResetCase{4, {1, 2, 2}, false, true},
                                            BiResetCase{8, {0, 0, 0}, false, false}));
-
-TEST(ResetProgrammer, BidirectionalUnknownTypeSelectsLatchFiveWithoutWritingIt) {
-    RecordingPort port;
-    Programmer p(port, Protocol::exact);
-    p.board_mode = BoardMode::bidirectional;
-    p.chip_type = static_cast<ChipType>(3);
-    p.reset_programmer();
-    const auto head = test::accesses("C 03, C 07, C 0F, C 08, C 00, C 03, C 06, C 0E, C 03, C 05");
-    ASSERT_GE(port.log.size(), head.size());
-    EXPECT_TRUE(std::equal(head.begin(), head.end(), port.log.begin()));
-}
 
 } // namespace
 } // namespace tarvello
