@@ -75,8 +75,9 @@ BoardMode Programmer::detect_hardware() {
 }
 
 BoardMode Programmer::probe_board() {
-    // The unidirectional echo first: its register writes leave a
-    // bidirectional board's latches alone.
+    // The unidirectional echo first, then the bidirectional echo and its
+    // read-back probe, which tells a port that reads its data lines from one
+    // stuck in output.
     if (unidirectional_.answers()) {
         return BoardMode::unidirectional;
     }

@@ -102,6 +102,15 @@ TEST(FastProtocol, CopyIsDroppedWhereTheBoardStateIsNotKnown) {
          [](Programmer& p, FailingPort&) {
              as_board(p, p.board_mode != BoardMode::unidirectional, p.chip_type);
          }},
+        // Each wiring keeps a copy of its own storage; the one left behind
+        // must not come back in use when the mode returns to it.
+        {"the other wiring and back",
+         [](Programmer& p, FailingPort&) {
+             const bool uni = p.board_mode == BoardMode::unidirectional;
+             as_board(p, !uni, p.chip_type);
+             p.set_address(0x1111);
+             as_board(p, uni, p.chip_type);
+         }},
         {"a new detection result",
          [](Programmer& p, FailingPort&) { p.board_mode = BoardMode::wrong_hardware; }},
         {"a detection", [](Programmer& p, FailingPort&) { p.detect_hardware(); }},
