@@ -38,7 +38,6 @@ private:
 };
 
 void bidirectional_27512(Programmer& programmer) {
-    programmer.unidirectional_mode = false;
     programmer.board_mode = BoardMode::bidirectional;
     programmer.chip_type = ChipType::eprom_27512;
 }

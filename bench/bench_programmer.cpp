@@ -27,7 +27,6 @@ template <typename Loop> void run(benchmark::State& state, Loop loop) {
     const bool uni = state.range(0) == 1;
     CountingPort port;
     Programmer p(port, state.range(1) == 1 ? tarvello::Protocol::exact : tarvello::Protocol::fast);
-    p.unidirectional_mode = uni;
     p.board_mode = uni ? BoardMode::unidirectional : BoardMode::bidirectional;
     p.chip_type = ChipType::eprom_27512;
     std::chrono::nanoseconds spent{0};

@@ -90,7 +90,6 @@ Traffic run_once(Operation op, BoardMode mode, ChipType chip,
         }
     }
     Programmer programmer(board, protocol);
-    programmer.unidirectional_mode = mode == BoardMode::unidirectional;
     programmer.board_mode = mode;
     programmer.chip_type = chip;
     programmer.reset_programmer();

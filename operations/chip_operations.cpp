@@ -98,7 +98,7 @@ BoardCheck check_board(Programmer& programmer, bool before_write) {
     if (!programmer.board_answers()) {
         return BoardCheck::no_answer;
     }
-    if (before_write && !programmer.unidirectional_mode) {
+    if (before_write && programmer.reads_data_lines()) {
         for (const std::uint8_t pattern : {std::uint8_t{0x00}, std::uint8_t{0xA5}}) {
             if (programmer.probe_bidirectional(pattern) == pattern) {
                 return BoardCheck::read_back_broken;

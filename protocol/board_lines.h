@@ -1,7 +1,7 @@
 #pragma once
 
 // The port's register values the board protocol is written in: shared by
-// the programmer's files, not part of its interface.
+// the two wirings' and the programmer's files, not part of their interface.
 
 #include <cstdint>
 

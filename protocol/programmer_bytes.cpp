@@ -9,47 +9,13 @@ namespace tarvello {
 
 using namespace board_lines;
 
-std::uint8_t Programmer::read_nibble(std::uint8_t which) {
-    port_.write_data(0x05);
-    port_.write_control(level(static_cast<std::uint8_t>(which & 3)));
-    port_.write_data(0x04);
-    // All four lines high, so the board can pull the zero bits low.
-    port_.write_control(control_all_high);
-    const std::uint8_t b = port_.read_control();
-    port_.write_data(0x05);
-    port_.write_data(data_idle);
-    return level(static_cast<std::uint8_t>(b & 0x0F));
-}
-
 std::uint8_t Programmer::read_byte() {
-    if (unidirectional_mode) {
-        and_register(2, 12);
-        const std::uint8_t h = read_nibble(1);
-        const std::uint8_t l = read_nibble(0);
-        or_register(2, 3);
-        return static_cast<std::uint8_t>(h * 16 + l);
-    }
-    // The chip is enabled while the port still drives the data lines; only
-    // then are they switched to input.
-    load_latch(4, 0);
-    port_.write_control(control_input);
-    const std::uint8_t r = port_.read_data();
-    select_latch(4); // 0x03 first: the data lines are outputs again
-    write_latch(3);
-    return r;
+    return wiring().read_byte();
 }
 
 bool Programmer::programming_pulse() {
-    // The request and the end of a pulse always go out, whatever the copy
-    // says: a pulse must never be left on, nor one be thought given.
-    const int pulse_store = unidirectional_mode ? 3 : 6;
-    held_[pulse_store] = Held{};
-    if (unidirectional_mode) {
-        load_register(3, chip_type == ChipType::eprom_27512 ? 14 : 13);
-    } else {
-        select_latch(6);
-        write_latch(chip_type == ChipType::eprom_27512 ? 6 : 5);
-    }
+    BoardWiring& board = wiring();
+    board.request_pulse(chip_spec(chip_type).pulse_code);
 
     // The board times the pulse itself and raises the acknowledge line when
     // it is over. A board that never does (unpowered, cable off, faulty)
@@ -70,39 +36,24 @@ bool Programmer::programming_pulse() {
         }
     }
 
-    held_[pulse_store] = Held{};
-    if (unidirectional_mode) {
-        load_register(3, 8);
-    } else {
-        select_latch(6);
-        write_latch(0);
-    }
+    board.end_pulse();
     return acknowledged;
 }
 
 bool Programmer::write_byte(std::uint8_t value) {
-    if (unidirectional_mode) {
-        load_register(0, static_cast<std::uint8_t>(value & 15));
-        load_register(1, static_cast<std::uint8_t>(value >> 4));
-        or_register(2, 1);   // output enable inactive
-        and_register(2, 13); // chip enable active
-    } else {
-        port_.write_data(value);
-        load_latch(4, 1);
-    }
-    // On the 2764 and 27128 the A14 line is /PGM: low only for the pulse.
-    if (pgm_on_a14_line()) {
-        lower_a14_line();
+    BoardWiring& board = wiring();
+    board.drive_data(value);
+    board.select_chip(ChipSelect::program);
+    // Where the A14 line is /PGM (2764, 27128) it is low only for the pulse.
+    const bool pgm_on_a14_line = chip_spec(chip_type).a14_line == LineRole::program;
+    if (pgm_on_a14_line) {
+        drive_line(SocketLine::a14, false);
     }
     const bool acknowledged = programming_pulse();
-    if (pgm_on_a14_line()) {
-        raise_a14_line();
+    if (pgm_on_a14_line) {
+        drive_line(SocketLine::a14, true);
     }
-    if (unidirectional_mode) {
-        or_register(2, 3);
-    } else {
-        load_latch(4, 3);
-    }
+    board.select_chip(ChipSelect::off);
     return acknowledged;
 }
 
@@ -150,7 +101,8 @@ Programmer::ByteProgramming Programmer::program_byte_checked(std::uint8_t value)
         // still holds the line low while idle, so the idle read decides: a
         // line high there too and at once after every request is stuck, and
         // the byte never had a pulse.
-        result.acknowledge_stuck_high = every_wait_ended_at_once && idle_acknowledge_ == Line::high;
+        result.acknowledge_stuck_high =
+            every_wait_ended_at_once && wiring().idle_acknowledge() == LineLevel::high;
         return result;
     }
     // Over-programming: twice as many pulses again as it took, for a margin

@@ -22,7 +22,9 @@ constexpr std::uint8_t status_acknowledge = 0x40;
 } // namespace
 
 SimulatedBoard::SimulatedBoard(BoardMode mode, ChipType chip, std::uint32_t seed)
-    : mode_(mode), chip_(chip), seed_(seed) {
+    : mode_(mode), chip_(chip), seed_(seed),
+      vpp_on_a15_refusal_("programming voltage on pin 1 (A15 of a " + std::string(chip_name(chip)) +
+                          ")") {
     const auto size = static_cast<std::size_t>(::tarvello::chip_size(chip));
     cells_.assign(size, 0xFF);
     charge_.assign(size * 8, 0);

@@ -64,22 +64,32 @@ struct PulseTiming {
 //
 // Unidirectional wiring: data line D0 is the strobe, D1 selects registers
 // 0-3 and D2 registers 4-7 (both active low). The command (register number
-// and operation) is taken from the control lines when the strobe falls, the
-// value when it rises. The read operation on register 0 or 1 pulls the
-// control lines low where the chip's data nibble has a 0, for as long as the
-// strobe is low.
+// and operation: load, set bits, clear bits, read) is taken from the control
+// lines when the strobe falls, the value when it rises. Registers 0 and 1
+// hold the byte the board drives onto the chip while /OE is high; register 2
+// is /OE, /CE, pin 27 and pin 1 (bits 0-3); register 3 Vpp on pin 1, Vpp on
+// pin 22 and the pulse request (bits 0-2), its bit 3 echoed on status bit 3;
+// registers 4-7 the address, four bits each. The read operation on register
+// 0 or 1 pulls the control lines low where the chip's data nibble has a 0,
+// for as long as the strobe is low.
 //
 // Bidirectional wiring: control lines 0-2 carry a latch number or value, and
 // line 3 is the strobe: its falling edge selects a latch, its rising edge
-// loads the selected one. Latch 7 bits 0 and 1 make the low and high address
-// latches follow the data lines.
+// loads the selected one. Latch 4 is /OE and /CE, latch 5 pin 27 and pin 1,
+// latch 6 as register 3 above; latch 7 bits 0 and 1 make the low and high
+// address latches follow the data lines, and its bit 2 is echoed on status
+// bit 4. The chip's data are read on the data lines with the port in input
+// mode.
 //
-// The socket: pin 27 is the "A14 line" (/PGM on 2764 and 27128, A14 above),
-// pin 1 the "A15 line" (Vpp on 2764 to 27256, A15 on the 27512), pin 22 the
-// chip's /OE (and Vpp of the 27512). Address lines the chip does not have are
-// not connected. A programming pulse clears the bits that are 0 in the data
-// on the chip's data lines, but only with the programming voltage and the
-// control pins the chip needs; each bit needs its own number of pulses,
+// The socket: pin 27 is the "A14 line", pin 1 the "A15 line", pin 22 the
+// chip's /OE. What the two lines are on the chip in the socket (an address
+// input, /PGM, the Vpp supply) and where the programming voltage goes come
+// from the chip's row of the chip table, as they do for the programmer:
+// /PGM and Vpp on 2764 and 27128, A14 and Vpp on the 27256, A14 and A15 on
+// the 27512, whose Vpp is on pin 22. Address lines the chip does not have
+// are not connected. A programming pulse clears the bits that are 0 in the
+// data on the chip's data lines, but only with the programming voltage and
+// the control pins the chip needs; each bit needs its own number of pulses,
 // fixed from the seed, and never turns from 0 back to 1.
 //
 // Time in the pulse: the pulse request starts the board's timer, and the
@@ -226,6 +236,8 @@ private:
     BoardMode mode_;
     ChipType chip_;
     std::uint32_t seed_;
+    // The refusal of a pulse with Vpp on pin 1 where pin 1 is the chip's A15.
+    std::string vpp_on_a15_refusal_;
     std::uint8_t max_pulses_ = 20;
 
     // Port side.

@@ -4,6 +4,8 @@
 
 #include "simulator/simulated_lines.h"
 
+#include <algorithm>
+
 namespace tarvello {
 
 using simulated_lines::direction_input;
@@ -14,10 +16,6 @@ using simulated_lines::mix;
 namespace {
 
 constexpr std::size_t violation_log_size = 32;
-
-bool pgm_on_pin27(ChipType chip) {
-    return chip == ChipType::eprom_2764 || chip == ChipType::eprom_27128;
-}
 
 } // namespace
 
@@ -44,21 +42,17 @@ SimulatedBoard::Socket SimulatedBoard::socket() const {
 }
 
 std::int32_t SimulatedBoard::cell_address(const Socket& s) const {
-    // A0-A13 come from the address latches; the board's bits 14 and 15 reach
-    // no socket pin. Pins 27 and 1 are address inputs only on the larger
-    // chips, and Vpp on pin 1 reads as a high level.
-    std::int32_t a = s.address & 0x3FFF;
-    switch (chip_) {
-    case ChipType::eprom_2764:
-        return a & 0x1FFF; // pin 26 is not connected on a 2764
-    case ChipType::eprom_27128:
-        return a;
-    case ChipType::eprom_27256:
-        return a | (s.pin27_high ? 0x4000 : 0);
-    case ChipType::eprom_27512:
-        return a | (s.pin27_high ? 0x4000 : 0) | ((s.pin1_high || (s.pulse & 0x01)) ? 0x8000 : 0);
-    }
-    return 0;
+    // A0-A13 come from the address latches, as far as the chip has them
+    // (pin 26 is not connected on a 2764); the board's bits 14 and 15 reach
+    // no socket pin. Pins 27 and 1 are address inputs only where the chip's
+    // row says so, and Vpp on pin 1 reads as a high level.
+    const ChipSpec& spec = chip_spec(chip_);
+    std::int32_t a = s.address & (std::min(spec.size, 0x4000) - 1);
+    if (spec.a14_line == LineRole::address && s.pin27_high)
+        a |= 0x4000;
+    if (spec.a15_line == LineRole::address && (s.pin1_high || (s.pulse & 0x01)))
+        a |= 0x8000;
+    return a;
 }
 
 const char* SimulatedBoard::read_refusal(const Socket& s) const {
@@ -71,7 +65,7 @@ const char* SimulatedBoard::read_refusal(const Socket& s) const {
         return "programming voltage on pin 22";
     if (s.pulse & 0x01)
         return "programming voltage on pin 1";
-    if (pgm_on_pin27(chip_) && !s.pin27_high)
+    if (chip_spec(chip_).a14_line == LineRole::program && !s.pin27_high)
         return "/PGM (pin 27) low";
     return nullptr;
 }
@@ -83,20 +77,22 @@ const char* SimulatedBoard::programming_refusal(const Socket& s) const {
         return "chip enable high";
     if (s.output_enable_low)
         return "output enable low";
-    if (chip_ == ChipType::eprom_27512) {
+    const ChipSpec& spec = chip_spec(chip_);
+    if (spec.vpp == VppPin::pin22) {
         // Vpp on the combined /OE-Vpp pin 22; pin 1 is A15 and must not see Vpp.
         if (!vpp_pin22)
             return "no programming voltage on pin 22";
         if (vpp_pin1)
-            return "programming voltage on pin 1 (A15 of a 27512)";
+            return vpp_on_a15_refusal_.c_str();
         return nullptr;
     }
     if (!vpp_pin1)
         return "no programming voltage on pin 1";
     if (vpp_pin22)
         return "programming voltage on pin 22 (/OE)";
-    // On the 2764 and 27128 the pulse is on /PGM (pin 27); on the 27256 it is A14.
-    if (pgm_on_pin27(chip_) && s.pin27_high)
+    // Where pin 27 is /PGM (2764, 27128) the pulse is on it; on the 27256 it
+    // is A14.
+    if (spec.a14_line == LineRole::program && s.pin27_high)
         return "/PGM (pin 27) high";
     return nullptr;
 }

@@ -26,7 +26,6 @@ struct BoardRig {
     explicit BoardRig(ChipType chip, std::int32_t chip_type,
                       BoardMode mode = BoardMode::bidirectional)
         : board(mode, chip) {
-        programmer.unidirectional_mode = mode == BoardMode::unidirectional;
         programmer.board_mode = mode;
         programmer.chip_type = static_cast<ChipType>(chip_type);
         programmer.reset_programmer();

@@ -76,7 +76,6 @@ private:
 
 struct Rig {
     explicit Rig(BoardMode mode) : port(mode) {
-        programmer.unidirectional_mode = mode == BoardMode::unidirectional;
         programmer.board_mode = mode;
         programmer.chip_type = ChipType::eprom_27512;
         programmer.reset_programmer();
@@ -268,9 +267,9 @@ TEST(RunOnBoard, ChecksTheBoardAroundTheLoopAndLeavesItIdle) {
             // Left with the chip enabled, as a loop stopped inside a byte
             // may leave it: only the reset puts the board idle again.
             if (c.mode == BoardMode::bidirectional) {
-                rig.programmer.load_latch(4, 0);
+                rig.programmer.bidirectional_wiring().load_latch(4, 0);
             } else {
-                rig.programmer.load_register(3, 0);
+                rig.programmer.unidirectional_wiring().load_register(3, 0);
             }
             EXPECT_FALSE(board_idle(rig.board, c.mode));
             if (c.unplug_in_loop) {
@@ -332,7 +331,6 @@ TEST(Interrupt, ASignalEndsThePulseUnderWayAndTheWrite) {
         std::atomic<bool> flag{false};
         SignallingPort port(board, flag, 5000);
         Programmer programmer(port);
-        programmer.unidirectional_mode = mode == BoardMode::unidirectional;
         programmer.board_mode = mode;
         programmer.chip_type = ChipType::eprom_27512;
         programmer.reset_programmer();

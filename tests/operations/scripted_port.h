@@ -43,7 +43,6 @@ private:
 
 // A programmer over `port` as detection leaves it for a bidirectional board.
 inline void make_bidirectional(Programmer& programmer, std::int32_t chip_type) {
-    programmer.unidirectional_mode = false;
     programmer.board_mode = BoardMode::bidirectional;
     programmer.chip_type = static_cast<ChipType>(chip_type);
 }

@@ -1,222 +1,175 @@
-// set_address and reset_programmer: the two type-dependent socket lines, the
-// address registers and latches, and the idle state.
+// set_address and reset_programmer as the chip in the socket sees them: the
+// two type-dependent lines (pin 27 and pin 1), the address the board puts
+// out, /CE, /OE and the programming voltage, on both wirings, exact and fast.
+// Which writes get there, in which order, the trace digests pin.
 #include "protocol/programmer.h"
-#include "tests/protocol/recording_port.h"
+#include "simulator/simulated_board.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace tarvello {
 namespace {
 
-using test::latch_loads;
-using test::loads_of_latch;
-using test::RecordingPort;
-using test::register_ops;
-using test::RegisterOp;
+constexpr BoardMode wirings[] = {BoardMode::unidirectional, BoardMode::bidirectional};
+constexpr Protocol protocols[] = {Protocol::exact, Protocol::fast};
 
-constexpr int load = 1;
-constexpr int set_bits = 2;
-constexpr int clear_bits = 3;
+std::string context(BoardMode mode, ChipType chip, Protocol protocol) {
+    return std::string(chip_name(chip)) +
+           (mode == BoardMode::unidirectional ? " unidirectional" : " bidirectional") +
+           (protocol == Protocol::exact ? " exact" : " fast");
+}
 
-// The A14 line is bit 2 and the A15 line bit 3 of register 2.
-const RegisterOp a14_high{2, set_bits, 4};
-const RegisterOp a14_low{2, clear_bits, 11};
-const RegisterOp a15_high{2, set_bits, 8};
-const RegisterOp a15_low{2, clear_bits, 7};
+std::string hex(std::int32_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(value));
+    return text;
+}
 
-struct AddressCase {
-    const char* name;
-    std::int32_t type;
-    std::vector<std::int32_t> addresses;
-    // Unidirectional: the register-2 operations of all calls, in order.
-    std::vector<RegisterOp> uni_line_ops;
-    // Bidirectional: the values loaded into latch 5 by all calls, in order.
-    std::vector<int> latch5;
-    bool a14_after;
-    bool a15_after;
+// A board with the chip, its programmer set up as after detection, and the
+// board's storage as the simulated board starts: all zero, so /CE and /OE
+// are low and both lines low until the programmer gives them a level.
+struct Rig {
+    Rig(BoardMode mode, ChipType chip, Protocol protocol) : board(mode, chip), programmer(board) {
+        programmer.set_protocol(protocol);
+        programmer.board_mode = mode;
+        programmer.chip_type = chip;
+    }
+    SimulatedBoard board;
+    Programmer programmer;
 };
 
-class SetAddressLines : public ::testing::TestWithParam<AddressCase> {};
-
-TEST_P(SetAddressLines, Unidirectional) {
-    const auto& c = GetParam();
-    RecordingPort port;
-    Programmer p(port, Protocol::exact);
-    p.unidirectional_mode = true;
-    p.chip_type = static_cast<ChipType>(c.type);
-    for (auto a : c.addresses) {
-        p.set_address(a);
-    }
-    std::vector<RegisterOp> line_ops;
-    for (const auto& op : register_ops(port.log)) {
-        if (op.reg == 2) {
-            line_ops.push_back(op);
-        }
-    }
-    EXPECT_EQ(line_ops, c.uni_line_ops);
-    EXPECT_EQ(p.a14_line, c.a14_after);
-    EXPECT_EQ(p.a15_line, c.a15_after);
+// Between commands the chip is deselected with its outputs off, and no
+// programming voltage is anywhere.
+void expect_chip_idle(const PinSnapshot& pins) {
+    EXPECT_FALSE(pins.chip_enable_low);
+    EXPECT_FALSE(pins.output_enable_low);
+    EXPECT_FALSE(pins.vpp_pin1);
+    EXPECT_FALSE(pins.vpp_pin22);
+    EXPECT_FALSE(pins.pulse_request);
 }
 
-TEST_P(SetAddressLines, Bidirectional) {
-    const auto& c = GetParam();
-    RecordingPort port;
-    Programmer p(port, Protocol::exact);
-    p.chip_type = static_cast<ChipType>(c.type);
-    for (auto a : c.addresses) {
-        p.set_address(a);
-    }
-    EXPECT_EQ(loads_of_latch(port.log, 5), c.latch5);
-    EXPECT_EQ(p.a14_line, c.a14_after);
-    EXPECT_EQ(p.a15_line, c.a15_after);
-}
+struct AddressPins {
+    std::int32_t address;
+    bool pin27_high;
+    bool pin1_high;
+    std::int32_t cell;
+};
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, SetAddressLines,
-    ::testing::Values(
-        AddressCase{"t27512_BFFF", 8, {0xBFFF}, {a14_low, a15_high}, {2, 2}, false, true},
-        AddressCase{"t27512_C000", 8, {0xC000}, {a14_high, a15_high}, {3, 3}, true, true},
-        // A14 lowered with a15_line already true, then A15 raised: 2 twice.
-        AddressCase{"t27512_8000", 8, {0x8000}, {a14_low, a15_high}, {2, 2}, false, true},
-        AddressCase{"t27512_4000", 8, {0x4000}, {a14_high, a15_low}, {1, 1}, true, false},
-        AddressCase{"t27512_0000", 8, {0x0000}, {a14_low, a15_low}, {0, 0}, false, false},
-        // A15 raised first with the old a14_line, then A14 set.
-        AddressCase{"t27256_3FFF_4000",
-                    4,
-                    {0x3FFF, 0x4000},
-                    {a15_high, a14_low, a15_high, a14_high},
-                    {2, 2, 2, 3},
-                    true,
-                    true},
-        AddressCase{"t2764_any", 1, {0x1234}, {a14_high, a15_high}, {3, 3}, true, true},
-        AddressCase{"t27128_any", 2, {0x3FFF}, {a14_high, a15_high}, {3, 3}, true, true},
-        // An unknown type leaves the lines and flags alone.
-        AddressCase{"unknown_type", 3, {0xFFFF}, {}, {}, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+struct AddressWalk {
+    ChipType chip;
+    // Taken in order on one programmer, so that the fast protocol's copy of
+    // the lines is carried from one address to the next.
+    std::vector<AddressPins> steps;
+};
 
-TEST(SetAddress, UnidirectionalLoadsTheFourAddressRegistersLowNibbleFirst) {
-    RecordingPort port;
-    Programmer p(port, Protocol::exact);
-    p.unidirectional_mode = true;
-    p.chip_type = ChipType::eprom_27512;
-    p.set_address(0xBFFF);
-    const auto ops = register_ops(port.log);
-    ASSERT_EQ(ops.size(), 6u);
-    EXPECT_EQ(ops[2], (RegisterOp{4, load, 15}));
-    EXPECT_EQ(ops[3], (RegisterOp{5, load, 15}));
-    EXPECT_EQ(ops[4], (RegisterOp{6, load, 15}));
-    EXPECT_EQ(ops[5], (RegisterOp{7, load, 11}));
-    EXPECT_EQ(port.log.back(), "W D 07");
-}
-
-TEST(SetAddress, BidirectionalPutsLowThenHighByteOnTheDataLinesBeforeEachClock) {
-    for (const std::int32_t type : {1, 3, 8}) {
-        RecordingPort port;
-        Programmer p(port, Protocol::exact);
-        p.chip_type = static_cast<ChipType>(type);
-        p.set_address(0xBFFF);
-        std::vector<std::string> data;
-        for (const auto& l : port.log) {
-            if (l.compare(0, 3, "W D") == 0) {
-                data.push_back(l);
+TEST(SetAddress, GivesTheChipItsLinesAndTheBoardTheWholeAddress) {
+    const AddressWalk walks[] = {
+        // /PGM and Vpp: both held high, whatever the address.
+        {ChipType::eprom_2764, {{0x1234, true, true, 0x1234}, {0x1FFF, true, true, 0x1FFF}}},
+        {ChipType::eprom_27128, {{0x3FFF, true, true, 0x3FFF}, {0x2A5C, true, true, 0x2A5C}}},
+        // Pin 27 is A14; pin 1 stays at Vpp's logic high.
+        {ChipType::eprom_27256,
+         {{0x3FFF, false, true, 0x3FFF},
+          {0x4000, true, true, 0x4000},
+          {0x7A5C, true, true, 0x7A5C},
+          {0x0001, false, true, 0x0001}}},
+        // Pin 27 is A14 and pin 1 A15, every combination and back.
+        {ChipType::eprom_27512,
+         {{0xBFFF, false, true, 0xBFFF},
+          {0xC000, true, true, 0xC000},
+          {0x8000, false, true, 0x8000},
+          {0x4000, true, false, 0x4000},
+          {0x0000, false, false, 0x0000},
+          {0xE5A3, true, true, 0xE5A3}}},
+    };
+    for (const BoardMode mode : wirings) {
+        for (const Protocol protocol : protocols) {
+            for (const AddressWalk& walk : walks) {
+                SCOPED_TRACE(context(mode, walk.chip, protocol));
+                Rig rig(mode, walk.chip, protocol);
+                rig.programmer.reset_programmer();
+                for (const AddressPins& step : walk.steps) {
+                    SCOPED_TRACE(hex(step.address));
+                    rig.programmer.set_address(step.address);
+                    const PinSnapshot pins = rig.board.pins();
+                    EXPECT_EQ(pins.address, step.address) << "all 16 bits, each where it belongs";
+                    EXPECT_EQ(pins.pin27_high, step.pin27_high);
+                    EXPECT_EQ(pins.pin1_high, step.pin1_high);
+                    EXPECT_EQ(pins.cell, step.cell);
+                    expect_chip_idle(pins);
+                }
+                EXPECT_EQ(rig.board.protocol_violations(), 0u);
             }
         }
-        EXPECT_EQ(data, (std::vector<std::string>{"W D FF", "W D BF"})) << "type " << type;
-        // After the data bytes: latch 7 to 5 then 4 (low clock), 6 then 4 (high clock).
-        const auto loads = loads_of_latch(port.log, 7);
-        EXPECT_EQ(loads, (std::vector<int>{5, 4, 6, 4})) << "type " << type;
-        // The high byte goes out after the low clock is complete.
-        std::size_t high_at = 0;
-        for (std::size_t i = 0; i < port.log.size(); ++i) {
-            if (port.log[i] == "W D BF") {
-                high_at = i;
-            }
-        }
-        EXPECT_EQ(port.log.size() - high_at - 1, 10u) << "one clock_address_latch after it";
     }
 }
 
-TEST(ResetProgrammer, DoesNothingWithoutABoard) {
-    for (const bool uni : {false, true}) {
-        RecordingPort port;
-        Programmer p(port, Protocol::exact);
-        p.board_mode = BoardMode::none;
-        p.unidirectional_mode = uni;
+struct ResetPins {
+    BoardMode mode;
+    ChipType chip;
+    bool pin27_high;
+    bool pin1_high;
+    std::int32_t cell;
+};
+
+// The unidirectional reset loads every register, register 2 with all bits
+// high: both lines high on every chip, so a larger chip sits at a high cell
+// until the first address. The bidirectional one gives latch 5 the row's
+// reset levels and then sets address 0, which leaves the lines as address 0
+// has them.
+TEST(ResetProgrammer, LeavesTheChipIdleAtAddressZeroFromAnyState) {
+    const ResetPins cases[] = {
+        {BoardMode::unidirectional, ChipType::eprom_2764, true, true, 0x0000},
+        {BoardMode::unidirectional, ChipType::eprom_27128, true, true, 0x0000},
+        {BoardMode::unidirectional, ChipType::eprom_27256, true, true, 0x4000},
+        {BoardMode::unidirectional, ChipType::eprom_27512, true, true, 0xC000},
+        {BoardMode::bidirectional, ChipType::eprom_2764, true, true, 0x0000},
+        {BoardMode::bidirectional, ChipType::eprom_27128, true, true, 0x0000},
+        {BoardMode::bidirectional, ChipType::eprom_27256, false, true, 0x0000},
+        {BoardMode::bidirectional, ChipType::eprom_27512, false, false, 0x0000},
+    };
+    for (const Protocol protocol : protocols) {
+        for (const ResetPins& c : cases) {
+            SCOPED_TRACE(context(c.mode, c.chip, protocol));
+            // From the board's power-on state, and from one a chip loop left
+            // at a high address with the chip enabled for a read.
+            for (const bool used : {false, true}) {
+                Rig rig(c.mode, c.chip, protocol);
+                if (used) {
+                    rig.programmer.reset_programmer();
+                    rig.programmer.set_address(chip_size(c.chip) - 1);
+                    rig.programmer.read_byte();
+                    if (c.mode == BoardMode::unidirectional) {
+                        rig.programmer.unidirectional_wiring().clear_bits(2, 12);
+                    } else {
+                        rig.programmer.bidirectional_wiring().load_latch(4, 0);
+                    }
+                }
+                rig.programmer.reset_programmer();
+                const PinSnapshot pins = rig.board.pins();
+                EXPECT_EQ(pins.address, 0) << (used ? "used" : "power-on");
+                EXPECT_EQ(pins.pin27_high, c.pin27_high);
+                EXPECT_EQ(pins.pin1_high, c.pin1_high);
+                EXPECT_EQ(pins.cell, c.cell);
+                expect_chip_idle(pins);
+                EXPECT_EQ(rig.board.protocol_violations(), 0u);
+            }
+        }
+    }
+}
+
+TEST(ResetProgrammer, DoesNothingWithoutAUsableBoard) {
+    for (const BoardMode mode : {BoardMode::none, BoardMode::wrong_hardware}) {
+        SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_27512);
+        Programmer p(board, Protocol::exact);
+        p.board_mode = mode;
         p.reset_programmer();
-        EXPECT_TRUE(port.log.empty());
+        EXPECT_EQ(board.port_accesses(), 0u);
     }
-}
-
-TEST(ResetProgrammer, UnidirectionalLoadsAllEightRegistersAndLeavesTheFlags) {
-    RecordingPort port;
-    Programmer p(port, Protocol::exact);
-    p.board_mode = BoardMode::unidirectional;
-    p.unidirectional_mode = true;
-    p.chip_type = ChipType::eprom_27512;
-    p.reset_programmer();
-    EXPECT_EQ(register_ops(port.log), (std::vector<RegisterOp>{{0, load, 15},
-                                                               {1, load, 15},
-                                                               {2, load, 15},
-                                                               {3, load, 8},
-                                                               {4, load, 0},
-                                                               {5, load, 0},
-                                                               {6, load, 0},
-                                                               {7, load, 0}}));
-    EXPECT_EQ(port.log.size(), 8u * 6u);
-    EXPECT_FALSE(p.a14_line);
-    EXPECT_FALSE(p.a15_line);
-}
-
-struct BiResetCase {
-    std::int32_t type;
-    std::vector<int> latch5; // reset step, then set_address(0)
-    bool a14_after;
-    bool a15_after;
-};
-
-class BidirectionalReset : public ::testing::TestWithParam<BiResetCase> {};
-
-TEST_P(BidirectionalReset, IdlesTheBoardThenAddressesZero) {
-    const auto& c = GetParam();
-    RecordingPort port;
-    Programmer p(port, Protocol::exact);
-    p.board_mode = BoardMode::bidirectional;
-    p.chip_type = static_cast<ChipType>(c.type);
-    p.reset_programmer();
-
-    // Latch 4 idle, latch 6 idle, then latch 7 via write_latch(8): 0x03, 0x1B.
-    const std::vector<std::string> head = test::accesses("C 03, C 07, C 0F, C 08, C 00");
-    ASSERT_GE(port.log.size(), head.size());
-    EXPECT_TRUE(std::equal(head.begin(), head.end(), port.log.begin()));
-    const auto it = std::find(port.log.begin(), port.log.end(), "W C 1B");
-    ASSERT_NE(it, port.log.end());
-    EXPECT_EQ(*(it - 1), "W C 03");
-    EXPECT_EQ(loads_of_latch(port.log, 5), c.latch5);
-    EXPECT_EQ(loads_of_latch(port.log, 6), std::vector<int>{0});
-    EXPECT_EQ(p.a14_line, c.a14_after);
-    EXPECT_EQ(p.a15_line, c.a15_after);
-    // set_address(0) comes last: both address bytes are 0.
-    EXPECT_EQ(std::count(port.log.begin(), port.log.end(), "W D 00"), 2);
-}
-
-INSTANTIATE_TEST_SUITE_P(Types, BidirectionalReset,
-                         ::testing::Values(BiResetCase{1, {3, 3, 3}, true, true},
-                                           BiResetCase{2, {3, 3, 3}, true, true},
-                                           // Straight after start, a14_line still false.
-                                           BiResetCase{4, {1, 2, 2}, false, true},
-                                           BiResetCase{8, {0, 0, 0}, false, false}));
-
-TEST(ResetProgrammer, BidirectionalUnknownTypeSelectsLatchFiveWithoutWritingIt) {
-    RecordingPort port;
-    Programmer p(port, Protocol::exact);
-    p.board_mode = BoardMode::bidirectional;
-    p.chip_type = static_cast<ChipType>(3);
-    p.reset_programmer();
-    const auto head = test::accesses("C 03, C 07, C 0F, C 08, C 00, C 03, C 06, C 0E, C 03, C 05");
-    ASSERT_GE(port.log.size(), head.size());
-    EXPECT_TRUE(std::equal(head.begin(), head.end(), port.log.begin()));
 }
 
 } // namespace

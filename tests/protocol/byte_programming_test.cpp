@@ -68,7 +68,7 @@ TEST_P(ProgramByte, PulsesAndResult) {
     RecordingPort port;
     script_read_backs(port, uni, c.read_backs);
     Programmer p(port, Protocol::exact);
-    p.unidirectional_mode = uni;
+    p.board_mode = uni ? BoardMode::unidirectional : BoardMode::bidirectional;
     p.chip_type = ChipType::eprom_27512;
     EXPECT_EQ(p.program_byte(static_cast<std::uint8_t>(c.value)), c.result);
     // The board acknowledges at the first status read, so one read per pulse.
@@ -107,7 +107,7 @@ TEST(ReadByte, UnidirectionalReadsHighNibbleThenLow) {
     RecordingPort port;
     port.control_answers = {nibble_answer(10), nibble_answer(5)};
     Programmer p(port, Protocol::exact);
-    p.unidirectional_mode = true;
+    p.board_mode = BoardMode::unidirectional;
     EXPECT_EQ(p.read_byte(), 0xA5);
 
     // Read state, nibble of register 1 (C 0A), nibble of register 0 (C 0B),
@@ -141,7 +141,7 @@ TEST_P(WriteByteByType, Unidirectional) {
     RecordingPort port;
     script_read_backs(port, true, {0x5A});
     Programmer p(port, Protocol::exact);
-    p.unidirectional_mode = true;
+    p.board_mode = BoardMode::unidirectional;
     p.chip_type = static_cast<ChipType>(c.type);
     ASSERT_TRUE(p.program_byte(0x5A));
 
@@ -198,7 +198,7 @@ INSTANTIATE_TEST_SUITE_P(Types, WriteByteByType,
 TEST(WriteByte, UnidirectionalPutsTheByteOnRegistersZeroAndOneThenSelectsProgramming) {
     RecordingPort port;
     Programmer p(port, Protocol::exact);
-    p.unidirectional_mode = true;
+    p.board_mode = BoardMode::unidirectional;
     p.chip_type = ChipType::eprom_27512;
     ASSERT_TRUE(p.write_byte(0xC3));
     EXPECT_EQ(register_ops(port.log),
@@ -226,7 +226,7 @@ TEST(PulseTimeOut, NoAcknowledgeEndsThePulseAndFailsTheByteAtOnce) {
         RecordingPort port;
         port.status_fallback = [] { return std::uint8_t{0xBF}; }; // everything but 0x40
         Programmer p(port, Protocol::exact);
-        p.unidirectional_mode = uni;
+        p.board_mode = uni ? BoardMode::unidirectional : BoardMode::bidirectional;
         p.chip_type = ChipType::eprom_27512;
         SteppingClock clock{.step = std::chrono::milliseconds(100)};
         p.clock = clock.clock();

@@ -28,7 +28,6 @@ TEST_P(DetectHardware, ResultAndMode) {
     port.data_answers = {c.data.begin(), c.data.end()};
     Programmer p(port, Protocol::exact);
     EXPECT_EQ(p.detect_hardware(), c.result);
-    EXPECT_EQ(p.unidirectional_mode, c.result == BoardMode::unidirectional);
     EXPECT_TRUE(port.status_answers.empty()) << "every scripted status was read";
     EXPECT_EQ(port.count("R S"), c.statuses.size()) << "no extra status reads";
     EXPECT_EQ(port.count("R D"), c.bidirectional_probe_ran ? 1u : 0u);
@@ -71,7 +70,7 @@ TEST(DetectHardware, UnidirectionalProbeBytes) {
     RecordingPort port;
     port.status_answers = {0x00, 0x08};
     Programmer p(port, Protocol::exact);
-    ASSERT_TRUE(p.probe_unidirectional());
+    ASSERT_TRUE(p.unidirectional_wiring().answers());
     EXPECT_EQ(port.log, test::accesses("C 00, D 07, C 0C, D 04, C 0B, D 05, D 07, R S 00, "
                                        "D 07, C 0C, D 04, C 03, D 05, D 07, R S 08, "
                                        "D 07, C 0C, D 04, C 03, D 05, D 07"));
@@ -81,7 +80,7 @@ TEST(DetectHardware, UnidirectionalProbeSkipsTheSecondLoadWhenTheEchoIsAlreadyHi
     RecordingPort port;
     port.status_answers = {0x08};
     Programmer p(port, Protocol::exact);
-    EXPECT_FALSE(p.probe_unidirectional());
+    EXPECT_FALSE(p.unidirectional_wiring().answers());
     // The load of 0, the reading, and the closing load of 8: no load in between.
     EXPECT_EQ(port.log.size(), 1u + 6u + 1u + 6u);
     EXPECT_EQ(test::register_ops(port.log), (std::vector<test::RegisterOp>{{3, 1, 0}, {3, 1, 8}}));

@@ -35,7 +35,6 @@ std::string describe(const PinSnapshot& p) {
 struct Side {
     Side(BoardMode mode, ChipType chip, Protocol protocol) : board(mode, chip), programmer(board) {
         programmer.set_protocol(protocol);
-        programmer.unidirectional_mode = mode == BoardMode::unidirectional;
         programmer.board_mode = mode;
         programmer.chip_type = chip;
         board.on_chip_event = [this](const PinSnapshot& p) { events.push_back(p); };

@@ -25,7 +25,6 @@ public:
 };
 
 void as_board(Programmer& p, bool uni, ChipType chip) {
-    p.unidirectional_mode = uni;
     p.board_mode = uni ? BoardMode::unidirectional : BoardMode::bidirectional;
     p.chip_type = chip;
 }
@@ -78,8 +77,8 @@ TEST(FastProtocol, SetAddressWritesOnlyWhatChanged) {
 std::vector<std::string> unknowing_set_address(const Programmer& like, std::int32_t address) {
     RecordingPort port;
     Programmer fresh(port);
-    as_board(fresh, like.unidirectional_mode, like.chip_type);
     fresh.board_mode = like.board_mode;
+    fresh.chip_type = like.chip_type;
     fresh.a14_line = like.a14_line;
     fresh.a15_line = like.a15_line;
     fresh.set_address(address);
@@ -100,7 +99,18 @@ TEST(FastProtocol, CopyIsDroppedWhereTheBoardStateIsNotKnown) {
          [](Programmer& p, FailingPort&) { p.forget_board_state(); }},
         {"a port error", [](Programmer&, FailingPort& port) { port.failure = "EIO"; }},
         {"the other wiring",
-         [](Programmer& p, FailingPort&) { as_board(p, !p.unidirectional_mode, p.chip_type); }},
+         [](Programmer& p, FailingPort&) {
+             as_board(p, p.board_mode != BoardMode::unidirectional, p.chip_type);
+         }},
+        // Each wiring keeps a copy of its own storage; the one left behind
+        // must not come back in use when the mode returns to it.
+        {"the other wiring and back",
+         [](Programmer& p, FailingPort&) {
+             const bool uni = p.board_mode == BoardMode::unidirectional;
+             as_board(p, !uni, p.chip_type);
+             p.set_address(0x1111);
+             as_board(p, uni, p.chip_type);
+         }},
         {"a new detection result",
          [](Programmer& p, FailingPort&) { p.board_mode = BoardMode::wrong_hardware; }},
         {"a detection", [](Programmer& p, FailingPort&) { p.detect_hardware(); }},

@@ -29,7 +29,6 @@ TEST_P(DetectOnBoard, FindsWhatIsConnected) {
     board.faults.data_lines_unreadable = c.data_lines_unreadable;
     Programmer p(board);
     EXPECT_EQ(p.detect_hardware(), c.result);
-    EXPECT_EQ(p.unidirectional_mode, c.result == BoardMode::unidirectional);
 }
 
 INSTANTIATE_TEST_SUITE_P(

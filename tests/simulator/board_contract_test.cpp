@@ -81,7 +81,6 @@ TEST(BoardContract, DetectionTellsTheBoardsApart) {
         board.faults = c.faults;
         Programmer programmer(board);
         EXPECT_EQ(programmer.detect_hardware(), c.expected);
-        EXPECT_EQ(programmer.unidirectional_mode, c.expected == BoardMode::unidirectional);
     }
 }
 

@@ -90,48 +90,49 @@ public:
 private:
     void after_access() {
         Programmer inject(board_);
-        inject.unidirectional_mode = programmer->unidirectional_mode;
+        inject.board_mode = programmer->board_mode;
         inject.a14_line = programmer->a14_line;
         inject.a15_line = programmer->a15_line;
         inject.chip_type = programmer->chip_type;
         if (restore_a14_line_ && !in_pulse_) {
             restore_a14_line_ = false;
             if (!inject.a14_line)
-                inject.lower_a14_line();
+                inject.drive_line(SocketLine::a14, false);
         }
         if (!pulse_started_)
             return;
         pulse_started_ = false;
-        const bool uni = inject.unidirectional_mode;
-        const bool pgm_on_a14_line =
-            inject.chip_type == ChipType::eprom_2764 || inject.chip_type == ChipType::eprom_27128;
+        const bool uni = inject.board_mode == BoardMode::unidirectional;
+        UnidirectionalWiring& registers = inject.unidirectional_wiring();
+        BidirectionalWiring& latches = inject.bidirectional_wiring();
+        const bool pgm_on_a14_line = chip_spec(inject.chip_type).a14_line == LineRole::program;
         switch (mutation_) {
         case Mutation::none:
         case Mutation::no_wait:
             break;
         case Mutation::pgm_raised_early:
-            inject.raise_a14_line();
+            inject.drive_line(SocketLine::a14, true);
             restore_a14_line_ = !pgm_on_a14_line;
             break;
         case Mutation::output_enable_low:
             if (uni) {
-                inject.and_register(2, 14);
+                registers.clear_bits(2, 14);
             } else {
-                inject.select_latch(4);
-                inject.write_latch(0);
+                latches.select_latch(4);
+                latches.write_latch(0);
             }
             break;
         case Mutation::chip_enable_dropped:
             if (uni) {
-                inject.or_register(2, 2);
+                registers.set_bits(2, 2);
             } else {
-                inject.select_latch(4);
-                inject.write_latch(3);
+                latches.select_latch(4);
+                latches.write_latch(3);
             }
             break;
         case Mutation::data_changed:
             if (uni)
-                inject.load_register(0, 0x0);
+                registers.load_register(0, 0x0);
             else
                 board_.write_data(0x00);
             break;
