@@ -30,6 +30,7 @@ std::uint8_t checksum_of(const std::uint8_t* bytes, std::size_t count) {
     return static_cast<std::uint8_t>(0x100 - (sum & 0xFF));
 }
 
+// The records of fixed size, by name, for the messages about them.
 std::string type_name(std::uint8_t type) {
     switch (type) {
     case extended_segment_address:
@@ -41,7 +42,7 @@ std::string type_name(std::uint8_t type) {
     case start_linear_address:
         return "a start linear address record (05)";
     default:
-        return "an end-of-file record (01)";
+        return "a record of type " + hex_byte_text(type);
     }
 }
 

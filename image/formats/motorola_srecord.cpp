@@ -22,6 +22,14 @@ std::uint8_t checksum_of(const std::uint8_t* bytes, std::size_t count) {
     return static_cast<std::uint8_t>(~sum & 0xFF);
 }
 
+// The number that bytes from `first` to `last` give, high byte first.
+std::uint64_t big_endian(std::vector<std::uint8_t>::const_iterator first,
+                         std::vector<std::uint8_t>::const_iterator last) {
+    return std::accumulate(
+        first, last, std::uint64_t{0},
+        [](std::uint64_t value, std::uint8_t byte) { return value << 8 | byte; });
+}
+
 std::string record_name(int type) {
     return "S" + std::to_string(type);
 }
@@ -57,12 +65,13 @@ LoadResult decode_motorola_srecord(const std::vector<std::uint8_t>& file) {
         if (!line.starts_with('S')) {
             return text.refused("not an S-record: the line does not start with 'S'");
         }
-        const int type = line.size() > 1 && line[1] >= '0' && line[1] <= '9' ? line[1] - '0' : -1;
+        if (line.size() < 2) {
+            return text.refused("the record has no type after the 'S'");
+        }
+        const int type = line[1] >= '0' && line[1] <= '9' ? line[1] - '0' : -1;
         if (type < 0 || address_sizes[type] == 0) {
-            return text.refused(line.size() > 1 ? "S" + std::string(1, line[1]) +
-                                                      " is not an S-record type (S0 to S3, S5 "
-                                                      "to S9)"
-                                                : "the record has no type after the 'S'");
+            return text.refused(std::string(line.substr(0, 2)) +
+                                " is not an S-record type (S0 to S3, S5 to S9)");
         }
         if (end_line > 0) {
             return text.refused("a record after the " + record_name(end_type) +
@@ -93,10 +102,9 @@ LoadResult decode_motorola_srecord(const std::vector<std::uint8_t>& file) {
             return text.refused("checksum is " + hex_byte_text(given) +
                                 ", the record's bytes give " + hex_byte_text(computed));
         }
-        const auto field = record.begin() + 1;
-        const std::uint64_t address = std::accumulate(
-            field, field + static_cast<std::ptrdiff_t>(address_size), std::uint64_t{0},
-            [](std::uint64_t value, std::uint8_t byte) { return value << 8 | byte; });
+        const auto field = record.cbegin() + 1;
+        const std::uint64_t address =
+            big_endian(field, field + static_cast<std::ptrdiff_t>(address_size));
         const std::uint8_t* data = record.data() + 1 + address_size;
         const std::size_t data_size = length - address_size - 1;
         std::string fault;
@@ -124,16 +132,14 @@ LoadResult decode_motorola_srecord(const std::vector<std::uint8_t>& file) {
             // The count is normally the address field (16 bits in S5, 24
             // in S6); a writer that puts more bytes there means them as
             // one larger number.
-            const auto count_bytes = record.begin() + 1;
-            const auto count_end = record.end() - 1;
+            const auto count_bytes = record.cbegin() + 1;
+            const auto count_end = record.cend() - 1;
             if (count_end - count_bytes > 4) {
                 fault = "the " + record_name(type) + " count record holds " +
                         std::to_string(count_end - count_bytes) + " bytes, more than a count takes";
                 break;
             }
-            const std::uint64_t count = std::accumulate(
-                count_bytes, count_end, std::uint64_t{0},
-                [](std::uint64_t value, std::uint8_t byte) { return value << 8 | byte; });
+            const std::uint64_t count = big_endian(count_bytes, count_end);
             if (count != static_cast<std::uint64_t>(data_records)) {
                 fault = "the " + record_name(type) + " count record says " +
                         count_text(count, "data record") + ", the file has " +
