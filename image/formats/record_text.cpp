@@ -53,15 +53,15 @@ bool RecordText::next_line() {
     while (next_ < text_.size()) {
         const std::size_t start = next_;
         std::size_t end = text_.find('\n', start);
-        if (end == std::string_view::npos) {
+        const bool line_feed = end != std::string_view::npos;
+        if (!line_feed) {
             end = text_.size();
-            next_ = end;
-        } else {
-            next_ = end + 1;
         }
+        next_ = line_feed ? end + 1 : end;
         ++line_number_;
         line_ = text_.substr(start, end - start);
-        if (line_.ends_with('\r')) {
+        // The CR of a CR LF line end; a CR that ends the text is one alone.
+        if (line_feed && line_.ends_with('\r')) {
             line_.remove_suffix(1);
         }
         if (!std::all_of(line_.begin(), line_.end(), blank)) {

@@ -297,6 +297,9 @@ TEST_F(RecordFilesTest, BrokenAndOddFiles) {
         {"CR line ends", ":0400000001020304F2\r:00000001FF\r", detect,
          "line 1: a carriage return in column 20 without a line feed after it; lines end in LF "
          "or CR LF"},
+        {"CR at the end of the text", data + ":00000001FF\r", detect,
+         "line 2: a carriage return in column 12 without a line feed after it; lines end in LF "
+         "or CR LF"},
         {"no colon", data + "0400040001020304EE\n" + end, intel,
          "line 2: not an Intel HEX record: the line does not start with ':'"},
         {"text line", data + "hello\n" + end, detect,
