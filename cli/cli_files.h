@@ -13,7 +13,8 @@ namespace tarvello {
 
 struct CliImage {
     std::vector<std::uint8_t> bytes;
-    // "rom.hex: line 7: checksum mismatch"; empty when loaded.
+    // "rom.hex: line 7: checksum is F1, the record's bytes give F2"; empty
+    // when loaded.
     std::string error;
     // "Intel HEX, 3 records, 0x0000-0x1FFF", for --verbose.
     std::string summary;

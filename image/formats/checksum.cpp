@@ -1,11 +1,37 @@
 #include "image/formats/checksum.h"
 
-#include <srecord/crc32.h>
-
+#include <array>
 #include <cstdio>
 #include <numeric>
 
 namespace tarvello {
+
+namespace {
+
+// The CRC-32 of zip and zlib: polynomial 0x04C11DB7 taken bit-reversed
+// (0xEDB88320, low bit first), all-ones seed, the result inverted. The
+// table holds the CRC of each byte value, so a byte takes one step.
+constexpr std::array<std::uint32_t, 256> crc32_table = [] {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t value = 0; value < 256; ++value) {
+        std::uint32_t crc = value;
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc & 1) != 0 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+        table[value] = crc;
+    }
+    return table;
+}();
+
+std::uint32_t crc32_of(const std::uint8_t* data, std::size_t size) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc = crc32_table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    }
+    return ~crc;
+}
+
+} // namespace
 
 ImageChecksums image_checksums(const std::uint8_t* data, std::int32_t size) {
     ImageChecksums result;
@@ -13,11 +39,7 @@ ImageChecksums image_checksums(const std::uint8_t* data, std::int32_t size) {
         // The CRC of nothing is 0, as zlib gives it.
         return result;
     }
-    // The ccitt seed (all ones) with the final inversion is the CRC of
-    // zip and zlib. The library keeps it in an unsigned long.
-    srecord::crc32 crc(srecord::crc32::seed_mode_ccitt);
-    crc.nextbuf(data, static_cast<std::size_t>(size));
-    result.crc32 = static_cast<std::uint32_t>(crc.get() & 0xFFFFFFFFu);
+    result.crc32 = crc32_of(data, static_cast<std::size_t>(size));
     const unsigned long sum = std::accumulate(data, data + size, 0ul);
     result.sum16 = static_cast<std::uint16_t>(sum & 0xFFFFu);
     return result;

@@ -43,7 +43,7 @@ struct LoadResult {
     // The whole file when status is ok; otherwise empty.
     std::vector<std::uint8_t> bytes;
     // Why it failed, e.g. "No such file or directory" or "line 7: checksum
-    // mismatch"; empty when ok.
+    // is F1, the record's bytes give F2"; empty when ok.
     std::string reason;
 
     // What the file was, and for HEX and S-record files how many data

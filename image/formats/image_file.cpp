@@ -1,6 +1,7 @@
 #include "image/formats/image_file.h"
 
-#include "image/formats/srecord_codec.h"
+#include "image/formats/intel_hex.h"
+#include "image/formats/motorola_srecord.h"
 
 #include <algorithm>
 #include <cctype>
@@ -136,7 +137,8 @@ LoadResult load_image_file(const std::string& path, ImageFormat format, const Da
         file.format = ImageFormat::raw;
         return file;
     }
-    return decode_records(file.bytes, format);
+    return format == ImageFormat::intel_hex ? decode_intel_hex(file.bytes)
+                                            : decode_motorola_srecord(file.bytes);
 }
 
 SaveResult save_image_file(const std::string& path, const std::uint8_t* data, std::int32_t size,
@@ -153,13 +155,10 @@ SaveResult save_image_file(const std::string& path, const std::uint8_t* data, st
         result.reason = "no valid image to save";
         return result;
     }
-    const EncodedRecords encoded = encode_records(data, size, format);
-    if (!encoded.error.empty()) {
-        result.status = SaveStatus::io_error;
-        result.reason = encoded.error;
-        return result;
-    }
-    return save_file_atomically(path, encoded.text.data(), encoded.text.size(), io, overwrite);
+    const std::vector<std::uint8_t> text = format == ImageFormat::intel_hex
+                                               ? encode_intel_hex(data, size)
+                                               : encode_motorola_srecord(data, size);
+    return save_file_atomically(path, text.data(), text.size(), io, overwrite);
 }
 
 } // namespace tarvello

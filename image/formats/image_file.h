@@ -11,8 +11,8 @@ namespace tarvello {
 // Image files as EPROM images are exchanged: raw binary, Intel HEX and
 // Motorola S-record. This is what the windows and the command line call to
 // load and save an image; they see bytes, a size and an error text, never
-// the records. The HEX and S-record text is read and written by the SRecord
-// library, the one the srec_cat tools are built on.
+// the records. The HEX and S-record text is read and written by the codecs
+// beside this file (intel_hex.h, motorola_srecord.h).
 //
 // Loading a HEX or S-record file gives the bytes at the addresses its data
 // records name, from address 0 up to the highest one; bytes that no record

@@ -204,13 +204,14 @@ TEST(ImageFiles, LoadByFilterAndRefusedFiles) {
     };
     const Case cases[] = {
         {"bad HEX, All images", bad, all_images,
-         "Load error: line 1: checksum mismatch (01 != 00)"},
-        {"bad HEX, Intel HEX", bad, intel_hex, "Load error: line 1: checksum mismatch (01 != 00)"},
+         "Load error: line 1: checksum is AB, the record's bytes give AA"},
+        {"bad HEX, Intel HEX", bad, intel_hex,
+         "Load error: line 1: checksum is AB, the record's bytes give AA"},
         {"binary with a colon, All files", colon, image_file_filters()[4],
-         "Load error: line 1: hexadecimal digit expected"},
+         "Load error: line 1: byte 0x01 in column 2 is not a hexadecimal digit"},
         // A format filter only picks the files shown; the content decides.
         {"HEX under the S-record filter", bad, motorola,
-         "Load error: line 1: checksum mismatch (01 != 00)"},
+         "Load error: line 1: checksum is AB, the record's bytes give AA"},
         {"binary with a colon, Raw binary", colon, raw_binary, ""},
     };
     for (const Case& c : cases) {
