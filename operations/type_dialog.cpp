@@ -1,5 +1,6 @@
 #include "operations/type_dialog.h"
 
+#include "widgets/latin1_text.h"
 #include "widgets/ui_style.h"
 
 #include "operations/operation_host.h"
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <string_view>
 
 namespace tarvello {
 
@@ -51,9 +51,7 @@ TypeDialog::TypeDialog(OperationHost& host)
     for (std::size_t i = 0; i < chip_table.size(); ++i) {
         const int column = static_cast<int>(i) / rows_per_column;
         const int row = static_cast<int>(i) % rows_per_column;
-        const std::string_view name = chip_table[i].name;
-        auto* button = new QRadioButton(
-            QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())), type_group);
+        auto* button = new QRadioButton(latin1_text(chip_table[i].name), type_group);
         button->setGeometry(8 + column * column_step, 24 + row * row_step, button_width(i), 17);
         type_buttons.push_back(button);
     }
