@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
 
 #include <algorithm>
 #include <iterator>
@@ -21,38 +22,48 @@ namespace {
 // The buttons stand in columns of two, filled top to bottom and left to
 // right in table order: smallest chip top left.
 constexpr int rows_per_column = 2;
-constexpr int columns =
-    static_cast<int>((chip_table.size() + rows_per_column - 1) / rows_per_column);
 constexpr int column_step = 80;
 constexpr int row_step = 24;
-// The form was laid out for two columns; each further one widens the group
-// and the dialog by a column.
-constexpr int extra_width = columns > 2 ? (columns - 2) * column_step : 0;
 
 // The widths the first buttons have always had; a further one gets the
 // widest of them.
 constexpr int first_widths[] = {57, 63, 61, 61};
 
-constexpr int widest = *std::max_element(std::begin(first_widths), std::end(first_widths));
-
-int button_width(std::size_t index) {
-    return index < std::size(first_widths) ? first_widths[index] : widest;
+constexpr int button_width(std::size_t index) {
+    return index < std::size(first_widths)
+               ? first_widths[index]
+               : *std::max_element(std::begin(first_widths), std::end(first_widths));
 }
+
+constexpr QRect button_place(std::size_t index) {
+    const int column = static_cast<int>(index) / rows_per_column;
+    const int row = static_cast<int>(index) % rows_per_column;
+    return {8 + column * column_step, 24 + row * row_step, button_width(index), 17};
+}
+
+// The group ends 8 pixels right of its widest column and the dialog 9 right
+// of the group: 157 and 174 for the four chips of two columns.
+constexpr int group_width = [] {
+    int right = 0;
+    for (std::size_t i = 0; i < chip_table.size(); ++i) {
+        right = std::max(right, button_place(i).x() + button_place(i).width());
+    }
+    return right + 8;
+}();
+constexpr int dialog_width = 8 + group_width + 9;
 
 } // namespace
 
 TypeDialog::TypeDialog(OperationHost& host)
-    : DialogBase(host.main_window(), QStringLiteral("Type Selection"), 174 + extra_width, 138,
+    : DialogBase(host.main_window(), QStringLiteral("Type Selection"), dialog_width, 138,
                  BorderIcons::none, arial_font(13, true)),
       host_(host) {
     type_group = new QGroupBox(QStringLiteral("Type"), this);
-    type_group->setGeometry(8, 10, 157 + extra_width, 73);
+    type_group->setGeometry(8, 10, group_width, 73);
     // Buttons sharing a parent exclude each other.
     for (std::size_t i = 0; i < chip_table.size(); ++i) {
-        const int column = static_cast<int>(i) / rows_per_column;
-        const int row = static_cast<int>(i) % rows_per_column;
         auto* button = new QRadioButton(latin1_text(chip_table[i].name), type_group);
-        button->setGeometry(8 + column * column_step, 24 + row * row_step, button_width(i), 17);
+        button->setGeometry(button_place(i));
         type_buttons.push_back(button);
     }
     // The main window has set the type already, the one remembered from

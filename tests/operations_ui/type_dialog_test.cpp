@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,9 +46,14 @@ TEST(TypeDialog, ButtonsAreTheChipTableRowsInTheirPlaces) {
         EXPECT_EQ(dialog.button_of(place.type)->geometry(), place.geometry);
         EXPECT_EQ(dialog.button_of(place.type)->parentWidget(), dialog.type_group);
     }
-    // The group keeps its size; the dialog only grows for its caption
+    // The group ends 8 pixels right of its widest column (157 wide for two
+    // columns) and keeps its size; the dialog only grows for its caption
     // (DialogWindows.WideEnoughForTheirCaptions), which moves the group along.
-    EXPECT_EQ(dialog.type_group->size(), QSize(157, 73));
+    int right = 0;
+    for (const QRadioButton* button : dialog.type_buttons) {
+        right = std::max(right, button->geometry().right() + 1);
+    }
+    EXPECT_EQ(dialog.type_group->size(), QSize(right + 8, 73));
     EXPECT_EQ(dialog.type_group->y(), 10);
     EXPECT_EQ(dialog.height(), 138);
     // The focus chain runs through the buttons in table order, then OK and
