@@ -41,8 +41,8 @@ constexpr QRect button_place(std::size_t index) {
     return {8 + column * column_step, 24 + row * row_step, button_width(index), 17};
 }
 
-// The group ends 8 pixels right of its widest column and the dialog 9 right
-// of the group: 157 and 174 for the four chips of two columns.
+// The group ends 8 pixels right of its rightmost button and the dialog 9
+// right of the group: 157 and 174 for the four chips in two columns.
 constexpr int group_width = [] {
     int right = 0;
     for (std::size_t i = 0; i < chip_table.size(); ++i) {

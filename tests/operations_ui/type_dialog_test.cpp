@@ -46,7 +46,7 @@ TEST(TypeDialog, ButtonsAreTheChipTableRowsInTheirPlaces) {
         EXPECT_EQ(dialog.button_of(place.type)->geometry(), place.geometry);
         EXPECT_EQ(dialog.button_of(place.type)->parentWidget(), dialog.type_group);
     }
-    // The group ends 8 pixels right of its widest column (157 wide for two
+    // The group ends 8 pixels right of its rightmost button (157 wide for two
     // columns) and keeps its size; the dialog only grows for its caption
     // (DialogWindows.WideEnoughForTheirCaptions), which moves the group along.
     int right = 0;
