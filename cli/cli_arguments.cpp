@@ -2,6 +2,7 @@
 
 #include "cli/cli_number.h"
 #include "operations/board_options.h"
+#include "protocol/chip_table.h"
 #include "simulator/board_faults.h"
 
 #include <QCommandLineOption>
@@ -85,9 +86,11 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     const QStringList args = board_options.take_simulate(arguments);
 
     QCommandLineParser parser;
+    const QString all_chips = QString::fromStdString(chip_names_text("or"));
     parser.setApplicationDescription(
-        QStringLiteral("Reads, blank-checks, programs and compares 2764, 27128, 27256 and 27512 "
-                       "EPROMs on a programming board at the parallel port, from a terminal."));
+        QStringLiteral("Reads, blank-checks, programs and compares %1 EPROMs on a programming "
+                       "board at the parallel port, from a terminal.")
+            .arg(QString::fromStdString(chip_names_text("and"))));
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("info, blank, read, write, verify or checksum."),
                                  QStringLiteral("COMMAND [FILE]"));
@@ -96,7 +99,7 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version and exit."));
     const QCommandLineOption type({QStringLiteral("t"), QStringLiteral("type")},
-                                  QStringLiteral("The chip: 2764, 27128, 27256 or 27512."),
+                                  QStringLiteral("The chip: %1.").arg(all_chips),
                                   QStringLiteral("TYPE"));
     const QCommandLineOption start(QStringLiteral("start"),
                                    QStringLiteral("First chip address (default 0)."),
@@ -222,18 +225,17 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
         const QString value = parser.value(type);
         result.type = chip_type_from_name(value.toStdString());
         if (!result.type) {
-            return fail(
-                QStringLiteral("--type: '%1' is not 2764, 27128, 27256 or 27512").arg(value));
+            return fail(QStringLiteral("--type: '%1' is not %2").arg(value, all_chips));
         }
     } else if (on_chip) {
-        return fail(QStringLiteral("%1 needs the chip type: -t 2764, 27128, 27256 or 27512")
-                        .arg(positional.first()));
+        return fail(
+            QStringLiteral("%1 needs the chip type: -t %2").arg(positional.first(), all_chips));
     }
     // On the simulated board the socket holds the chip the user names, unless
     // --sim-chip puts another there (to rehearse a wrong -t).
     if (result.type && result.backend.kind == BackendOptions::Kind::simulated &&
         !parser.isSet(QStringLiteral("sim-chip"))) {
-        result.backend.sim_chip = std::stoi(std::string(chip_name(*result.type)));
+        result.backend.sim_chip = *result.type;
         // The fault switches' cell addresses were checked against the
         // default chip; check them again against the one now in the socket.
         for (const FaultSwitch& fault : result.backend.sim_faults) {

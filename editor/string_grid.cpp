@@ -27,7 +27,7 @@ public:
     GridCellAccessible(StringGrid* grid, int col, int row) : grid_(grid), col_(col), row_(row) {}
 
     bool isValid() const override {
-        return grid_ && col_ < grid_->colCount() && row_ < grid_->rowCount();
+        return grid_ && col_ < grid_->col_count() && row_ < grid_->row_count();
     }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override {
@@ -45,13 +45,13 @@ public:
     QString text(QAccessible::Text t) const override {
         if (!grid_ || (t != QAccessible::Name && t != QAccessible::Value))
             return QString();
-        return grid_->displayText(col_, row_);
+        return grid_->display_text(col_, row_);
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!grid_)
             return QRect();
-        const QRect local = grid_->cellRect(col_, row_);
+        const QRect local = grid_->cell_rect(col_, row_);
         return QRect(grid_->mapToGlobal(local.topLeft()), local.size());
     }
     QAccessible::Role role() const override { return QAccessible::Cell; }
@@ -108,9 +108,9 @@ public:
         return QAccessibleWidget::interface_cast(t);
     }
 
-    int childCount() const override { return grid()->colCount() * grid()->rowCount(); }
+    int childCount() const override { return grid()->col_count() * grid()->row_count(); }
     QAccessibleInterface* child(int index) const override {
-        const int cols = grid()->colCount();
+        const int cols = grid()->col_count();
         if (index < 0 || index >= childCount() || cols == 0)
             return nullptr;
         return cellAt(index / cols, index % cols);
@@ -119,10 +119,10 @@ public:
         auto* cell = const_cast<QAccessibleInterface*>(iface)->tableCellInterface();
         if (!cell || cell->table() != this)
             return -1;
-        return cell->rowIndex() * grid()->colCount() + cell->columnIndex();
+        return cell->rowIndex() * grid()->col_count() + cell->columnIndex();
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        const QPoint cell = grid()->cellAt(grid()->mapFromGlobal(QPoint(x, y)));
+        const QPoint cell = grid()->cell_at(grid()->mapFromGlobal(QPoint(x, y)));
         return cell.x() < 0 ? nullptr : cellAt(cell.y(), cell.x());
     }
     QAccessibleInterface* focusChild() const override {
@@ -133,9 +133,9 @@ public:
     QAccessibleInterface* summary() const override { return nullptr; }
     QAccessibleInterface* cellAt(int row, int column) const override {
         StringGrid* g = grid();
-        if (row < 0 || row >= g->rowCount() || column < 0 || column >= g->colCount())
+        if (row < 0 || row >= g->row_count() || column < 0 || column >= g->col_count())
             return nullptr;
-        const int index = row * g->colCount() + column;
+        const int index = row * g->col_count() + column;
         auto it = cells_.constFind(index);
         if (it != cells_.constEnd())
             return QAccessible::accessibleInterface(*it);
@@ -151,8 +151,8 @@ public:
     QString rowDescription(int) const override { return QString(); }
     int selectedColumnCount() const override { return 0; }
     int selectedRowCount() const override { return 0; }
-    int columnCount() const override { return grid()->colCount(); }
-    int rowCount() const override { return grid()->rowCount(); }
+    int columnCount() const override { return grid()->col_count(); }
+    int rowCount() const override { return grid()->row_count(); }
     QList<int> selectedColumns() const override { return {}; }
     QList<int> selectedRows() const override { return {}; }
     bool isColumnSelected(int) const override { return false; }
@@ -193,59 +193,59 @@ StringGrid::StringGrid(int col_count, int row_count, QWidget* parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void StringGrid::setDefaultColWidth(int width) {
+void StringGrid::set_default_col_width(int width) {
     col_width_ = std::max(width, 0);
     update();
 }
 
-void StringGrid::setDefaultRowHeight(int height) {
+void StringGrid::set_default_row_height(int height) {
     row_height_ = std::max(height, 0);
     update();
 }
 
-void StringGrid::setGridLineWidth(int width) {
+void StringGrid::set_grid_line_width(int width) {
     line_width_ = std::max(width, 0);
     update();
 }
 
-void StringGrid::setVerticalLinesOnly(bool on) {
+void StringGrid::set_vertical_lines_only(bool on) {
     vertical_only_ = on;
     update();
 }
 
-bool StringGrid::isCell(int col, int row) const {
+bool StringGrid::is_cell(int col, int row) const {
     return col >= 0 && col < cols_ && row >= 0 && row < rows_;
 }
 
 // Grid lines lie to the right of and below each cell, so they add to the
 // step from one cell to the next. Without horizontal lines the rows touch.
-int StringGrid::colStride() const {
+int StringGrid::col_stride() const {
     return col_width_ + line_width_;
 }
 
-int StringGrid::rowStride() const {
+int StringGrid::row_stride() const {
     return row_height_ + (vertical_only_ ? 0 : line_width_);
 }
 
-std::size_t StringGrid::cellIndex(int col, int row) const {
+std::size_t StringGrid::cell_index(int col, int row) const {
     return static_cast<std::size_t>(row) * static_cast<std::size_t>(cols_) +
            static_cast<std::size_t>(col);
 }
 
 QString StringGrid::cell(int col, int row) const {
-    if (!isCell(col, row))
+    if (!is_cell(col, row))
         return QString();
-    return cells_[cellIndex(col, row)];
+    return cells_[cell_index(col, row)];
 }
 
-void StringGrid::setCell(int col, int row, const QString& text) {
-    if (!isCell(col, row))
+void StringGrid::set_cell(int col, int row, const QString& text) {
+    if (!is_cell(col, row))
         return;
-    QString& slot = cells_[cellIndex(col, row)];
+    QString& slot = cells_[cell_index(col, row)];
     if (slot == text)
         return;
     slot = text;
-    update(cellRect(col, row));
+    update(cell_rect(col, row));
     if (QAccessible::isActive()) {
         QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
         event.setFirstRow(row);
@@ -256,83 +256,83 @@ void StringGrid::setCell(int col, int row, const QString& text) {
     }
 }
 
-QString StringGrid::displayText(int col, int row) const {
+QString StringGrid::display_text(int col, int row) const {
     const QString text = cell(col, row);
-    return glyphMapper ? glyphMapper(text) : text;
+    return glyph_mapper ? glyph_mapper(text) : text;
 }
 
-QString StringGrid::latin1Glyph(const QString& text) {
+QString StringGrid::latin1_glyph(const QString& text) {
     QString shown = text;
     for (QChar& ch : shown) {
         const char16_t code = ch.unicode();
         if (code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0xAD)
-            ch = QChar(kControlPlaceholder);
+            ch = QChar(control_placeholder);
     }
     return shown;
 }
 
-void StringGrid::setSelection(int col, int row) {
-    if (!isCell(col, row))
+void StringGrid::set_selection(int col, int row) {
+    if (!is_cell(col, row))
         return;
-    moveCurrent(col, row);
+    move_current(col, row);
 }
 
-QRect StringGrid::cellRect(int col, int row) const {
-    return QRect(col * colStride(), row * rowStride(), col_width_, row_height_);
+QRect StringGrid::cell_rect(int col, int row) const {
+    return QRect(col * col_stride(), row * row_stride(), col_width_, row_height_);
 }
 
-QPoint StringGrid::cellAt(const QPoint& pos) const {
+QPoint StringGrid::cell_at(const QPoint& pos) const {
     // A point on a grid line belongs to the cell before the line.
-    if (pos.x() < 0 || pos.y() < 0 || colStride() <= 0 || rowStride() <= 0)
+    if (pos.x() < 0 || pos.y() < 0 || col_stride() <= 0 || row_stride() <= 0)
         return QPoint(-1, -1);
-    const int col = pos.x() / colStride();
-    const int row = pos.y() / rowStride();
-    if (!isCell(col, row))
+    const int col = pos.x() / col_stride();
+    const int row = pos.y() / row_stride();
+    if (!is_cell(col, row))
         return QPoint(-1, -1);
     return QPoint(col, row);
 }
 
-bool StringGrid::tryMoveTo(int col, int row) {
-    if (!isCell(col, row) || (col == cur_col_ && row == cur_row_))
+bool StringGrid::try_move_to(int col, int row) {
+    if (!is_cell(col, row) || (col == cur_col_ && row == cur_row_))
         return false;
-    if (onSelectCell && !onSelectCell(col, row))
+    if (on_select_cell && !on_select_cell(col, row))
         return false;
-    moveCurrent(col, row);
+    move_current(col, row);
     return true;
 }
 
-void StringGrid::moveCurrent(int col, int row) {
+void StringGrid::move_current(int col, int row) {
     if (col == cur_col_ && row == cur_row_)
         return;
-    update(cellRect(cur_col_, cur_row_));
+    update(cell_rect(cur_col_, cur_row_));
     cur_col_ = col;
     cur_row_ = row;
-    update(cellRect(cur_col_, cur_row_));
+    update(cell_rect(cur_col_, cur_row_));
 
     if (QAccessible::isActive()) {
         QAccessibleEvent selection(this, QAccessible::Selection);
-        selection.setChild(static_cast<int>(cellIndex(col, row)));
+        selection.setChild(static_cast<int>(cell_index(col, row)));
         QAccessible::updateAccessibility(&selection);
         if (hasFocus())
-            announceFocus();
+            announce_focus();
     }
 }
 
 // Tells assistive technology that the focus is on the current cell.
-void StringGrid::announceFocus() {
+void StringGrid::announce_focus() {
     QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild(static_cast<int>(cellIndex(cur_col_, cur_row_)));
+    focus.setChild(static_cast<int>(cell_index(cur_col_, cur_row_)));
     QAccessible::updateAccessibility(&focus);
 }
 
-void StringGrid::resetGlyphs() {
+void StringGrid::reset_glyphs() {
     glyphs_ready_ = false;
     raw_font_ = QRawFont();
     latin1_glyphs_.clear();
     other_glyphs_.clear();
 }
 
-StringGrid::Glyph StringGrid::lookUpGlyph(char16_t ch) const {
+StringGrid::Glyph StringGrid::look_up_glyph(char16_t ch) const {
     const QChar qch(ch);
     quint32 index = 0;
     int count = 1;
@@ -344,28 +344,28 @@ StringGrid::Glyph StringGrid::lookUpGlyph(char16_t ch) const {
     return Glyph{index, advance.x()};
 }
 
-const StringGrid::Glyph& StringGrid::glyphFor(char16_t ch) {
+const StringGrid::Glyph& StringGrid::glyph_for(char16_t ch) {
     if (!glyphs_ready_) {
         raw_font_ = QRawFont::fromFont(font());
         latin1_glyphs_.resize(256);
         for (char16_t code = 0; code < 256; ++code)
-            latin1_glyphs_[code] = lookUpGlyph(code);
+            latin1_glyphs_[code] = look_up_glyph(code);
         glyphs_ready_ = true;
     }
     if (ch < 256)
         return latin1_glyphs_[ch];
     auto it = other_glyphs_.find(ch);
     if (it == other_glyphs_.end())
-        it = other_glyphs_.insert(ch, lookUpGlyph(ch));
+        it = other_glyphs_.insert(ch, look_up_glyph(ch));
     return *it;
 }
 
-bool StringGrid::appendGlyphs(const QString& text, const QRect& cell, qreal baseline,
-                              QList<quint32>& indexes, QList<QPointF>& positions) {
+bool StringGrid::append_glyphs(const QString& text, const QRect& cell, qreal baseline,
+                               QList<quint32>& indexes, QList<QPointF>& positions) {
     const qsizetype start = indexes.size();
     qreal x = cell.left() + 2;
     for (QChar ch : text) {
-        const Glyph& glyph = glyphFor(ch.unicode());
+        const Glyph& glyph = glyph_for(ch.unicode());
         if (glyph.index == 0 || x + glyph.advance > cell.right() + 1) {
             indexes.resize(start);
             positions.resize(start);
@@ -392,19 +392,19 @@ void StringGrid::paintEvent(QPaintEvent* event) {
     const QColor highlighted_text = pal.color(group, QPalette::HighlightedText);
 
     painter.fillRect(dirty, base);
-    if (cols_ == 0 || rows_ == 0 || colStride() <= 0 || rowStride() <= 0)
+    if (cols_ == 0 || rows_ == 0 || col_stride() <= 0 || row_stride() <= 0)
         return;
 
-    const int first_col = std::max(dirty.left() / colStride(), 0);
-    const int last_col = std::min(dirty.right() / colStride(), cols_ - 1);
-    const int first_row = std::max(dirty.top() / rowStride(), 0);
-    const int last_row = std::min(dirty.bottom() / rowStride(), rows_ - 1);
+    const int first_col = std::max(dirty.left() / col_stride(), 0);
+    const int last_col = std::min(dirty.right() / col_stride(), cols_ - 1);
+    const int first_row = std::max(dirty.top() / row_stride(), 0);
+    const int last_row = std::min(dirty.bottom() / row_stride(), rows_ - 1);
 
     // Text starts two pixels in from the cell's left edge, centred in its
     // height; whatever does not fit is clipped at the cell's border.
     const QFontMetrics metrics = fontMetrics();
     const int baseline_offset = (row_height_ - metrics.height()) / 2 + metrics.ascent();
-    const bool current_visible = isCell(cur_col_, cur_row_) && isEnabled();
+    const bool current_visible = is_cell(cur_col_, cur_row_) && isEnabled();
 
     auto drawAsText = [&](const QRect& rect, const QString& shown, const QColor& colour) {
         painter.save();
@@ -423,11 +423,11 @@ void StringGrid::paintEvent(QPaintEvent* event) {
         for (int col = first_col; col <= last_col; ++col) {
             if (current_visible && col == cur_col_ && row == cur_row_)
                 continue;
-            const QString shown = displayText(col, row);
+            const QString shown = display_text(col, row);
             if (shown.isEmpty())
                 continue;
-            const QRect rect = cellRect(col, row);
-            if (!appendGlyphs(shown, rect, rect.top() + baseline_offset, indexes, positions))
+            const QRect rect = cell_rect(col, row);
+            if (!append_glyphs(shown, rect, rect.top() + baseline_offset, indexes, positions))
                 drawAsText(rect, shown, text);
         }
     }
@@ -442,23 +442,23 @@ void StringGrid::paintEvent(QPaintEvent* event) {
 
     if (line_width_ > 0) {
         const QColor line = pal.color(group, QPalette::Mid);
-        const int bottom = std::min(rows_ * rowStride(), height());
-        const int right = std::min(cols_ * colStride(), width());
+        const int bottom = std::min(rows_ * row_stride(), height());
+        const int right = std::min(cols_ * col_stride(), width());
         for (int col = first_col; col <= last_col; ++col)
-            painter.fillRect(col * colStride() + col_width_, 0, line_width_, bottom, line);
+            painter.fillRect(col * col_stride() + col_width_, 0, line_width_, bottom, line);
         if (!vertical_only_) {
             for (int row = first_row; row <= last_row; ++row)
-                painter.fillRect(0, row * rowStride() + row_height_, right, line_width_, line);
+                painter.fillRect(0, row * row_stride() + row_height_, right, line_width_, line);
         }
     }
 
     if (!current_visible)
         return;
-    const QRect current = cellRect(cur_col_, cur_row_);
+    const QRect current = cell_rect(cur_col_, cur_row_);
     if (!current.intersects(dirty))
         return;
     painter.fillRect(current, highlight);
-    const QString shown = displayText(cur_col_, cur_row_);
+    const QString shown = display_text(cur_col_, cur_row_);
     if (!shown.isEmpty())
         drawAsText(current, shown, highlighted_text);
     if (hasFocus()) {
@@ -475,12 +475,12 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
         QWidget::mousePressEvent(event);
         return;
     }
-    const QPoint target = cellAt(event->position().toPoint());
+    const QPoint target = cell_at(event->position().toPoint());
     if (target.x() < 0)
         return;
-    if (onSelectCell && !onSelectCell(target.x(), target.y()))
+    if (on_select_cell && !on_select_cell(target.x(), target.y()))
         return;
-    moveCurrent(target.x(), target.y());
+    move_current(target.x(), target.y());
     emit clicked();
 }
 
@@ -491,13 +491,13 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     QPointer<StringGrid> self(this);
     mousePressEvent(event);
     if (self && event->button() == Qt::LeftButton)
-        emit doubleClicked();
+        emit double_clicked();
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {
     const int key = event->key();
     QPointer<StringGrid> self(this);
-    emit keyDown(key, event->modifiers());
+    emit key_down(key, event->modifiers());
     // A handler may have turned the page and reset the selection, or
     // closed the window; the grid's own handling starts from what is there
     // now.
@@ -536,27 +536,27 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if (tryMoveTo(col, row))
+    if (try_move_to(col, row))
         emit clicked();
 }
 
 void StringGrid::focusInEvent(QFocusEvent* event) {
     QWidget::focusInEvent(event);
-    update(cellRect(cur_col_, cur_row_));
-    if (QAccessible::isActive() && isCell(cur_col_, cur_row_))
-        announceFocus();
+    update(cell_rect(cur_col_, cur_row_));
+    if (QAccessible::isActive() && is_cell(cur_col_, cur_row_))
+        announce_focus();
 }
 
 void StringGrid::focusOutEvent(QFocusEvent* event) {
     QWidget::focusOutEvent(event);
-    update(cellRect(cur_col_, cur_row_));
+    update(cell_rect(cur_col_, cur_row_));
 }
 
 void StringGrid::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     switch (event->type()) {
     case QEvent::FontChange:
-        resetGlyphs();
+        reset_glyphs();
         update();
         break;
     case QEvent::EnabledChange:

@@ -23,61 +23,61 @@ class StringGrid : public QWidget {
 public:
     StringGrid(int col_count, int row_count, QWidget* parent = nullptr);
 
-    int colCount() const { return cols_; }
-    int rowCount() const { return rows_; }
+    int col_count() const { return cols_; }
+    int row_count() const { return rows_; }
 
-    void setDefaultColWidth(int width);
-    void setDefaultRowHeight(int height);
-    int defaultColWidth() const { return col_width_; }
-    int defaultRowHeight() const { return row_height_; }
+    void set_default_col_width(int width);
+    void set_default_row_height(int height);
+    int default_col_width() const { return col_width_; }
+    int default_row_height() const { return row_height_; }
     // Width of the lines between cells; 0 draws none.
-    void setGridLineWidth(int width);
+    void set_grid_line_width(int width);
     // Draw only the vertical lines between columns.
-    void setVerticalLinesOnly(bool on);
+    void set_vertical_lines_only(bool on);
 
     QString cell(int col, int row) const;
     // Repaints only that cell.
-    void setCell(int col, int row, const QString& text);
+    void set_cell(int col, int row, const QString& text);
 
     // The current cell (the selection is always a single cell).
     int col() const { return cur_col_; }
     int row() const { return cur_row_; }
     // Sets the selection from program code: the select-cell veto is not
     // consulted and no click is raised.
-    void setSelection(int col, int row);
+    void set_selection(int col, int row);
 
     // Asked before the user's mouse or keys make a cell current; returning
     // false keeps the current cell where it is.
-    std::function<bool(int col, int row)> onSelectCell;
+    std::function<bool(int col, int row)> on_select_cell;
     // Maps a cell's text to what is painted; by default the text itself.
-    std::function<QString(const QString& text)> glyphMapper;
+    std::function<QString(const QString& text)> glyph_mapper;
 
     // The text of a cell as painted and as read out by assistive
     // technology: the glyph mapper's form of the cell text.
-    QString displayText(int col, int row) const;
+    QString display_text(int col, int row) const;
 
     // A glyph mapper for a grid whose cells hold one Latin-1 character per
     // byte: printable characters stay as they are; control codes (0x00 to
     // 0x1F, 0x7F to 0x9F) and the soft hyphen, which fonts draw as nothing,
     // become a visible placeholder so that no byte looks like a blank cell.
-    static QString latin1Glyph(const QString& text);
-    // The placeholder latin1Glyph paints for a byte without a glyph of its
+    static QString latin1_glyph(const QString& text);
+    // The placeholder latin1_glyph paints for a byte without a glyph of its
     // own. It is not a Latin-1 character, so it never looks like a real
     // byte value.
-    static constexpr char16_t kControlPlaceholder = u'\u25AB';
+    static constexpr char16_t control_placeholder = u'\u25AB';
 
     // Rectangle of cell (col, row) in this widget's coordinates.
-    QRect cellRect(int col, int row) const;
+    QRect cell_rect(int col, int row) const;
     // Cell under a point, or (-1, -1).
-    QPoint cellAt(const QPoint& pos) const;
+    QPoint cell_at(const QPoint& pos) const;
 
 signals:
     // The user moved the current cell (mouse or cursor keys).
     void clicked();
-    void doubleClicked();
+    void double_clicked();
     // Raised for every key press before the grid applies its own handling
     // of the key. `key` is the Qt key code.
-    void keyDown(int key, Qt::KeyboardModifiers modifiers);
+    void key_down(int key, Qt::KeyboardModifiers modifiers);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -89,15 +89,15 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    bool tryMoveTo(int col, int row);
-    void moveCurrent(int col, int row);
-    bool isCell(int col, int row) const;
+    bool try_move_to(int col, int row);
+    void move_current(int col, int row);
+    bool is_cell(int col, int row) const;
     // Position of a cell in row order: its slot in cells_ and its index as
     // an accessible child.
-    std::size_t cellIndex(int col, int row) const;
-    void announceFocus();
-    int colStride() const;
-    int rowStride() const;
+    std::size_t cell_index(int col, int row) const;
+    void announce_focus();
+    int col_stride() const;
+    int row_stride() const;
 
     // Painting goes through the font's glyphs directly: a page draw paints
     // over 500 short texts, and laying each out as text costs several times
@@ -107,11 +107,11 @@ private:
         quint32 index = 0; // 0: the font has no glyph for the character
         qreal advance = 0;
     };
-    Glyph lookUpGlyph(char16_t ch) const;
-    const Glyph& glyphFor(char16_t ch);
-    bool appendGlyphs(const QString& text, const QRect& cell, qreal baseline,
-                      QList<quint32>& indexes, QList<QPointF>& positions);
-    void resetGlyphs();
+    Glyph look_up_glyph(char16_t ch) const;
+    const Glyph& glyph_for(char16_t ch);
+    bool append_glyphs(const QString& text, const QRect& cell, qreal baseline,
+                       QList<quint32>& indexes, QList<QPointF>& positions);
+    void reset_glyphs();
 
     int cols_;
     int rows_;

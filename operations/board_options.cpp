@@ -29,6 +29,34 @@ QString fault_help() {
     return text;
 }
 
+QString names_text(std::string_view last_joint) {
+    return QString::fromStdString(chip_names_text(last_joint));
+}
+
+// The --sim-chip help of a front end whose socket holds the default chip:
+// the chip list with "(default)" after that chip's name.
+QString default_chip_help() {
+    std::string names = chip_names_text("or");
+    const std::string_view default_name = chip_name(BackendOptions{}.sim_chip);
+    // Names hold neither spaces nor commas: the default's is the match with
+    // the text's start or a space before it and a comma, a space or the
+    // text's end after it.
+    const auto is_name_at = [&](std::size_t at) {
+        const std::size_t end = at + default_name.size();
+        return (at == 0 || names[at - 1] == ' ') &&
+               (end == names.size() || names[end] == ',' || names[end] == ' ');
+    };
+    std::size_t at = names.find(default_name);
+    while (at != std::string::npos && !is_name_at(at)) {
+        at = names.find(default_name, at + 1);
+    }
+    if (at != std::string::npos) {
+        names.insert(at + default_name.size(), " (default)");
+    }
+    return QStringLiteral("The chip in the simulated socket: %1.")
+        .arg(QString::fromStdString(names));
+}
+
 } // namespace
 
 BoardOptions::BoardOptions()
@@ -39,10 +67,7 @@ BoardOptions::BoardOptions()
       simulate_option_(QStringLiteral("simulate"),
                        QStringLiteral("--simulate[=uni|bi]: use the simulated board instead of a "
                                       "port, bidirectional unless 'uni' is given.")),
-      chip_(QStringLiteral("sim-chip"),
-            QStringLiteral(
-                "The chip in the simulated socket: 2764, 27128, 27256 or 27512 (default)."),
-            QStringLiteral("TYPE")),
+      chip_(QStringLiteral("sim-chip"), default_chip_help(), QStringLiteral("TYPE")),
       image_(QStringLiteral("sim-image"),
              QStringLiteral(
                  "The simulated chip's contents: read at start when FILE exists (blank "
@@ -62,10 +87,8 @@ BoardOptions::BoardOptions()
                                  "Raw I/O at a wrong address drives whatever device is there.")) {}
 
 void BoardOptions::describe_sim_chip_default(const QString& default_chip) {
-    chip_.setDescription(
-        QStringLiteral(
-            "The chip in the simulated socket: 2764, 27128, 27256 or 27512 (default: %1).")
-            .arg(default_chip));
+    chip_.setDescription(QStringLiteral("The chip in the simulated socket: %1 (default: %2).")
+                             .arg(names_text("or"), default_chip));
 }
 
 QStringList BoardOptions::take_simulate(const QStringList& arguments) {
@@ -136,10 +159,11 @@ QString BoardOptions::read(const QCommandLineParser& parser, BackendOptions& bac
             return QStringLiteral("--sim-chip needs --simulate");
         }
         const QString chip = parser.value(chip_);
-        if (!chip_type_from_name(chip.toStdString()).has_value()) {
-            return QStringLiteral("--sim-chip: '%1' is not 2764, 27128, 27256 or 27512").arg(chip);
+        const auto type = chip_type_from_name(chip.toStdString());
+        if (!type) {
+            return QStringLiteral("--sim-chip: '%1' is not %2").arg(chip, names_text("or"));
         }
-        backend.sim_chip = chip.toInt();
+        backend.sim_chip = *type;
     }
     if (parser.isSet(image_)) {
         if (!simulate_) {
@@ -155,8 +179,7 @@ QString BoardOptions::read(const QCommandLineParser& parser, BackendOptions& bac
             return QStringLiteral("--sim-fault needs --simulate");
         }
         // Cell addresses are checked against the chip the socket holds.
-        const auto chip = chip_type_from_name(std::to_string(backend.sim_chip));
-        const std::int32_t size = chip_size(chip.value_or(ChipType::eprom_27512));
+        const std::int32_t size = chip_size(backend.sim_chip);
         for (const QString& value : parser.values(fault_)) {
             std::string error;
             const auto fault = parse_fault_switch(value.toStdString(), size, error);

@@ -29,10 +29,14 @@ std::string hex_address(std::uint32_t value) {
 // cannot be loaded is an error: running on would write a blank chip back over
 // the user's file at the end.
 std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, OpenedPort& out) {
-    const auto chip = chip_type_from_name(std::to_string(options.sim_chip));
+    // A value that is no row of the chip table (a stray cast) is refused.
+    const std::optional<ChipType> chip = chip_spec(options.sim_chip).type == options.sim_chip
+                                             ? std::optional(options.sim_chip)
+                                             : std::nullopt;
     if (!chip) {
-        out.error = "simulated chip " + std::to_string(options.sim_chip) +
-                    ": must be 2764, 27128, 27256 or 27512";
+        out.error = "simulated chip " +
+                    std::to_string(static_cast<std::int32_t>(options.sim_chip)) + ": must be " +
+                    chip_names_text("or");
         return nullptr;
     }
     const BoardMode mode =

@@ -22,8 +22,8 @@ struct BackendOptions {
     std::uint16_t base = 0x378;           // raw I/O base address
     bool force_port = false;              // raw I/O at a base /proc/ioports does not list
     std::string ioports_file = "/proc/ioports";
-    bool sim_unidirectional = false;     // simulated board in unidirectional mode
-    std::int32_t sim_chip = 27512;       // 2764, 27128, 27256 or 27512
+    bool sim_unidirectional = false;           // simulated board in unidirectional mode
+    ChipType sim_chip = ChipType::eprom_27512; // the chip in the simulated socket
     std::string sim_image;               // simulated chip contents; empty = blank chip, not kept
     std::vector<FaultSwitch> sim_faults; // faults switched on in the simulated board
     std::string trace_file;              // every port access logged here; empty = off

@@ -26,7 +26,9 @@ ReadDialog::ReadDialog(OperationHost& host)
     start_label = make_label(this, QStringLiteral("Start Address EPROM: "), 6, 16, 143, 19);
     count_label = make_label(this, QStringLiteral("Number of BYTES:"), 6, 46, 119, 19);
     start_field = make_number_field(this, 154, 12, QStringLiteral("0"));
-    count_field = make_number_field(this, 154, 42, QStringLiteral("8192"));
+    // Each showing puts the size of the chip in force here; until then the
+    // smallest chip's.
+    count_field = make_number_field(this, 154, 42, QString::number(chip_table.front().size));
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 13, 74, 73, 33);
     set_default_button(ok_button);
     cancel_button =

@@ -1,5 +1,6 @@
 #include "operations/type_dialog.h"
 
+#include "widgets/latin1_text.h"
 #include "widgets/ui_style.h"
 
 #include "operations/operation_host.h"
@@ -9,25 +10,62 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRect>
+
+#include <algorithm>
+#include <iterator>
 
 namespace tarvello {
 
+namespace {
+
+// The buttons stand in columns of two, filled top to bottom and left to
+// right in table order: smallest chip top left.
+constexpr int rows_per_column = 2;
+constexpr int column_step = 80;
+constexpr int row_step = 24;
+
+// The widths the first buttons have always had; a further one gets the
+// widest of them.
+constexpr int first_widths[] = {57, 63, 61, 61};
+
+constexpr int button_width(std::size_t index) {
+    return index < std::size(first_widths)
+               ? first_widths[index]
+               : *std::max_element(std::begin(first_widths), std::end(first_widths));
+}
+
+constexpr QRect button_place(std::size_t index) {
+    const int column = static_cast<int>(index) / rows_per_column;
+    const int row = static_cast<int>(index) % rows_per_column;
+    return {8 + column * column_step, 24 + row * row_step, button_width(index), 17};
+}
+
+// The group ends 8 pixels right of its rightmost button and the dialog 9
+// right of the group: 157 and 174 for the four chips in two columns.
+constexpr int group_width = [] {
+    int right = 0;
+    for (std::size_t i = 0; i < chip_table.size(); ++i) {
+        right = std::max(right, button_place(i).x() + button_place(i).width());
+    }
+    return right + 8;
+}();
+constexpr int dialog_width = 8 + group_width + 9;
+
+} // namespace
+
 TypeDialog::TypeDialog(OperationHost& host)
-    : DialogBase(host.main_window(), QStringLiteral("Type Selection"), 174, 138, BorderIcons::none,
-                 arial_font(13, true)),
+    : DialogBase(host.main_window(), QStringLiteral("Type Selection"), dialog_width, 138,
+                 BorderIcons::none, arial_font(13, true)),
       host_(host) {
     type_group = new QGroupBox(QStringLiteral("Type"), this);
-    type_group->setGeometry(8, 10, 157, 73);
-    auto radio = [this](const char* caption, int x, int y, int w) {
-        auto* button = new QRadioButton(QString::fromLatin1(caption), type_group);
-        button->setGeometry(x, y, w, 17);
-        return button;
-    };
+    type_group->setGeometry(8, 10, group_width, 73);
     // Buttons sharing a parent exclude each other.
-    type_2764_button = radio("2764", 8, 24, 57);
-    type_27128_button = radio("27128", 8, 48, 63);
-    type_27256_button = radio("27256", 88, 24, 61);
-    type_27512_button = radio("27512", 88, 48, 61);
+    for (std::size_t i = 0; i < chip_table.size(); ++i) {
+        auto* button = new QRadioButton(latin1_text(chip_table[i].name), type_group);
+        button->setGeometry(button_place(i));
+        type_buttons.push_back(button);
+    }
     // The main window has set the type already, the one remembered from
     // the last run.
     check_current_type();
@@ -40,21 +78,26 @@ TypeDialog::TypeDialog(OperationHost& host)
     connect(ok_button, &QPushButton::clicked, this, [this] { ok_command(); });
     connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_command(); });
 
-    setTabOrder(type_2764_button, type_27128_button);
-    setTabOrder(type_27128_button, type_27256_button);
-    setTabOrder(type_27256_button, type_27512_button);
-    setTabOrder(type_27512_button, ok_button);
+    for (std::size_t i = 1; i < type_buttons.size(); ++i) {
+        setTabOrder(type_buttons[i - 1], type_buttons[i]);
+    }
+    setTabOrder(type_buttons.back(), ok_button);
     setTabOrder(ok_button, cancel_button);
 }
 
-std::array<QRadioButton*, 4> TypeDialog::buttons() const {
-    return {type_2764_button, type_27128_button, type_27256_button, type_27512_button};
+QRadioButton* TypeDialog::button_of(ChipType type) const {
+    for (std::size_t i = 0; i < chip_table.size(); ++i) {
+        if (chip_table[i].type == type) {
+            return type_buttons[i];
+        }
+    }
+    return type_buttons.front();
 }
 
 void TypeDialog::on_show() {
     // The group box comes first in the tab order: the focus starts on the
     // button of the current type.
-    for (QRadioButton* button : buttons()) {
+    for (QRadioButton* button : type_buttons) {
         if (button->isChecked()) {
             button->setFocus();
         }
@@ -68,10 +111,9 @@ void TypeDialog::on_hide() {
 
 void TypeDialog::ok_command() {
     setVisible(false);
-    const auto radios = buttons();
-    for (std::size_t i = 0; i < radios.size(); ++i) {
-        if (radios[i]->isChecked()) {
-            host_.chip_type_chosen(all_chip_types[i]);
+    for (std::size_t i = 0; i < type_buttons.size(); ++i) {
+        if (type_buttons[i]->isChecked()) {
+            host_.chip_type_chosen(chip_table[i].type);
         }
     }
     // The part of the image that fits the chip, and so its checksum, moved.
@@ -79,12 +121,7 @@ void TypeDialog::ok_command() {
 }
 
 void TypeDialog::check_current_type() {
-    const auto radios = buttons();
-    for (std::size_t i = 0; i < radios.size(); ++i) {
-        if (all_chip_types[i] == host_.programmer().chip_type) {
-            radios[i]->setChecked(true);
-        }
-    }
+    button_of(host_.programmer().chip_type)->setChecked(true);
 }
 
 void TypeDialog::cancel_command() {

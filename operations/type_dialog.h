@@ -2,8 +2,9 @@
 
 #include "widgets/dialog_base.h"
 
-#include <array>
-#include <cstdint>
+#include "protocol/chip_table.h"
+
+#include <vector>
 
 class QGroupBox;
 class QPushButton;
@@ -13,7 +14,8 @@ namespace tarvello {
 
 class OperationHost;
 
-// Chip type selection: which of the four chip sizes sits in the socket.
+// Chip type selection: which chip of the chip table sits in the socket, one
+// radio button per row.
 // OK adopts the checked button as chip_type and the main window's type
 // label; Cancel checks the button of the current type again, so the dialog
 // always opens showing the type in force.
@@ -23,12 +25,14 @@ public:
     explicit TypeDialog(OperationHost& host);
 
     QGroupBox* type_group = nullptr;
-    QRadioButton* type_2764_button = nullptr;  // 2764
-    QRadioButton* type_27128_button = nullptr; // 27128
-    QRadioButton* type_27256_button = nullptr; // 27256
-    QRadioButton* type_27512_button = nullptr; // 27512
-    QPushButton* ok_button = nullptr;          // OK
-    QPushButton* cancel_button = nullptr;      // Cancel
+    // One per row of the chip table, in table order, captioned with the
+    // chip's name.
+    std::vector<QRadioButton*> type_buttons;
+    QPushButton* ok_button = nullptr;     // OK
+    QPushButton* cancel_button = nullptr; // Cancel
+
+    // The button of that type (the first for a value that is no row).
+    QRadioButton* button_of(ChipType type) const;
 
     void ok_command();
     void cancel_command();
@@ -37,8 +41,6 @@ public:
     void on_hide() override;
 
 private:
-    // type_2764_button .. type_27512_button, in the order of the chip choices.
-    std::array<QRadioButton*, 4> buttons() const;
     // Checks the button of the type in force (checking one unchecks the
     // others).
     void check_current_type();

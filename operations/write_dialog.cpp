@@ -35,7 +35,9 @@ WriteDialog::WriteDialog(OperationHost& host)
     count_label = make_label(this, QStringLiteral("Number of BYTES:"), 6, 46, 119, 16);
     offset_label = make_label(this, QStringLiteral("Start Address DATA:"), 6, 76, 129, 16);
     start_field = make_number_field(this, 154, 12, QStringLiteral("0"));
-    count_field = make_number_field(this, 154, 42, QStringLiteral("8192"));
+    // Each showing puts the size of the chip in force here; until then the
+    // smallest chip's.
+    count_field = make_number_field(this, 154, 42, QString::number(chip_table.front().size));
     offset_field = make_number_field(this, 154, 72, QStringLiteral("0"));
     fit_label = make_label(this, QString(), 6, 102, 200, 34);
     fit_label->setFont(arial_font(12));

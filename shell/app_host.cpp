@@ -102,8 +102,8 @@ void AppHost::show_found_address(std::int32_t address) {
     window.show_page();
     const int col = address % 16;
     const int row = address % 256 / 16;
-    window.ascii_grid->setSelection(col, row);
-    window.hex_grid->setSelection(col, row);
+    window.ascii_grid->set_selection(col, row);
+    window.hex_grid->set_selection(col, row);
 }
 
 void AppHost::return_keyboard_to_hex_grid() {

@@ -28,8 +28,9 @@ CommandLine parse_command_line(const QStringList& arguments) {
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        QStringLiteral("Reads, blank-checks, programs and compares 2764, 27128, 27256 and 27512 "
-                       "EPROMs on a programming board at the parallel port."));
+        QStringLiteral("Reads, blank-checks, programs and compares %1 EPROMs on a programming "
+                       "board at the parallel port.")
+            .arg(QString::fromStdString(chip_names_text("and"))));
     const QCommandLineOption help_option({QStringLiteral("h"), QStringLiteral("help")},
                                          QStringLiteral("Show this help and exit."));
     const QCommandLineOption version_option(QStringLiteral("version"),
@@ -86,12 +87,14 @@ CommandLine parse_command_line(const QStringList& arguments) {
     return result;
 }
 
-std::string kept_chip_image(std::int32_t chip) {
+std::string kept_chip_image(ChipType chip) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     // A folder that cannot be made shows when the chip is written back at
     // the end, with the reason.
     QDir().mkpath(folder);
-    return QDir(folder).filePath(QStringLiteral("simulated-%1.dat").arg(chip)).toStdString();
+    return QDir(folder)
+        .filePath(QStringLiteral("simulated-%1.dat").arg(QString::fromLatin1(chip_name(chip))))
+        .toStdString();
 }
 
 } // namespace tarvello

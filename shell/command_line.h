@@ -1,11 +1,11 @@
 #pragma once
 
 #include "operations/port_setup.h"
+#include "protocol/chip_table.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
 #include <string>
 
 namespace tarvello {
@@ -33,6 +33,6 @@ CommandLine parse_command_line(const QStringList& arguments);
 // Where --sim-keep keeps a simulated chip of that type:
 // simulated-27512.dat in QStandardPaths::AppDataLocation, which is made
 // when missing. Needs the application's names set.
-std::string kept_chip_image(std::int32_t chip);
+std::string kept_chip_image(ChipType chip);
 
 } // namespace tarvello

@@ -57,8 +57,8 @@ StringGrid* make_grid(QWidget* parent, int cols, int rows, const QRect& geometry
                       const QString& accessible_name) {
     auto* grid = new StringGrid(cols, rows, parent);
     grid->setGeometry(geometry);
-    grid->setDefaultColWidth(col_width);
-    grid->setDefaultRowHeight(16);
+    grid->set_default_col_width(col_width);
+    grid->set_default_row_height(16);
     grid->setFont(modern_font(13, true));
     grid->setAccessibleName(accessible_name);
     grid->setEnabled(false);
@@ -188,25 +188,25 @@ void MainWindow::build_controls() {
     // address header covers the first row of the address column, so its
     // rows 1 to 16 stand level with the data rows.
     address_grid = make_grid(client, 2, 18, {0, 66, 111, 281}, 54, QStringLiteral("Addresses"));
-    address_grid->setVerticalLinesOnly(true);
+    address_grid->set_vertical_lines_only(true);
     hex_grid = make_grid(client, 16, 16, {110, 82, 351, 265}, 21, QStringLiteral("Data in hex"));
-    hex_grid->setGridLineWidth(0);
+    hex_grid->set_grid_line_width(0);
     hex_grid->setToolTip(QStringLiteral("SELECT+ENTER to Edit DATA"));
     ascii_grid =
         make_grid(client, 16, 16, {460, 82, 173, 265}, 10, QStringLiteral("Data as characters"));
-    ascii_grid->setGridLineWidth(0);
+    ascii_grid->set_grid_line_width(0);
     ascii_grid->setToolTip(QStringLiteral("SELECT+ENTER to Edit ASCII"));
-    ascii_grid->glyphMapper = &StringGrid::latin1Glyph;
+    ascii_grid->glyph_mapper = &StringGrid::latin1_glyph;
 
-    hex_grid->onSelectCell = [this](int c, int r) { return hex_cell_selectable(c, r); };
-    ascii_grid->onSelectCell = [this](int c, int r) { return ascii_cell_selectable(c, r); };
+    hex_grid->on_select_cell = [this](int c, int r) { return hex_cell_selectable(c, r); };
+    ascii_grid->on_select_cell = [this](int c, int r) { return ascii_cell_selectable(c, r); };
     connect(hex_grid, &StringGrid::clicked, this, &MainWindow::hex_grid_clicked);
     connect(ascii_grid, &StringGrid::clicked, this, &MainWindow::ascii_grid_clicked);
-    connect(hex_grid, &StringGrid::doubleClicked, this, &MainWindow::hex_grid_double_clicked);
-    connect(ascii_grid, &StringGrid::doubleClicked, this, &MainWindow::ascii_grid_double_clicked);
-    connect(hex_grid, &StringGrid::keyDown, this,
+    connect(hex_grid, &StringGrid::double_clicked, this, &MainWindow::hex_grid_double_clicked);
+    connect(ascii_grid, &StringGrid::double_clicked, this, &MainWindow::ascii_grid_double_clicked);
+    connect(hex_grid, &StringGrid::key_down, this,
             [this](int key, Qt::KeyboardModifiers) { hex_grid_key_down(key); });
-    connect(ascii_grid, &StringGrid::keyDown, this,
+    connect(ascii_grid, &StringGrid::key_down, this,
             [this](int key, Qt::KeyboardModifiers) { ascii_grid_key_down(key); });
 
     address_header = make_panel(client, 0, 40, 111, 43, QFrame::Box, QFrame::Plain);

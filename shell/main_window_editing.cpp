@@ -45,11 +45,11 @@ bool MainWindow::ascii_cell_selectable(int col, int row) {
 }
 
 void MainWindow::hex_grid_clicked() {
-    ascii_grid->setSelection(hex_grid->col(), hex_grid->row());
+    ascii_grid->set_selection(hex_grid->col(), hex_grid->row());
 }
 
 void MainWindow::ascii_grid_clicked() {
-    hex_grid->setSelection(ascii_grid->col(), ascii_grid->row());
+    hex_grid->set_selection(ascii_grid->col(), ascii_grid->row());
 }
 
 void MainWindow::hex_grid_double_clicked() {
@@ -142,8 +142,8 @@ void MainWindow::commit_hex_editor() {
     if (commit.changed) {
         store_edit(c, r, commit.value);
     }
-    ascii_grid->setCell(c, r, QString(QChar(commit.value)));
-    hex_grid->setCell(c, r, latin1_text(commit.text));
+    ascii_grid->set_cell(c, r, QString(QChar(commit.value)));
+    hex_grid->set_cell(c, r, latin1_text(commit.text));
     close_editor(hex_editor, hex_grid);
     step_selection(c, r, hex_grid);
 }
@@ -158,8 +158,8 @@ void MainWindow::commit_ascii_editor() {
         if (new_text != old_text) {
             store_edit(c, r, code);
         }
-        hex_grid->setCell(c, r, latin1_text(hex_byte_form(code)));
-        ascii_grid->setCell(c, r, new_text.left(1));
+        hex_grid->set_cell(c, r, latin1_text(hex_byte_form(code)));
+        ascii_grid->set_cell(c, r, new_text.left(1));
     }
     close_editor(ascii_editor, ascii_grid);
     step_selection(c, r, ascii_grid);
@@ -197,8 +197,8 @@ void MainWindow::step_selection(int c, int r, StringGrid* edited) {
     const GridCell target = holds_data(edited, next.col, next.row) ? next : GridCell{0, 0};
     // The other grid first, then the one that was edited.
     StringGrid* other = edited == hex_grid ? ascii_grid : hex_grid;
-    other->setSelection(target.col, target.row);
-    edited->setSelection(target.col, target.row);
+    other->set_selection(target.col, target.row);
+    edited->set_selection(target.col, target.row);
 }
 
 void MainWindow::commit_open_editor() {

@@ -51,23 +51,23 @@ void MainWindow::show_page() {
         for (int r = 0; r < 16; ++r) {
             const std::int32_t a = base + 16 * r;
             if (a > size - 1) {
-                address_grid->setCell(0, r + 1, blank);
-                address_grid->setCell(1, r + 1, blank);
+                address_grid->set_cell(0, r + 1, blank);
+                address_grid->set_cell(1, r + 1, blank);
             } else {
-                address_grid->setCell(1, r + 1, latin1_text(hex_address_form(a)));
-                address_grid->setCell(0, r + 1, latin1_text(dec_address_form(a)));
+                address_grid->set_cell(1, r + 1, latin1_text(hex_address_form(a)));
+                address_grid->set_cell(0, r + 1, latin1_text(dec_address_form(a)));
             }
         }
         for (int r = 0; r < 16; ++r) {
             for (int c = 0; c < 16; ++c) {
                 const std::int32_t a = base + 16 * r + c;
                 if (a > size - 1) {
-                    hex_grid->setCell(c, r, blank);
-                    ascii_grid->setCell(c, r, QString());
+                    hex_grid->set_cell(c, r, blank);
+                    ascii_grid->set_cell(c, r, QString());
                 } else {
                     const std::uint8_t v = byte_at(a);
-                    hex_grid->setCell(c, r, latin1_text(hex_byte_form(v)));
-                    ascii_grid->setCell(c, r, QString(QChar(v)));
+                    hex_grid->set_cell(c, r, latin1_text(hex_byte_form(v)));
+                    ascii_grid->set_cell(c, r, QString(QChar(v)));
                 }
             }
         }
@@ -77,8 +77,8 @@ void MainWindow::show_page() {
     // dialog).
     find_action->setEnabled(find_button->isEnabledTo(this));
     set_screen_cursor(false);
-    ascii_grid->setSelection(0, 0);
-    hex_grid->setSelection(0, 0);
+    ascii_grid->set_selection(0, 0);
+    hex_grid->set_selection(0, 0);
 }
 
 void MainWindow::first_page() {

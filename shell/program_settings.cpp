@@ -40,7 +40,7 @@ ProgramSettings::ProgramSettings(std::unique_ptr<QSettings> store) : store_(std:
     // the start type, and the list is rebuilt through the same rule as a
     // new entry, so it holds no empty names, duplicates or extra entries.
     const std::string type = store_->value(chip_type_key).toString().toStdString();
-    chip_type_ = chip_type_from_name(type).value_or(ChipType::eprom_2764);
+    chip_type_ = chip_type_from_name(type).value_or(chip_table.front().type);
     last_folder_ = store_->value(last_folder_key).toString();
     const QStringList stored = store_->value(recent_files_key).toStringList();
     for (auto it = stored.crbegin(); it != stored.crend(); ++it) {
@@ -92,7 +92,7 @@ void ProgramSettings::clear_recent_files() {
 }
 
 void ProgramSettings::reset() {
-    chip_type_ = ChipType::eprom_2764;
+    chip_type_ = chip_table.front().type;
     last_folder_.clear();
     recent_files_.clear();
     if (store_) {

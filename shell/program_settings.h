@@ -30,8 +30,8 @@ public:
     ProgramSettings(const ProgramSettings&) = delete;
     ProgramSettings& operator=(const ProgramSettings&) = delete;
 
-    // 2764 until a type is chosen (and after a stored name that is not one
-    // of the four types).
+    // The start type, the chip table's first row (the 2764), until a type
+    // is chosen, and after a stored name that is no row's.
     ChipType chip_type() const { return chip_type_; }
     void set_chip_type(ChipType type);
 
@@ -53,7 +53,7 @@ private:
     void write();
 
     std::unique_ptr<QSettings> store_;
-    ChipType chip_type_ = ChipType::eprom_2764;
+    ChipType chip_type_ = chip_table.front().type;
     QString last_folder_;
     QStringList recent_files_;
 };

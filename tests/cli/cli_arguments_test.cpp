@@ -106,10 +106,10 @@ TEST(CliArguments, OptionsInAnyOrder) {
     EXPECT_EQ(a.format, ImageFormat::intel_hex);
 
     // The simulated socket holds the -t chip unless --sim-chip says otherwise.
-    EXPECT_EQ(parse({"--simulate", "-t", "2764", "blank"}).backend.sim_chip, 2764);
+    EXPECT_EQ(parse({"--simulate", "-t", "2764", "blank"}).backend.sim_chip, ChipType::eprom_2764);
     EXPECT_EQ(parse({"--simulate", "--sim-chip", "27512", "-t", "2764", "blank"}).backend.sim_chip,
-              27512);
-    EXPECT_EQ(parse({"--simulate", "info"}).backend.sim_chip, 27512);
+              ChipType::eprom_27512);
+    EXPECT_EQ(parse({"--simulate", "info"}).backend.sim_chip, ChipType::eprom_27512);
 
     const CliArguments sum = parse({"checksum", "dump.bin"});
     ASSERT_EQ(sum.action, CliArguments::Action::run) << sum.error;

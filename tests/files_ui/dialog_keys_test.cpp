@@ -75,7 +75,7 @@ Opened open_dialog(FilesRig& rig, Dialog dialog) {
         main.type_button->click();
         TypeDialog& d = *app.type_dialog;
         o = {&d, {{"OK", d.ok_button}, {"Cancel", d.cancel_button}}, {}};
-        o.controls = {{"radio button", d.type_27128_button}};
+        o.controls = {{"radio button", d.button_of(ChipType::eprom_27128)}};
         break;
     }
     case Dialog::find: {

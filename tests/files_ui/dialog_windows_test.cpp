@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 
 namespace tarvello::testing {
@@ -109,11 +111,14 @@ TEST(DialogWindows, WideEnoughForTheirCaptions) {
     TypeDialog& type = *rig.app->type_dialog;
     main.type_button->click();
     ASSERT_TRUE(type.isVisible());
-    EXPECT_GE(type.width(), QFontMetrics(type.font()).horizontalAdvance(type.windowTitle()) +
-                                DialogBase::title_bar_allowance);
-    // The controls move along by half of what the window grew.
-    const int shift = (type.width() - 174) / 2;
-    EXPECT_GT(shift, 0);
+    // The window is as wide as the wider of its design, 8 pixels left and 9
+    // right of the group (174 for two columns of chips), and its caption;
+    // the controls move along by half of what it grew.
+    const int design_width = 8 + type.type_group->width() + 9;
+    const int caption_width = QFontMetrics(type.font()).horizontalAdvance(type.windowTitle()) +
+                              DialogBase::title_bar_allowance;
+    EXPECT_EQ(type.width(), std::max(design_width, caption_width));
+    const int shift = (type.width() - design_width) / 2;
     EXPECT_EQ(type.type_group->x(), 8 + shift);
     EXPECT_EQ(type.ok_button->x(), 8 + shift);
     EXPECT_EQ(type.cancel_button->x(), 90 + shift);

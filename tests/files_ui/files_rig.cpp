@@ -135,13 +135,13 @@ bool FilesRig::program_ended() const {
 }
 
 void FilesRig::click_cell(StringGrid* grid, int col, int row) {
-    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(col, row).center());
+    QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cell_rect(col, row).center());
     settle();
 }
 
 void FilesRig::double_click_cell(StringGrid* grid, int col, int row) {
     // A real double-click: press, release, then the double-click event.
-    const QPoint at = grid->cellRect(col, row).center();
+    const QPoint at = grid->cell_rect(col, row).center();
     QTest::mouseClick(grid, Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid, Qt::LeftButton, {}, at);
     settle();

@@ -112,18 +112,18 @@ void choose_type(FilesRig& rig, QRadioButton* button) {
 TEST(Settings, ChipTypeSurvivesARestart) {
     FilesRig rig(true, FilesRig::Settings::remembered);
     EXPECT_EQ(rig.main_window().chip_type_label->text(), "2764") << "nothing remembered yet";
-    choose_type(rig, rig.app->type_dialog->type_27256_button);
+    choose_type(rig, rig.app->type_dialog->button_of(ChipType::eprom_27256));
     ASSERT_EQ(rig.main_window().chip_type_label->text(), "27256");
 
     rig.restart();
     EXPECT_EQ(rig.main_window().chip_type_label->text(), "27256");
     EXPECT_EQ(rig.app->programmer.chip_type, ChipType::eprom_27256);
-    EXPECT_TRUE(rig.app->type_dialog->type_27256_button->isChecked())
+    EXPECT_TRUE(rig.app->type_dialog->button_of(ChipType::eprom_27256)->isChecked())
         << "the type dialog opens on the type in force";
 
     // Cancel in the dialog changes nothing that is remembered.
     rig.main_window().type_button->click();
-    rig.app->type_dialog->type_27512_button->setChecked(true);
+    rig.app->type_dialog->button_of(ChipType::eprom_27512)->setChecked(true);
     rig.app->type_dialog->cancel_button->click();
     rig.restart();
     EXPECT_EQ(rig.main_window().chip_type_label->text(), "27256");
@@ -194,7 +194,7 @@ TEST(Settings, AMissingRecentFileIsDroppedWithAMessage) {
 
 TEST(Settings, ResetForgetsEverything) {
     FilesRig rig(true, FilesRig::Settings::remembered);
-    choose_type(rig, rig.app->type_dialog->type_27512_button);
+    choose_type(rig, rig.app->type_dialog->button_of(ChipType::eprom_27512));
     rig.load(rig.write_file("a.dat", pattern(8)));
     // As --reset-settings does before the program starts.
     ProgramSettings(std::make_unique<QSettings>(rig.settings_file(), QSettings::IniFormat)).reset();

@@ -26,22 +26,22 @@ using Cell = std::pair<int, int>; // (col, row)
 class StringGridTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        grid.setDefaultColWidth(10);
-        grid.setDefaultRowHeight(8);
-        grid.setGridLineWidth(0);
+        grid.set_default_col_width(10);
+        grid.set_default_row_height(8);
+        grid.set_grid_line_width(0);
         grid.resize(50, 30); // wider than the cells: the strip on the right is no cell
-        for (int r = 0; r < grid.rowCount(); ++r)
-            for (int c = 0; c < grid.colCount(); ++c)
-                grid.setCell(c, r, QString("%1%2").arg(c).arg(r));
-        grid.onSelectCell = [this](int col, int row) {
+        for (int r = 0; r < grid.row_count(); ++r)
+            for (int c = 0; c < grid.col_count(); ++c)
+                grid.set_cell(c, r, QString("%1%2").arg(c).arg(r));
+        grid.on_select_cell = [this](int col, int row) {
             asked.push_back({col, row});
             return blocked.count({col, row}) == 0;
         };
         QObject::connect(&grid, &StringGrid::clicked, [this] { ++clicks; });
-        QObject::connect(&grid, &StringGrid::doubleClicked, [this] { ++double_clicks; });
+        QObject::connect(&grid, &StringGrid::double_clicked, [this] { ++double_clicks; });
     }
 
-    QPoint centre(int col, int row) const { return grid.cellRect(col, row).center(); }
+    QPoint centre(int col, int row) const { return grid.cell_rect(col, row).center(); }
     Cell current() const { return {grid.col(), grid.row()}; }
 
     StringGrid grid{4, 3};
@@ -72,7 +72,7 @@ TEST_F(StringGridTest, MouseClickGoesThroughTheVeto) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        grid.setSelection(c.start.first, c.start.second);
+        grid.set_selection(c.start.first, c.start.second);
         blocked = c.blocked;
         asked.clear();
         clicks = 0;
@@ -117,7 +117,7 @@ TEST_F(StringGridTest, KeysMoveOneStepThroughTheVeto) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        grid.setSelection(c.start.first, c.start.second);
+        grid.set_selection(c.start.first, c.start.second);
         blocked = c.blocked;
         clicks = 0;
         QTest::keyClick(&grid, static_cast<Qt::Key>(c.key));
@@ -128,25 +128,25 @@ TEST_F(StringGridTest, KeysMoveOneStepThroughTheVeto) {
 
 TEST_F(StringGridTest, SetSelectionSkipsTheVetoAndRaisesNoClick) {
     blocked = {{3, 2}};
-    grid.setSelection(3, 2);
+    grid.set_selection(3, 2);
     EXPECT_EQ(current(), Cell(3, 2));
     EXPECT_TRUE(asked.empty());
     EXPECT_EQ(clicks, 0);
 
     // A cell that does not exist leaves the selection alone.
-    grid.setSelection(4, 0);
-    grid.setSelection(0, -1);
+    grid.set_selection(4, 0);
+    grid.set_selection(0, -1);
     EXPECT_EQ(current(), Cell(3, 2));
 }
 
 TEST_F(StringGridTest, DoubleClickActsOnTheCellThePressLeftCurrent) {
     std::vector<Cell> at_double_click;
-    QObject::connect(&grid, &StringGrid::doubleClicked,
+    QObject::connect(&grid, &StringGrid::double_clicked,
                      [&] { at_double_click.push_back(current()); });
 
     // A double-click is a press, a release and then the double-click event
     // in place of the second press.
-    grid.setSelection(1, 1);
+    grid.set_selection(1, 1);
     blocked = {{3, 2}};
     QTest::mouseClick(&grid, Qt::LeftButton, {}, centre(3, 2));
     QTest::mouseDClick(&grid, Qt::LeftButton, {}, centre(3, 2));
@@ -162,24 +162,24 @@ TEST_F(StringGridTest, DoubleClickActsOnTheCellThePressLeftCurrent) {
 }
 
 TEST_F(StringGridTest, KeyDownComesFirstAndItsChangesCount) {
-    std::vector<std::pair<int, int>> seen; // (key, clicks so far) at each keyDown
-    QObject::connect(&grid, &StringGrid::keyDown, [&](int key, Qt::KeyboardModifiers) {
+    std::vector<std::pair<int, int>> seen; // (key, clicks so far) at each key_down
+    QObject::connect(&grid, &StringGrid::key_down, [&](int key, Qt::KeyboardModifiers) {
         seen.push_back({key, clicks});
         // Turning the page: the handler redraws and puts the selection on
         // (0, 0) before the grid moves its cell.
         if (key == Qt::Key_PageDown || key == Qt::Key_Down)
-            grid.setSelection(0, 0);
+            grid.set_selection(0, 0);
         // A short last page: the bottom row now holds no data.
         if (key == Qt::Key_PageDown)
             blocked = {{0, 2}};
     });
 
-    grid.setSelection(3, 1);
+    grid.set_selection(3, 1);
     QTest::keyClick(&grid, Qt::Key_Down);
     EXPECT_EQ(current(), Cell(0, 1));
     EXPECT_EQ(clicks, 1);
 
-    grid.setSelection(2, 1);
+    grid.set_selection(2, 1);
     QTest::keyClick(&grid, Qt::Key_PageDown);
     EXPECT_EQ(current(), Cell(0, 0));
 
@@ -194,7 +194,7 @@ TEST_F(StringGridTest, KeyDownComesFirstAndItsChangesCount) {
 }
 
 TEST_F(StringGridTest, DisabledGridTakesNoInput) {
-    grid.setSelection(1, 1);
+    grid.set_selection(1, 1);
     grid.setEnabled(false);
     QTest::mouseClick(&grid, Qt::LeftButton, {}, centre(3, 2));
     QTest::keyClick(&grid, Qt::Key_Right);
@@ -221,13 +221,13 @@ TEST(StringGridGeometry, CellsStepByWidthPlusLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         StringGrid grid(16, 18);
-        grid.setDefaultColWidth(c.col_width);
-        grid.setDefaultRowHeight(c.row_height);
-        grid.setGridLineWidth(c.line_width);
-        grid.setVerticalLinesOnly(c.vertical_only);
-        EXPECT_EQ(grid.cellRect(c.cell.first, c.cell.second), c.rect);
-        EXPECT_EQ(grid.cellAt(c.rect.topLeft()), QPoint(c.cell.first, c.cell.second));
-        EXPECT_EQ(grid.cellAt(c.rect.bottomRight()), QPoint(c.cell.first, c.cell.second));
+        grid.set_default_col_width(c.col_width);
+        grid.set_default_row_height(c.row_height);
+        grid.set_grid_line_width(c.line_width);
+        grid.set_vertical_lines_only(c.vertical_only);
+        EXPECT_EQ(grid.cell_rect(c.cell.first, c.cell.second), c.rect);
+        EXPECT_EQ(grid.cell_at(c.rect.topLeft()), QPoint(c.cell.first, c.cell.second));
+        EXPECT_EQ(grid.cell_at(c.rect.bottomRight()), QPoint(c.cell.first, c.cell.second));
         // The pixel right of a cell is its grid line, which belongs to the
         // cell, or with no lines the next cell (none after the last column).
         const QPoint after = c.rect.topLeft() + QPoint(c.col_width, 0);
@@ -235,29 +235,29 @@ TEST(StringGridGeometry, CellsStepByWidthPlusLine) {
         if (c.line_width == 0)
             expected =
                 c.cell.first + 1 < 16 ? QPoint(c.cell.first + 1, c.cell.second) : QPoint(-1, -1);
-        EXPECT_EQ(grid.cellAt(after), expected);
+        EXPECT_EQ(grid.cell_at(after), expected);
     }
     StringGrid grid(2, 2);
-    grid.setDefaultColWidth(10);
-    grid.setDefaultRowHeight(10);
-    grid.setGridLineWidth(0);
-    EXPECT_EQ(grid.cellAt({20, 5}), QPoint(-1, -1));
-    EXPECT_EQ(grid.cellAt({5, 20}), QPoint(-1, -1));
-    EXPECT_EQ(grid.cellAt({-1, 5}), QPoint(-1, -1));
+    grid.set_default_col_width(10);
+    grid.set_default_row_height(10);
+    grid.set_grid_line_width(0);
+    EXPECT_EQ(grid.cell_at({20, 5}), QPoint(-1, -1));
+    EXPECT_EQ(grid.cell_at({5, 20}), QPoint(-1, -1));
+    EXPECT_EQ(grid.cell_at({-1, 5}), QPoint(-1, -1));
 }
 
 TEST(StringGridCells, TextOutsideTheGridIsIgnored) {
     StringGrid grid(2, 2);
-    grid.setCell(1, 1, "FF");
-    grid.setCell(2, 0, "no");
-    grid.setCell(0, -1, "no");
+    grid.set_cell(1, 1, "FF");
+    grid.set_cell(2, 0, "no");
+    grid.set_cell(0, -1, "no");
     EXPECT_EQ(grid.cell(1, 1), "FF");
     EXPECT_EQ(grid.cell(2, 0), QString());
     EXPECT_EQ(grid.cell(0, 0), QString());
 }
 
 TEST(StringGridGlyphs, ControlCodesGetAVisiblePlaceholder) {
-    const QChar dot(StringGrid::kControlPlaceholder);
+    const QChar dot(StringGrid::control_placeholder);
     struct Case {
         char16_t code;
         bool placeholder;
@@ -270,17 +270,17 @@ TEST(StringGridGlyphs, ControlCodesGetAVisiblePlaceholder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.code));
         const QString text(QChar(c.code));
-        EXPECT_EQ(StringGrid::latin1Glyph(text), c.placeholder ? QString(dot) : text);
+        EXPECT_EQ(StringGrid::latin1_glyph(text), c.placeholder ? QString(dot) : text);
     }
     // The placeholder must not be mistaken for a byte of its own.
-    EXPECT_GT(StringGrid::kControlPlaceholder, 0xFF);
-    EXPECT_EQ(StringGrid::latin1Glyph(QString()), QString());
+    EXPECT_GT(StringGrid::control_placeholder, 0xFF);
+    EXPECT_EQ(StringGrid::latin1_glyph(QString()), QString());
 
     StringGrid grid(1, 1);
-    grid.glyphMapper = &StringGrid::latin1Glyph;
-    grid.setCell(0, 0, QString(QChar(0)));
+    grid.glyph_mapper = &StringGrid::latin1_glyph;
+    grid.set_cell(0, 0, QString(QChar(0)));
     EXPECT_EQ(grid.cell(0, 0), QString(QChar(0))); // the cell keeps the byte
-    EXPECT_EQ(grid.displayText(0, 0), QString(dot));
+    EXPECT_EQ(grid.display_text(0, 0), QString(dot));
 }
 
 TEST_F(StringGridTest, PaintsTheCurrentCellHighlighted) {
@@ -288,14 +288,14 @@ TEST_F(StringGridTest, PaintsTheCurrentCellHighlighted) {
         QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
         grid.render(&image);
         // The bottom-right corner of a cell: clear of its text.
-        return image.pixelColor(grid.cellRect(col, row).bottomRight());
+        return image.pixelColor(grid.cell_rect(col, row).bottomRight());
     };
     const QColor highlight = grid.palette().color(QPalette::Active, QPalette::Highlight);
     const QColor base = grid.palette().color(QPalette::Active, QPalette::Base);
-    grid.setSelection(2, 1);
+    grid.set_selection(2, 1);
     EXPECT_EQ(pixel(2, 1), highlight);
     EXPECT_EQ(pixel(1, 1), base);
-    grid.setSelection(1, 1);
+    grid.set_selection(1, 1);
     EXPECT_EQ(pixel(2, 1), base);
     EXPECT_EQ(pixel(1, 1), highlight);
 
@@ -309,24 +309,24 @@ TEST(StringGridPaint, EveryCellTextIsPainted) {
     // Cells painted through the font's glyphs and cells that fall back to
     // ordinary text (too wide for the cell, or not in the font) all show.
     StringGrid grid(4, 1);
-    grid.setDefaultColWidth(21);
-    grid.setDefaultRowHeight(16);
-    grid.setGridLineWidth(0);
+    grid.set_default_col_width(21);
+    grid.set_default_row_height(16);
+    grid.set_grid_line_width(0);
     grid.resize(84, 16);
     QFont font(QStringLiteral("DejaVu Sans Mono"));
     font.setPixelSize(13);
     font.setBold(true);
     grid.setFont(font);
-    grid.setCell(0, 0, "0A");
-    grid.setCell(1, 0, "WIDE TEXT");
-    grid.setCell(2, 0, QString(QChar(0x4E2D))); // a CJK character
-    grid.setCell(3, 0, "FF");
-    grid.setSelection(3, 0);
+    grid.set_cell(0, 0, "0A");
+    grid.set_cell(1, 0, "WIDE TEXT");
+    grid.set_cell(2, 0, QString(QChar(0x4E2D))); // a CJK character
+    grid.set_cell(3, 0, "FF");
+    grid.set_selection(3, 0);
     QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
     grid.render(&image);
     for (int col = 0; col < 4; ++col) {
         SCOPED_TRACE(col);
-        const QRect rect = grid.cellRect(col, 0);
+        const QRect rect = grid.cell_rect(col, 0);
         const QColor background = image.pixelColor(rect.bottomRight());
         int inked = 0;
         for (int y = rect.top(); y <= rect.bottom(); ++y)
@@ -340,12 +340,12 @@ TEST(StringGridPaint, AFontChangeRepaintsWithTheNewFont) {
     // The glyphs are looked up once per font; a new font must not be
     // painted with the old font's glyphs.
     StringGrid grid(1, 1);
-    grid.setDefaultColWidth(40);
-    grid.setDefaultRowHeight(30);
-    grid.setGridLineWidth(0);
+    grid.set_default_col_width(40);
+    grid.set_default_row_height(30);
+    grid.set_grid_line_width(0);
     grid.resize(40, 30);
-    grid.setCell(0, 0, "8");
-    grid.setSelection(0, 0);
+    grid.set_cell(0, 0, "8");
+    grid.set_selection(0, 0);
     grid.setEnabled(false); // no highlight: the cell is painted as glyphs
     auto inked = [&grid] {
         QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
@@ -385,23 +385,23 @@ TEST_F(StringGridTest, SetCellRepaintsOnlyThatCell) {
     QCoreApplication::processEvents();
     PaintSpy spy;
     grid.installEventFilter(&spy);
-    grid.setCell(2, 1, "AB");
+    grid.set_cell(2, 1, "AB");
     QTRY_VERIFY(!spy.rects.empty());
     for (const QRect& r : spy.rects)
-        EXPECT_TRUE(grid.cellRect(2, 1).contains(r)) << r.x() << "," << r.y();
+        EXPECT_TRUE(grid.cell_rect(2, 1).contains(r)) << r.x() << "," << r.y();
 
     // The same text again draws nothing.
     spy.rects.clear();
-    grid.setCell(2, 1, "AB");
+    grid.set_cell(2, 1, "AB");
     QCoreApplication::processEvents();
     EXPECT_TRUE(spy.rects.empty());
     grid.hide();
 }
 
 TEST_F(StringGridTest, AccessibleTableReportsCellsAndCurrentCell) {
-    grid.glyphMapper = &StringGrid::latin1Glyph;
-    grid.setCell(1, 2, QString(QChar(0x07)));
-    grid.setSelection(3, 1);
+    grid.glyph_mapper = &StringGrid::latin1_glyph;
+    grid.set_cell(1, 2, QString(QChar(0x07)));
+    grid.set_selection(3, 1);
 
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
     ASSERT_NE(iface, nullptr);
@@ -423,11 +423,11 @@ TEST_F(StringGridTest, AccessibleTableReportsCellsAndCurrentCell) {
     EXPECT_EQ(iface->child(2), cell);
     EXPECT_EQ(cell->parent(), iface);
     EXPECT_EQ(table->cellAt(2, 1)->text(QAccessible::Name),
-              QString(QChar(StringGrid::kControlPlaceholder)));
+              QString(QChar(StringGrid::control_placeholder)));
     EXPECT_EQ(table->cellAt(3, 0), nullptr);
 
     // Text written later is read live.
-    grid.setCell(2, 0, "7F");
+    grid.set_cell(2, 0, "7F");
     EXPECT_EQ(cell->text(QAccessible::Name), "7F");
 
     auto selected = table->selectedCells();
@@ -436,7 +436,7 @@ TEST_F(StringGridTest, AccessibleTableReportsCellsAndCurrentCell) {
     EXPECT_TRUE(selected[0]->state().selected);
     EXPECT_FALSE(cell->state().selected);
 
-    grid.setSelection(2, 0);
+    grid.set_selection(2, 0);
     selected = table->selectedCells();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected[0], cell);
@@ -449,13 +449,13 @@ TEST_F(StringGridTest, AccessibleFocusFollowsTheCurrentCell) {
     grid.activateWindow();
     grid.setFocus();
     QTRY_VERIFY(grid.hasFocus());
-    grid.setSelection(1, 1);
+    grid.set_selection(1, 1);
     QTest::keyClick(&grid, Qt::Key_Right);
 
     // The offscreen platform has no accessibility bridge, so the focus
     // events themselves cannot be watched here; what a screen reader asks
     // for after such an event can.
-    const int index = 1 * grid.colCount() + 2;
+    const int index = 1 * grid.col_count() + 2;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&grid);
     ASSERT_NE(iface->focusChild(), nullptr);
     EXPECT_EQ(iface->indexOfChild(iface->focusChild()), index);

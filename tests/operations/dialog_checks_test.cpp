@@ -25,34 +25,36 @@ struct ReadCase {
     const char* what;
     std::int32_t start;
     std::int32_t count;
-    std::int32_t chip_type;
+    ChipType chip_type;
     std::optional<FieldError> expected;
 };
 
+using enum ChipType;
+
 const ReadCase read_cases[] = {
-    {"defaults 2764", 0, 8192, 1, ok},
-    {"defaults 27512", 0, 65536, 8, ok},
-    {"last address, one byte", 8191, 1, 1, ok},
-    {"last address, two bytes", 8191, 2, 1, bad_read_count},
-    {"start = chip size", 8192, 1, 1, bad_read_start},
-    {"start = chip size, count not examined", 8192, 0, 1, bad_read_start},
-    {"start 8192 on a 27128", 8192, 8192, 2, ok},
-    {"count 0", 0, 0, 1, bad_read_count},
-    {"count past the chip", 0, 8193, 1, bad_read_count},
-    {"count past the 27512", 1, 65536, 8, bad_read_count},
-    {"256 from 4096", 4096, 256, 1, ok},
-    {"empty start field", -1, 10, 1, bad_read_start},
-    {"empty count field", 0, -1, 1, bad_read_count},
-    {"largest start", INT32_MAX, 1, 8, bad_read_start},
-    {"largest count", 0, INT32_MAX, 8, bad_read_count},
-    {"smallest start", INT32_MIN, 1, 8, bad_read_start},
-    {"smallest count", 100, INT32_MIN, 8, bad_read_count},
+    {"defaults 2764", 0, 8192, eprom_2764, ok},
+    {"defaults 27512", 0, 65536, eprom_27512, ok},
+    {"last address, one byte", 8191, 1, eprom_2764, ok},
+    {"last address, two bytes", 8191, 2, eprom_2764, bad_read_count},
+    {"start = chip size", 8192, 1, eprom_2764, bad_read_start},
+    {"start = chip size, count not examined", 8192, 0, eprom_2764, bad_read_start},
+    {"start 8192 on a 27128", 8192, 8192, eprom_27128, ok},
+    {"count 0", 0, 0, eprom_2764, bad_read_count},
+    {"count past the chip", 0, 8193, eprom_2764, bad_read_count},
+    {"count past the 27512", 1, 65536, eprom_27512, bad_read_count},
+    {"256 from 4096", 4096, 256, eprom_2764, ok},
+    {"empty start field", -1, 10, eprom_2764, bad_read_start},
+    {"empty count field", 0, -1, eprom_2764, bad_read_count},
+    {"largest start", INT32_MAX, 1, eprom_27512, bad_read_start},
+    {"largest count", 0, INT32_MAX, eprom_27512, bad_read_count},
+    {"smallest start", INT32_MIN, 1, eprom_27512, bad_read_start},
+    {"smallest count", 100, INT32_MIN, eprom_27512, bad_read_count},
 };
 
 TEST(DialogChecks, ReadDialog) {
     for (const auto& c : read_cases) {
         SCOPED_TRACE(c.what);
-        const auto got = check_read_fields(c.start, c.count, static_cast<ChipType>(c.chip_type));
+        const auto got = check_read_fields(c.start, c.count, c.chip_type);
         EXPECT_EQ(got, c.expected) << describe(got);
     }
 }
@@ -62,41 +64,41 @@ struct WriteCase {
     std::int32_t chip_start;
     std::int32_t count;
     std::int32_t data_start;
-    std::int32_t chip_type;
+    ChipType chip_type;
     std::int32_t data_size;
     std::optional<FieldError> expected;
 };
 
 const WriteCase write_cases[] = {
-    {"2764, full image", 0, 8192, 0, 1, 65536, ok},
-    {"27512, small image", 0, 100, 0, 8, 100, ok},
-    {"last chip address, one byte", 8191, 1, 0, 1, 65536, ok},
-    {"last chip address, two bytes", 8191, 2, 0, 1, 65536, bad_count},
-    {"chip start = chip size", 8192, 1, 0, 1, 65536, bad_chip_start},
-    {"data start = data_size", 0, 1, 150, 8, 150, bad_data_start},
-    {"empty image", 0, 1, 0, 8, 0, bad_data_start},
-    {"last image byte reached", 0, 50, 100, 8, 150, ok},
-    {"one past the image", 0, 51, 100, 8, 150, bad_count},
-    {"count 0", 0, 0, 0, 1, 100, bad_count},
-    {"count past the chip, image large enough", 60000, 6000, 0, 8, 65536, bad_count},
+    {"2764, full image", 0, 8192, 0, eprom_2764, 65536, ok},
+    {"27512, small image", 0, 100, 0, eprom_27512, 100, ok},
+    {"last chip address, one byte", 8191, 1, 0, eprom_2764, 65536, ok},
+    {"last chip address, two bytes", 8191, 2, 0, eprom_2764, 65536, bad_count},
+    {"chip start = chip size", 8192, 1, 0, eprom_2764, 65536, bad_chip_start},
+    {"data start = data_size", 0, 1, 150, eprom_27512, 150, bad_data_start},
+    {"empty image", 0, 1, 0, eprom_27512, 0, bad_data_start},
+    {"last image byte reached", 0, 50, 100, eprom_27512, 150, ok},
+    {"one past the image", 0, 51, 100, eprom_27512, 150, bad_count},
+    {"count 0", 0, 0, 0, eprom_2764, 100, bad_count},
+    {"count past the chip, image large enough", 60000, 6000, 0, eprom_27512, 65536, bad_count},
     // Check order: chip start, then data start, then count.
-    {"bad chip start hides bad count", 8192, 0, 0, 1, 100, bad_chip_start},
-    {"bad chip start hides bad data start", 9000, 1, 500, 1, 100, bad_chip_start},
-    {"bad data start hides bad count", 0, 0, 100, 1, 100, bad_data_start},
-    {"empty fields", -1, -1, -1, 1, 100, bad_chip_start},
-    {"empty data start field", 0, 1, -1, 1, 100, bad_data_start},
-    {"empty count field", 0, -1, 0, 1, 100, bad_count},
-    {"largest numbers", INT32_MAX, INT32_MAX, INT32_MAX, 8, INT32_MAX, bad_chip_start},
-    {"largest count", 0, INT32_MAX, 0, 8, 65536, bad_count},
-    {"smallest data size", 0, 1, 0, 8, INT32_MIN, bad_data_start},
-    {"smallest count", 0, INT32_MIN, 0, 8, 65536, bad_count},
+    {"bad chip start hides bad count", 8192, 0, 0, eprom_2764, 100, bad_chip_start},
+    {"bad chip start hides bad data start", 9000, 1, 500, eprom_2764, 100, bad_chip_start},
+    {"bad data start hides bad count", 0, 0, 100, eprom_2764, 100, bad_data_start},
+    {"empty fields", -1, -1, -1, eprom_2764, 100, bad_chip_start},
+    {"empty data start field", 0, 1, -1, eprom_2764, 100, bad_data_start},
+    {"empty count field", 0, -1, 0, eprom_2764, 100, bad_count},
+    {"largest numbers", INT32_MAX, INT32_MAX, INT32_MAX, eprom_27512, INT32_MAX, bad_chip_start},
+    {"largest count", 0, INT32_MAX, 0, eprom_27512, 65536, bad_count},
+    {"smallest data size", 0, 1, 0, eprom_27512, INT32_MIN, bad_data_start},
+    {"smallest count", 0, INT32_MIN, 0, eprom_27512, 65536, bad_count},
 };
 
 TEST(DialogChecks, WriteAndCompareDialog) {
     for (const auto& c : write_cases) {
         SCOPED_TRACE(c.what);
-        const auto got = check_write_fields(c.chip_start, c.count, c.data_start,
-                                            static_cast<ChipType>(c.chip_type), c.data_size);
+        const auto got =
+            check_write_fields(c.chip_start, c.count, c.data_start, c.chip_type, c.data_size);
         EXPECT_EQ(got, c.expected) << describe(got);
     }
 }

@@ -95,7 +95,7 @@ FaultyRun open_with(BoardMode mode, const std::string& fault) {
     BackendOptions options;
     options.kind = BackendOptions::Kind::simulated;
     options.sim_unidirectional = mode == BoardMode::unidirectional;
-    options.sim_chip = 2764;
+    options.sim_chip = ChipType::eprom_2764;
     if (!fault.empty()) {
         std::string error;
         const auto parsed = parse_fault_switch(fault, 8192, error);

@@ -42,7 +42,7 @@ TEST(EmptyTest, OutcomeFollowsTheChosenTypeAndTheChip) {
     struct Case {
         const char* name;
         ChipType chip;
-        std::int32_t chip_type;
+        ChipType chip_type;      // chosen in the type dialog
         std::int32_t programmed; // -1: none
         std::int32_t unstable;   // -1: none
         const char* message;
@@ -51,12 +51,18 @@ TEST(EmptyTest, OutcomeFollowsTheChosenTypeAndTheChip) {
     // 8191 is the last address of a 2764; 8192 lies beyond what a 2764 test
     // reads, even with a larger chip in the socket.
     const Case cases[] = {
-        {"byte at 8191, 2764", ChipType::eprom_2764, 1, 8191, -1, "Eprom is not empty!", 8100},
-        {"byte at 8191, 27512", ChipType::eprom_27512, 8, 8191, -1, "Eprom is not empty!", 8100},
-        {"byte at 8192, 2764 test", ChipType::eprom_27128, 1, 8192, -1, "Eprom is empty!", 8100},
-        {"byte at 8192, 27128", ChipType::eprom_27128, 2, 8192, -1, "Eprom is not empty!", 8100},
-        {"byte at 65535, 27512", ChipType::eprom_27512, 8, 65535, -1, "Eprom is not empty!", 65500},
-        {"unstable cell", ChipType::eprom_27256, 4, -1, 12345, "Read error!", 12300},
+        {"byte at 8191, 2764", ChipType::eprom_2764, ChipType::eprom_2764, 8191, -1,
+         "Eprom is not empty!", 8100},
+        {"byte at 8191, 27512", ChipType::eprom_27512, ChipType::eprom_27512, 8191, -1,
+         "Eprom is not empty!", 8100},
+        {"byte at 8192, 2764 test", ChipType::eprom_27128, ChipType::eprom_2764, 8192, -1,
+         "Eprom is empty!", 8100},
+        {"byte at 8192, 27128", ChipType::eprom_27128, ChipType::eprom_27128, 8192, -1,
+         "Eprom is not empty!", 8100},
+        {"byte at 65535, 27512", ChipType::eprom_27512, ChipType::eprom_27512, 65535, -1,
+         "Eprom is not empty!", 65500},
+        {"unstable cell", ChipType::eprom_27256, ChipType::eprom_27256, -1, 12345, "Read error!",
+         12300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

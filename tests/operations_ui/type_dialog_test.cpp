@@ -5,6 +5,8 @@
 #include "shell/main_window.h"
 #include "tests/operations_ui/ui_rig.h"
 
+#include <QAbstractButton>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,50 +15,93 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace tarvello::testing {
 namespace {
 
-QRadioButton* button_of(TypeDialog& dialog, int index) {
-    QRadioButton* buttons[] = {dialog.type_2764_button, dialog.type_27128_button,
-                               dialog.type_27256_button, dialog.type_27512_button};
-    return buttons[index];
+// One button per row of the chip table, captioned with its name, where the
+// form has always had them: two columns, smallest chip top left, then down.
+TEST(TypeDialog, ButtonsAreTheChipTableRowsInTheirPlaces) {
+    UiRig rig;
+    TypeDialog& dialog = *rig.app->type_dialog;
+    ASSERT_EQ(dialog.type_buttons.size(), chip_table.size());
+    for (std::size_t i = 0; i < chip_table.size(); ++i) {
+        EXPECT_EQ(dialog.type_buttons[i]->text(), QString::fromLatin1(chip_table[i].name));
+        EXPECT_EQ(dialog.button_of(chip_table[i].type), dialog.type_buttons[i]);
+    }
+    const struct {
+        ChipType type;
+        QRect geometry;
+    } places[] = {
+        {ChipType::eprom_2764, {8, 24, 57, 17}},
+        {ChipType::eprom_27128, {8, 48, 63, 17}},
+        {ChipType::eprom_27256, {88, 24, 61, 17}},
+        {ChipType::eprom_27512, {88, 48, 61, 17}},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(std::string(chip_name(place.type)));
+        EXPECT_EQ(dialog.button_of(place.type)->geometry(), place.geometry);
+        EXPECT_EQ(dialog.button_of(place.type)->parentWidget(), dialog.type_group);
+    }
+    // The group ends 8 pixels right of its rightmost button (157 wide for two
+    // columns) and keeps its size; the dialog only grows for its caption
+    // (DialogWindows.WideEnoughForTheirCaptions), which moves the group along.
+    int right = 0;
+    for (const QRadioButton* button : dialog.type_buttons) {
+        right = std::max(right, button->geometry().right() + 1);
+    }
+    EXPECT_EQ(dialog.type_group->size(), QSize(right + 8, 73));
+    EXPECT_EQ(dialog.type_group->y(), 10);
+    EXPECT_EQ(dialog.height(), 138);
+    // The focus chain runs through the buttons in table order, then OK and
+    // Cancel.
+    std::vector<QWidget*> chain;
+    QWidget* const first = dialog.type_buttons.front();
+    QWidget* w = first;
+    do {
+        if (qobject_cast<QAbstractButton*>(w) != nullptr) {
+            chain.push_back(w);
+        }
+        w = w->nextInFocusChain();
+    } while (w != first);
+    std::vector<QWidget*> expected(dialog.type_buttons.begin(), dialog.type_buttons.end());
+    expected.push_back(dialog.ok_button);
+    expected.push_back(dialog.cancel_button);
+    EXPECT_EQ(chain, expected);
 }
 
 TEST(TypeDialog, OkAdoptsTheCheckedTypeAndFreesTheMainWindow) {
-    struct Case {
-        int button;
-        const char* label;
-        std::int32_t chip_type;
-    };
-    const Case cases[] = {
-        {3, "27512", 8}, {1, "27128", 2}, {2, "27256", 4}, {0, "2764", 1}, {0, "2764", 1}};
+    const ChipType cases[] = {ChipType::eprom_27512, ChipType::eprom_27128, ChipType::eprom_27256,
+                              ChipType::eprom_2764, ChipType::eprom_2764};
     UiRig rig(ChipType::eprom_2764);
     TypeDialog& dialog = *rig.app->type_dialog;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
+    for (const ChipType type : cases) {
+        const QString name = QString::fromLatin1(chip_name(type));
+        SCOPED_TRACE(name.toStdString());
         rig.app->main_window->type_command();
         ASSERT_TRUE(dialog.isVisible());
         EXPECT_FALSE(rig.app->main_window->isEnabled());
-        button_of(dialog, c.button)->setChecked(true);
+        dialog.button_of(type)->setChecked(true);
         QTest::keyClick(&dialog, Qt::Key_Return);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_TRUE(rig.app->main_window->isEnabled());
-        EXPECT_EQ(rig.app->main_window->chip_type_label->text(), QString::fromLatin1(c.label));
-        EXPECT_EQ(rig.app->programmer.chip_type, static_cast<ChipType>(c.chip_type));
+        EXPECT_EQ(rig.app->main_window->chip_type_label->text(), name);
+        EXPECT_EQ(rig.app->programmer.chip_type, type);
     }
 }
 
 TEST(TypeDialog, CancelAndEscapeKeepTheTypeAndRestoreItsButton) {
     UiRig rig;
-    rig.choose_type(4);
+    rig.choose_type(ChipType::eprom_27256);
     TypeDialog& dialog = *rig.app->type_dialog;
     for (const bool by_escape : {false, true}) {
         SCOPED_TRACE(by_escape ? "Escape" : "Cancel");
         rig.app->main_window->type_command();
-        EXPECT_TRUE(dialog.type_27256_button->isChecked());
-        dialog.type_2764_button->setChecked(true);
+        EXPECT_TRUE(dialog.button_of(ChipType::eprom_27256)->isChecked());
+        dialog.button_of(ChipType::eprom_2764)->setChecked(true);
         if (by_escape) {
             QTest::keyClick(&dialog, Qt::Key_Escape);
         } else {
@@ -66,8 +111,8 @@ TEST(TypeDialog, CancelAndEscapeKeepTheTypeAndRestoreItsButton) {
         EXPECT_TRUE(rig.app->main_window->isEnabled());
         EXPECT_EQ(rig.app->programmer.chip_type, ChipType::eprom_27256);
         EXPECT_EQ(rig.app->main_window->chip_type_label->text(), QStringLiteral("27256"));
-        EXPECT_TRUE(dialog.type_27256_button->isChecked());
-        EXPECT_FALSE(dialog.type_2764_button->isChecked());
+        EXPECT_TRUE(dialog.button_of(ChipType::eprom_27256)->isChecked());
+        EXPECT_FALSE(dialog.button_of(ChipType::eprom_2764)->isChecked());
     }
 }
 
@@ -84,7 +129,7 @@ TEST(TypeDialog, The27512ReachesTheReadDialogDefault) {
     rig.app->main_window->read_command();
     EXPECT_EQ(rig.app->read_dialog->count_field->text(), QStringLiteral("8192"));
     rig.app->read_dialog->cancel_button->click();
-    rig.choose_type(8);
+    rig.choose_type(ChipType::eprom_27512);
     rig.app->main_window->read_command();
     EXPECT_EQ(rig.app->read_dialog->start_field->text(), QStringLiteral("0"));
     EXPECT_EQ(rig.app->read_dialog->count_field->text(), QStringLiteral("65536"));
@@ -105,7 +150,8 @@ TEST(DialogLayout, FocusStartsAtTheFirstControlOfTheTabOrder) {
     UiRig rig;
     rig.load_image(pattern(16));
     rig.app->main_window->type_command();
-    EXPECT_EQ(rig.app->type_dialog->focusWidget(), rig.app->type_dialog->type_27512_button);
+    EXPECT_EQ(rig.app->type_dialog->focusWidget(),
+              rig.app->type_dialog->button_of(ChipType::eprom_27512));
     rig.app->type_dialog->cancel_button->click();
     rig.app->main_window->read_command();
     EXPECT_EQ(rig.app->read_dialog->focusWidget(), rig.app->read_dialog->ok_button);
@@ -120,8 +166,9 @@ TEST(DialogLayout, TabOrderOfTheParameterDialogs) {
     TypeDialog& type = *rig.app->type_dialog;
     // Tab enters the group at its checked button only, then OK, Cancel.
     rig.app->main_window->type_command();
-    EXPECT_EQ(tab_chain(type.type_27512_button),
-              (std::vector<QWidget*>{type.type_27512_button, type.ok_button, type.cancel_button}));
+    QRadioButton* checked = type.button_of(ChipType::eprom_27512);
+    EXPECT_EQ(tab_chain(checked),
+              (std::vector<QWidget*>{checked, type.ok_button, type.cancel_button}));
     type.cancel_button->click();
     ReadDialog& read = *rig.app->read_dialog;
     EXPECT_EQ(tab_chain(read.ok_button),

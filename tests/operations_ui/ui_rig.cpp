@@ -113,7 +113,7 @@ void UiRig::begin(TarvelloApp::Setup setup, ChipType chip) {
     start(std::move(setup));
     watch = std::make_unique<OperationWatch>(*app);
     // The user's first step: the type of the chip in the socket.
-    choose_type(static_cast<std::int32_t>(chip));
+    choose_type(chip);
 }
 
 UiRig::~UiRig() {
@@ -123,14 +123,10 @@ UiRig::~UiRig() {
     watch.reset();
 }
 
-void UiRig::choose_type(std::int32_t chip_type) {
+void UiRig::choose_type(ChipType chip_type) {
     app->main_window->type_command();
     TypeDialog& dialog = *app->type_dialog;
-    QRadioButton* button = chip_type == 1   ? dialog.type_2764_button
-                           : chip_type == 2 ? dialog.type_27128_button
-                           : chip_type == 4 ? dialog.type_27256_button
-                                            : dialog.type_27512_button;
-    button->setChecked(true);
+    dialog.button_of(chip_type)->setChecked(true);
     dialog.ok_button->click();
 }
 

@@ -121,8 +121,8 @@ public:
     SimulatedBoard* board = nullptr;
     std::unique_ptr<OperationWatch> watch;
 
-    // Chooses the chip type through the type dialog: 1, 2, 4 or 8.
-    void choose_type(std::int32_t chip_type);
+    // Chooses the chip type through the type dialog.
+    void choose_type(ChipType chip_type);
     // Puts bytes into the image as a file load would.
     void load_image(const std::vector<std::uint8_t>& bytes);
 

@@ -21,11 +21,13 @@ namespace {
 
 TEST(WriteDialog, ProposesTheSmallerOfImageAndChip) {
     struct Case {
-        std::int32_t chip_type;
+        ChipType chip_type;
         std::size_t data_size;
         const char* count;
     };
-    const Case cases[] = {{1, 65536, "8192"}, {8, 100, "100"}, {4, 32768, "32768"}};
+    const Case cases[] = {{ChipType::eprom_2764, 65536, "8192"},
+                          {ChipType::eprom_27512, 100, "100"},
+                          {ChipType::eprom_27256, 32768, "32768"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
         UiRig rig;

@@ -55,7 +55,7 @@ TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
     for (const Case& c : cases) {
         for (const bool trace : {false, true}) {
             SCOPED_TRACE(c.path + (trace ? " as --trace" : " as --sim-image"));
-            BackendOptions o = simulated(2764);
+            BackendOptions o = simulated(ChipType::eprom_2764);
             (trace ? o.trace_file : o.sim_image) = c.path;
             const OpenedPort opened = open_backend(o);
             EXPECT_EQ(opened.port, nullptr);
@@ -72,7 +72,7 @@ TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
 // only at exit, and not after one that did not.
 TEST(OutputFiles, TheChipIsWrittenBackAfterEachChangingOperation) {
     TempDir dir;
-    BackendOptions o = simulated(2764);
+    BackendOptions o = simulated(ChipType::eprom_2764);
     o.sim_image = (dir.path / "chip.bin").string();
     OpenedPort opened = open_backend(o);
     ASSERT_NE(opened.port, nullptr) << opened.error;
@@ -146,7 +146,7 @@ TEST(OutputFiles, TheChipImageThroughASymlinkIsTheFileItNames) {
             fs::create_symlink(target, dir.path / name);
         }
         const bool made = *c.written != '\0' && std::string(c.written) != "real/chip.bin";
-        BackendOptions o = simulated(2764);
+        BackendOptions o = simulated(ChipType::eprom_2764);
         o.sim_image = (dir.path / c.given).string();
         OpenedPort opened = open_backend(o);
         if (*c.written == '\0') {

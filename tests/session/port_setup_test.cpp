@@ -26,7 +26,7 @@ using testing::read_text;
 
 TEST(OpenBackend, SimulatedBoardSaysSoAndAnswersInItsMode) {
     for (const bool uni : {false, true}) {
-        OpenedPort opened = open_backend(simulated(27512, uni));
+        OpenedPort opened = open_backend(simulated(ChipType::eprom_27512, uni));
         ASSERT_NE(opened.port, nullptr) << opened.error;
         EXPECT_TRUE(opened.simulated);
         EXPECT_TRUE(opened.control_readable);
@@ -40,7 +40,7 @@ TEST(OpenBackend, SimulatedBoardSaysSoAndAnswersInItsMode) {
 }
 
 TEST(OpenBackend, FaultSwitchesAreOnInTheBoardAndNamedInTheDescription) {
-    BackendOptions o = simulated(27512, true);
+    BackendOptions o = simulated(ChipType::eprom_27512, true);
     o.sim_faults = {{"stuck", 0x100}, {"control-reads-latch", std::nullopt}};
     OpenedPort opened = open_backend(o);
     ASSERT_NE(opened.port, nullptr) << opened.error;
@@ -54,16 +54,18 @@ TEST(OpenBackend, FaultSwitchesAreOnInTheBoardAndNamedInTheDescription) {
     EXPECT_TRUE(board.faults.control_reads_latch);
 }
 
-TEST(OpenBackend, UnknownSimulatedChipIsAnError) {
-    BackendOptions o = simulated(2716);
+// A value that is no row of the chip table (3 lies between the 27128's 2
+// and the 27256's 4) never reaches the socket.
+TEST(OpenBackend, ChipTypeOutsideTheTableIsAnError) {
+    BackendOptions o = simulated(static_cast<ChipType>(3));
     OpenedPort opened = open_backend(o);
     EXPECT_EQ(opened.port, nullptr);
-    EXPECT_NE(opened.error.find("2716"), std::string::npos) << opened.error;
+    EXPECT_EQ(opened.error, "simulated chip 3: must be " + chip_names_text("or"));
 }
 
 TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
     TempDir dir;
-    BackendOptions o = simulated(2764);
+    BackendOptions o = simulated(ChipType::eprom_2764);
     o.sim_image = (dir.path / "chip.bin").string();
     {
         OpenedPort opened = open_backend(o);
@@ -89,7 +91,7 @@ TEST(OpenBackend, SimulatedChipIsKeptInItsImageFileBetweenRuns) {
 
 TEST(OpenBackend, AnImageThatCannotBeLoadedStopsBeforeItCanBeOverwritten) {
     TempDir dir;
-    BackendOptions o = simulated(2764);
+    BackendOptions o = simulated(ChipType::eprom_2764);
     o.sim_image = (dir.path / "too_big.bin").string();
     const std::string original(65536, '\x11');
     std::ofstream(o.sim_image, std::ios::binary) << original;

@@ -20,7 +20,8 @@ struct TempDir {
 };
 
 // The simulated board with `chip` in its socket.
-inline BackendOptions simulated(std::int32_t chip = 27512, bool unidirectional = false) {
+inline BackendOptions simulated(ChipType chip = ChipType::eprom_27512,
+                                bool unidirectional = false) {
     BackendOptions o;
     o.kind = BackendOptions::Kind::simulated;
     o.sim_chip = chip;

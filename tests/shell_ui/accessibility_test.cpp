@@ -80,7 +80,7 @@ TEST(Accessibility, GridsAreTablesWithCellTexts) {
     EXPECT_EQ(cell_text(f.address_grid, 2, 1), QStringLiteral("$0010"));
     EXPECT_EQ(cell_text(f.hex_grid, 16, 0), QStringLiteral("<none>"));
     // The current cell is the one selected.
-    f.hex_grid->setSelection(1, 1);
+    f.hex_grid->set_selection(1, 1);
     const QList<QAccessibleInterface*> selected =
         QAccessible::queryAccessibleInterface(f.hex_grid)->tableInterface()->selectedCells();
     ASSERT_EQ(selected.size(), 1);

@@ -129,7 +129,7 @@ TEST(CommandLine, GoodOptionSetsGiveTheirBackend) {
          [](BackendOptions& o) {
              o.kind = Kind::simulated;
              o.sim_unidirectional = true;
-             o.sim_chip = 2764;
+             o.sim_chip = ChipType::eprom_2764;
          }},
         {{"--simulate", "--sim-image", image_arg},
          [&](BackendOptions& o) {
@@ -159,7 +159,7 @@ TEST(CommandLine, GoodOptionSetsGiveTheirBackend) {
          [&](BackendOptions& o) {
              o.kind = Kind::simulated;
              o.sim_unidirectional = true;
-             o.sim_chip = 27256;
+             o.sim_chip = ChipType::eprom_27256;
              o.sim_image = image;
              o.trace_file = trace;
          }},
@@ -224,7 +224,7 @@ TEST(CommandLine, SimKeepKeepsTheChipInTheDataFolder) {
     qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toLocal8Bit());
     const QString expected_folder =
         QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    const QString image = QString::fromStdString(kept_chip_image(27256));
+    const QString image = QString::fromStdString(kept_chip_image(ChipType::eprom_27256));
     if (old_data_home.isNull()) {
         qunsetenv("XDG_DATA_HOME");
     } else {

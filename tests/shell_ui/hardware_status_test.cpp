@@ -138,8 +138,9 @@ TEST(HardwareStatus, DisabledChipCommandsDoNothingFromCode) {
 }
 
 TEST(HardwareStatus, SimulatedBoardIsNamedInTheTitleAndTheTooltip) {
-    for (const std::int32_t chip : {27512, 2764}) {
-        SCOPED_TRACE(chip);
+    for (const ChipType chip : {ChipType::eprom_27512, ChipType::eprom_2764}) {
+        const QString name = QString::fromLatin1(chip_name(chip));
+        SCOPED_TRACE(name.toStdString());
         BackendOptions options;
         options.kind = BackendOptions::Kind::simulated;
         options.sim_chip = chip;
@@ -148,7 +149,7 @@ TEST(HardwareStatus, SimulatedBoardIsNamedInTheTitleAndTheTooltip) {
         auto app = std::make_unique<TarvelloApp>(std::move(setup));
         app->main_window->end_splash();
         EXPECT_EQ(app->main_window->windowTitle(),
-                  QStringLiteral("Tarvello \u2014 simulated %1 board").arg(chip));
+                  QStringLiteral("Tarvello \u2014 simulated %1 board").arg(name));
         EXPECT_TRUE(app->main_window->hardware_status_label->toolTip().contains(
             QStringLiteral("Simulated board")));
     }

@@ -37,8 +37,8 @@ TEST_P(PageDisplay, CellsAddressesButtonsAndSelection) {
     MainWindow& f = *app->main_window;
     // Leftovers from an earlier page and a selection elsewhere.
     fill_and_draw(*app, 65536, 3, pattern_byte);
-    f.hex_grid->setSelection(7, 9);
-    f.ascii_grid->setSelection(7, 9);
+    f.hex_grid->set_selection(7, 9);
+    f.ascii_grid->set_selection(7, 9);
 
     fill_and_draw(*app, c.size, c.page, pattern_byte);
     EXPECT_EQ(app->page_base, c.page * 256);
@@ -148,7 +148,7 @@ TEST(PageDisplayForms, BytesInBothGrids) {
     EXPECT_EQ(f.ascii_grid->cell(1, 0), QStringLiteral("A"));
     // Every byte paints as something visible.
     for (int i = 0; i < 8; ++i) {
-        EXPECT_FALSE(f.ascii_grid->displayText(i, 0).trimmed().isEmpty()) << int(bytes[i]);
+        EXPECT_FALSE(f.ascii_grid->display_text(i, 0).trimmed().isEmpty()) << int(bytes[i]);
     }
 }
 
@@ -160,11 +160,11 @@ TEST(PageDisplayForms, DrawWithNothingLoadedChangesNoCell) {
                            f.last_page_button, f.find_button}) {
         b->setEnabled(true);
     }
-    f.hex_grid->setCell(3, 4, QStringLiteral("AB"));
-    f.ascii_grid->setCell(3, 4, QStringLiteral("x"));
-    f.address_grid->setCell(0, 1, QStringLiteral("00000"));
-    f.hex_grid->setSelection(3, 4);
-    f.ascii_grid->setSelection(3, 4);
+    f.hex_grid->set_cell(3, 4, QStringLiteral("AB"));
+    f.ascii_grid->set_cell(3, 4, QStringLiteral("x"));
+    f.address_grid->set_cell(0, 1, QStringLiteral("00000"));
+    f.hex_grid->set_selection(3, 4);
+    f.ascii_grid->set_selection(3, 4);
     app->page_base = 77;
     app->page_number = 2;
 

@@ -227,10 +227,10 @@ TEST(StartState, GridGeometryAndFonts) {
     const std::tuple<StringGrid*, int, int, int> grids[] = {
         {f.address_grid, 2, 18, 54}, {f.hex_grid, 16, 16, 21}, {f.ascii_grid, 16, 16, 10}};
     for (const auto& [grid, cols, rows, width] : grids) {
-        EXPECT_EQ(grid->colCount(), cols);
-        EXPECT_EQ(grid->rowCount(), rows);
-        EXPECT_EQ(grid->defaultColWidth(), width);
-        EXPECT_EQ(grid->defaultRowHeight(), 16);
+        EXPECT_EQ(grid->col_count(), cols);
+        EXPECT_EQ(grid->row_count(), rows);
+        EXPECT_EQ(grid->default_col_width(), width);
+        EXPECT_EQ(grid->default_row_height(), 16);
         // The columns of hex digits only line up with a fixed-pitch font;
         // the substitute must really be one.
         const QFontInfo info(grid->font());

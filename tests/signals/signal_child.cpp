@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
     tarvello::BackendOptions options;
     options.kind = tarvello::BackendOptions::Kind::simulated;
-    options.sim_chip = 2764;
+    options.sim_chip = tarvello::ChipType::eprom_2764;
     options.sim_image = argv[1];
     options.trace_file = argv[2];
     const int count = std::atoi(argv[3]);

@@ -15,34 +15,40 @@ struct NumberFieldCase {
     std::int16_t length;
     std::string digits;
     std::int32_t number;
+    // What the dialog reads from a field the text was typed into: the
+    // filter's digits, converted. -1 (no digit left: the field is empty)
+    // fails every range check, so the field raises its own message.
+    std::int32_t field_number;
 };
 
-// One row per text: its length, what the field filter keeps of it, and
-// its value. The texts with a NUL stand for buffers handed over whole.
+// One row per text: its length, what the field filter keeps of it, its
+// value, and the value of a field it was typed into. The texts with a NUL
+// stand for buffers handed over whole.
 const NumberFieldCase number_field_cases[] = {
-    {"", 0, "", -1},
-    {"0", 1, "0", 0},
-    {"7", 1, "7", 7},
-    {"1a2", 3, "12", -1},
-    {"12", 2, "12", 12},
-    {"-5", 2, "5", -1},
-    {"abc", 3, "", -1},
-    {" 4 2 ", 5, "42", -1},
-    {"00012", 5, "00012", 12},
-    {"00000", 5, "00000", 0},
-    {"65535", 5, "65535", 65535},
-    {"65536", 5, "65536", 65536},
-    {"99999", 5, "99999", 99999},
-    {"123456", 6, "123456", -1},
+    {"", 0, "", -1, -1},
+    {"0", 1, "0", 0, 0},
+    {"7", 1, "7", 7, 7},
+    {"1a2", 3, "12", -1, 12},
+    {"12", 2, "12", 12, 12},
+    {"-5", 2, "5", -1, 5},
+    {"abc", 3, "", -1, -1},
+    {" 4 2 ", 5, "42", -1, 42},
+    {"00012", 5, "00012", 12, 12},
+    {"00000", 5, "00000", 0, 0},
+    {"65535", 5, "65535", 65535, 65535},
+    {"65536", 5, "65536", 65536, 65536},
+    {"99999", 5, "99999", 99999, 99999},
+    {"123456", 6, "123456", -1, -1},
     {"12\0"s
      "34",
-     2, "12", 12},
+     2, "12", 12, 12},
     {"\0"s
      "5",
-     0, "", -1},
+     0, "", -1, -1},
     {"\xB2\xB3"
      "1",
-     3, "1", -1}, // 8-bit characters that are not ASCII digits
+     3, "1", -1, 1}, // 8-bit characters that are not ASCII digits
+    {"+-", 2, "", -1, -1},
 };
 
 TEST(NumberFields, TableOfTexts) {
@@ -51,14 +57,7 @@ TEST(NumberFields, TableOfTexts) {
         EXPECT_EQ(text_length(c.text), c.length);
         EXPECT_EQ(digits_only(c.text), c.digits);
         EXPECT_EQ(text_to_number(c.text), c.number);
-    }
-}
-
-// The dialogs convert a field once to check it and again to run the
-// operation: an emptied field must fail the same way both times.
-TEST(NumberFields, EmptyTextGivesTheSameRejectedValueOnEveryCall) {
-    for (int call = 0; call < 3; ++call) {
-        EXPECT_EQ(text_to_number(""), -1);
+        EXPECT_EQ(text_to_number(digits_only(c.text)), c.field_number);
     }
 }
 
