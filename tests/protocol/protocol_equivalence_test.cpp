@@ -7,6 +7,7 @@
 #include "operations/chip_operations.h"
 #include "protocol/programmer.h"
 #include "simulator/simulated_board.h"
+#include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -95,18 +96,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> windows(ChipType chip) {
     return out;
 }
 
-std::vector<std::uint8_t> varied_image(std::int32_t size) {
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(size));
-    for (std::int32_t i = 0; i < size; ++i) {
-        // Every third byte stays erased, the others vary in all bits.
-        image[static_cast<std::size_t>(i)] =
-            i % 3 == 0 ? 0xFF : static_cast<std::uint8_t>(i * 37 + (i >> 8) * 11);
-    }
-    return image;
-}
-
 void load_chip(Side& side) {
-    side.image = varied_image(side.board.chip_size());
+    side.image = testing::erased_and_varied(side.board.chip_size());
     for (std::int32_t a = 0; a < side.board.chip_size(); ++a) {
         side.board.set_chip_byte(a, side.image[static_cast<std::size_t>(a)]);
     }
@@ -183,10 +174,11 @@ const Scenario scenarios[] = {
      },
      compare_windows},
     {"write of an image with erased bytes",
-     [](Side& side) { side.image = varied_image(side.board.chip_size()); }, write_windows, true},
+     [](Side& side) { side.image = testing::erased_and_varied(side.board.chip_size()); },
+     write_windows, true},
     {"write that fails at a cell no pulse changes",
      [](Side& side) {
-         side.image = varied_image(side.board.chip_size());
+         side.image = testing::erased_and_varied(side.board.chip_size());
          std::int32_t stuck = middle_of_last_boundary(side.board.chip());
          if (side.image[static_cast<std::size_t>(stuck)] == 0xFF) {
              ++stuck;
@@ -196,7 +188,7 @@ const Scenario scenarios[] = {
      write_windows, true},
     {"write that fails at a 0xFF byte whose cell reads 7F",
      [](Side& side) {
-         side.image = varied_image(side.board.chip_size());
+         side.image = testing::erased_and_varied(side.board.chip_size());
          std::int32_t a = middle_of_last_boundary(side.board.chip());
          while (side.image[static_cast<std::size_t>(a)] != 0xFF) {
              ++a;

@@ -14,6 +14,7 @@
 #include "protocol/programmer.h"
 #include "simulator/board_faults.h"
 #include "simulator/simulated_board.h"
+#include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -101,16 +102,6 @@ struct SteppingClock {
         return now;
     }
 };
-
-std::vector<std::uint8_t> varied_image(std::int32_t size) {
-    std::vector<std::uint8_t> image(static_cast<std::size_t>(size));
-    for (std::int32_t i = 0; i < size; ++i) {
-        // Every third byte stays erased, the others vary in all bits.
-        image[static_cast<std::size_t>(i)] =
-            i % 3 == 0 ? 0xFF : static_cast<std::uint8_t>(i * 37 + (i >> 8) * 11);
-    }
-    return image;
-}
 
 // Stretches that cross every 0x2000 boundary of the chip, where the
 // type-dependent lines and the high address bits change, with its first
@@ -237,13 +228,13 @@ const std::vector<Operation>& operations() {
          }},
         {"read, whole chip",
          [](Rig& rig) {
-             rig.fill(varied_image(rig.size()));
+             rig.fill(testing::erased_and_varied(rig.size()));
              rig.start();
              return read_run(rig, 0, rig.size());
          }},
         {"write and compare, every boundary",
          [](Rig& rig) {
-             const auto image = varied_image(rig.size());
+             const auto image = testing::erased_and_varied(rig.size());
              rig.start();
              std::string out;
              for (const auto& [start, count] : windows(rig.size())) {
@@ -256,7 +247,7 @@ const std::vector<Operation>& operations() {
          }},
         {"compare, whole chip, one difference",
          [](Rig& rig) {
-             auto image = varied_image(rig.size());
+             auto image = testing::erased_and_varied(rig.size());
              rig.fill(image);
              image[static_cast<std::size_t>(rig.size() - 7)] ^= 0x10;
              rig.start();
@@ -264,7 +255,7 @@ const std::vector<Operation>& operations() {
          }},
         {"write over a programmed chip",
          [](Rig& rig) {
-             rig.fill(varied_image(rig.size()));
+             rig.fill(testing::erased_and_varied(rig.size()));
              rig.start();
              std::vector<std::uint8_t> image(static_cast<std::size_t>(rig.size()), 0x78);
              return write_run(rig, 1, 8, image);
@@ -273,31 +264,31 @@ const std::vector<Operation>& operations() {
          [](Rig& rig) {
              rig.fault("stuck", 0x4);
              rig.start();
-             return write_run(rig, 0, 8, varied_image(rig.size()));
+             return write_run(rig, 0, 8, testing::erased_and_varied(rig.size()));
          }},
         {"write, no acknowledge",
          [](Rig& rig) {
              rig.fault("no-ack");
              rig.start();
-             return write_run(rig, 0, 4, varied_image(rig.size()));
+             return write_run(rig, 0, 4, testing::erased_and_varied(rig.size()));
          }},
         {"write, acknowledge stuck high",
          [](Rig& rig) {
              rig.fault("ack-stuck-high");
              rig.start();
-             return write_run(rig, 0, 4, varied_image(rig.size()));
+             return write_run(rig, 0, 4, testing::erased_and_varied(rig.size()));
          }},
         {"write, slow acknowledge",
          [](Rig& rig) {
              rig.fault("slow-ack", 7);
              rig.start();
-             return write_run(rig, 0, 6, varied_image(rig.size()));
+             return write_run(rig, 0, 6, testing::erased_and_varied(rig.size()));
          }},
         {"write, data lines unreadable",
          [](Rig& rig) {
              rig.fault("data-unreadable");
              rig.start();
-             return write_run(rig, 0, 4, varied_image(rig.size()));
+             return write_run(rig, 0, 4, testing::erased_and_varied(rig.size()));
          }},
         {"detect, control reads the latch",
          [](Rig& rig) {
@@ -315,14 +306,14 @@ const std::vector<Operation>& operations() {
          [](Rig& rig) {
              rig.start();
              rig.fault("port-error-after", rig.board.port_accesses() + 400);
-             return write_run(rig, 0x10, 32, varied_image(rig.size()));
+             return write_run(rig, 0x10, 32, testing::erased_and_varied(rig.size()));
          }},
         {"write, interrupted by a signal",
          [](Rig& rig) {
              rig.start();
              rig.programmer.interrupt = &rig.digest.interrupt;
              rig.digest.interrupt_at = rig.board.port_accesses() + 700;
-             return write_run(rig, 0x20, 16, varied_image(rig.size()));
+             return write_run(rig, 0x20, 16, testing::erased_and_varied(rig.size()));
          }},
         {"no board",
          [](Rig& rig) {
