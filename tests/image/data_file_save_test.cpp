@@ -57,9 +57,14 @@ TEST_F(DataFileTest, SaveFailingHalfWayKeepsTheOldFile) {
              };
          },
          "Save error: No space left on device"},
+        // No error number comes with it: what errno holds (here nothing,
+        // not the last case's ENOSPC) must not decide the result.
         {"write moves nothing",
          [](DataFileIo& io, int&) {
-             io.write = [](int, const void*, std::size_t) -> ssize_t { return 0; };
+             io.write = [](int, const void*, std::size_t) -> ssize_t {
+                 errno = 0;
+                 return 0;
+             };
          },
          "Save error: No space left on device"},
         {"flush to disk fails",
