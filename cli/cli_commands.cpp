@@ -161,6 +161,9 @@ int CliRun::finish(int status) {
     if (!session_) {
         return status;
     }
+    // The notes are files the run could not write after a chip command (a
+    // trace that stopped, a chip image not written back); a trace says so
+    // only once, so the end of the run may find nothing more to say.
     const std::string notes = std::exchange(notes_, {});
     if (!notes.empty()) {
         say(notes);
@@ -171,9 +174,9 @@ int CliRun::finish(int status) {
     session_.reset();
     if (!error.empty()) {
         say(error);
-        if (status == exit_code(ExitStatus::success)) {
-            return exit_code(ExitStatus::file);
-        }
+    }
+    if ((!notes.empty() || !error.empty()) && status == exit_code(ExitStatus::success)) {
+        return exit_code(ExitStatus::file);
     }
     return status;
 }

@@ -115,6 +115,7 @@ OpenedPort open_backend(const BackendOptions& options) {
     OpenedPort out;
     out.protocol = options.protocol;
     std::unique_ptr<Port> port;
+    SystemCalls& sys = options.system_calls != nullptr ? *options.system_calls : system_calls();
     // Before the port is claimed: a trace that cannot be used stops the
     // start with the port untouched.
     if (!options.trace_file.empty()) {
@@ -126,7 +127,7 @@ OpenedPort open_backend(const BackendOptions& options) {
 
     switch (options.kind) {
     case BackendOptions::Kind::ppdev: {
-        auto ppdev = PpdevPort::open(options.device, out.error);
+        auto ppdev = PpdevPort::open(options.device, out.error, sys);
         if (!ppdev) {
             return out;
         }
@@ -149,7 +150,7 @@ OpenedPort open_backend(const BackendOptions& options) {
                 return out;
             }
         }
-        auto raw = RawIoPort::open(options.base, out.error);
+        auto raw = RawIoPort::open(options.base, out.error, sys);
         if (!raw) {
             return out;
         }

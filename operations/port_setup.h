@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ports/port.h"
+#include "ports/system_calls.h"
 #include "protocol/programmer.h"
 #include "simulator/board_faults.h"
 
@@ -28,6 +29,8 @@ struct BackendOptions {
     std::vector<FaultSwitch> sim_faults; // faults switched on in the simulated board
     std::string trace_file;              // every port access logged here; empty = off
     Protocol protocol = Protocol::fast;  // exact: every write of the full sequences
+    // The kernel the ppdev and raw I/O ports call; null for this process's own.
+    SystemCalls* system_calls = nullptr;
 };
 
 // The opened port. When `port` is null the port could not be opened and

@@ -167,9 +167,19 @@ std::uint8_t SimulatedBoard::read_control() {
     // high only where both the port and the chip's bit leave it high.
     const bool strobe_low = (data_ & 0x01) == 0;
     const bool group_low_selected = (data_ & 0x02) == 0;
+    const bool group_high_selected = (data_ & 0x04) == 0;
     const std::uint8_t reg = command_ & 0x03;
-    if (!strobe_low || !group_low_selected || (command_ & 0x0C) != 0 || reg > 1)
+    if (!strobe_low || (command_ & 0x0C) != 0 || reg > 1)
         return control_;
+    // A read drives the chip's nibble through the low group's gates alone:
+    // with that group not selected nothing drives the lines, and with the
+    // high group selected as well its address registers fight the chip's
+    // outputs. Either way what the port reads is not the chip's.
+    if (!group_low_selected || group_high_selected) {
+        violation(group_low_selected ? "read with both register groups selected"
+                                     : "read without the low register group selected");
+        return control_;
+    }
     const std::uint8_t byte = chip_bus(true);
     const std::uint8_t nibble = reg == 0 ? (byte & 0x0F) : (byte >> 4);
     const std::uint8_t levels = line_levels(control_) & nibble;

@@ -121,7 +121,12 @@ std::uint8_t SimulatedBoard::chip_bus(bool port_read) {
     else if (mode_ == BoardMode::unidirectional && !s.output_enable_low)
         value = static_cast<std::uint8_t>((registers_[0] & 0x0F) | (registers_[1] << 4));
     if (port_read) {
-        if (refusal != nullptr && s.chip_enable_low)
+        // On the unidirectional board /OE high puts registers 0 and 1 onto
+        // the data lines: a read then sees the board's own byte, whether the
+        // chip is selected or not.
+        if (mode_ == BoardMode::unidirectional && !s.output_enable_low)
+            violation("read while the board drives the data lines (output enable high)");
+        else if (refusal != nullptr && s.chip_enable_low)
             violation(std::string("read of a chip that gives no data: ") + refusal);
         notify(ChipEvent::read, value);
     }

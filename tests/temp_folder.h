@@ -6,8 +6,10 @@
 // mkdtemp (unique even when ctest runs the programs side by side) and is
 // removed with it, so the worst a fault can harm is that folder.
 
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -71,6 +73,25 @@ inline std::string read_text(const std::filesystem::path& path) {
 
 inline std::string make_fifo(const std::string& path) {
     return ::mkfifo(path.c_str(), 0666) == 0 ? std::string() : std::strerror(errno);
+}
+
+// A Unix socket's node at `path`, left behind by a server that is gone;
+// empty on success, else the reason.
+inline std::string make_socket_node(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+        return "socket path too long";
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return std::strerror(errno);
+    }
+    const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const std::string why = bound ? std::string() : std::strerror(errno);
+    ::close(fd);
+    return why;
 }
 
 // A character device at `path` with the numbers `major`, `minor`. Only root

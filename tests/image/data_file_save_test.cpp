@@ -57,9 +57,14 @@ TEST_F(DataFileTest, SaveFailingHalfWayKeepsTheOldFile) {
              };
          },
          "Save error: No space left on device"},
+        // No error number comes with it: what errno holds (here nothing,
+        // not the last case's ENOSPC) must not decide the result.
         {"write moves nothing",
          [](DataFileIo& io, int&) {
-             io.write = [](int, const void*, std::size_t) -> ssize_t { return 0; };
+             io.write = [](int, const void*, std::size_t) -> ssize_t {
+                 errno = 0;
+                 return 0;
+             };
          },
          "Save error: No space left on device"},
         {"flush to disk fails",
@@ -332,15 +337,18 @@ TEST_F(DataFileTest, SaveThatMayNotReplaceLeavesWhatHasTheName) {
     struct Case {
         const char* name;
         Taken taken;
-        bool rename_refused; // the file system cannot rename without replacing
+        // The file system cannot rename without replacing (EINVAL), or the
+        // kernel has no such rename at all (ENOSYS); 0 when it can.
+        int rename_refused;
     };
     const Case cases[] = {
-        {"free name", Taken::no, false},
-        {"free name, linked into place", Taken::no, true},
-        {"file there before", Taken::before, false},
-        {"dangling link there before", Taken::by_link, false},
-        {"file made during the save", Taken::during, false},
-        {"file made during the save, linked into place", Taken::during, true},
+        {"free name", Taken::no, 0},
+        {"free name, linked into place", Taken::no, EINVAL},
+        {"free name, linked into place by an old kernel", Taken::no, ENOSYS},
+        {"file there before", Taken::before, 0},
+        {"dangling link there before", Taken::by_link, 0},
+        {"file made during the save", Taken::during, 0},
+        {"file made during the save, linked into place", Taken::during, EINVAL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -361,9 +369,9 @@ TEST_F(DataFileTest, SaveThatMayNotReplaceLeavesWhatHasTheName) {
             }
             return ::fsync(fd);
         };
-        if (c.rename_refused) {
-            io.rename_no_replace = [](const char*, const char*) {
-                errno = EINVAL;
+        if (c.rename_refused != 0) {
+            io.rename_no_replace = [&c](const char*, const char*) {
+                errno = c.rename_refused;
                 return -1;
             };
         }
@@ -382,6 +390,32 @@ TEST_F(DataFileTest, SaveThatMayNotReplaceLeavesWhatHasTheName) {
             }
         }
         EXPECT_EQ(entries(dir), std::set<std::string>{"dump.bin"});
+    }
+}
+
+// The folder is synced after the rename so that the new name survives a
+// power cut. A folder that cannot be synced (EIO) is a failed save, said as
+// one, though the new file is in place; a file system that cannot sync a
+// folder at all (EINVAL) is not.
+TEST_F(DataFileTest, SaveReportsAFolderThatCouldNotBeSynced) {
+    const auto image = pattern(300);
+    for (const auto& [folder_errno, message] : std::vector<std::pair<int, std::string>>{
+             {EIO, "Save error: Input/output error"}, {EINVAL, ""}, {EROFS, ""}}) {
+        SCOPED_TRACE(message);
+        DataFileIo io = DataFileIo::system();
+        io.fsync = [error = folder_errno](int fd) {
+            struct stat info {};
+            if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+                errno = error;
+                return -1;
+            }
+            return ::fsync(fd);
+        };
+        fs::remove(path("chip.dat"));
+        const SaveResult result = save_data_file(path("chip.dat"), image.data(), 300, io);
+        EXPECT_EQ(result.message(), message);
+        EXPECT_EQ(read_file(path("chip.dat")), image);
+        EXPECT_EQ(entries(dir), std::set<std::string>{"chip.dat"});
     }
 }
 

@@ -94,6 +94,7 @@ TEST_F(DataFileTest, PathsThatAreNoDataFileAreRefusedAtOnce) {
     ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0666), 0);
     ASSERT_EQ(::symlink(path("gone.dat").c_str(), path("dangling").c_str()), 0);
     write_file(path("plain.dat"), {1, 2, 3});
+    ASSERT_EQ(testing::make_socket_node(path("socket")), "");
 
     struct Case {
         std::string path;
@@ -107,6 +108,7 @@ TEST_F(DataFileTest, PathsThatAreNoDataFileAreRefusedAtOnce) {
         {path("pipe"), "Load error: Is a named pipe (FIFO), not a file"},
         {"/dev/null", "Load error: Is a character device, not a file"},
         {path("plain.dat/x"), "Load error: Not a directory"},
+        {path("socket"), "Load error: Is a socket, not a file"},
     };
     // Opening a FIFO for reading blocks until a writer comes; should the
     // load ever do that, the alarm ends the test instead of hanging it.

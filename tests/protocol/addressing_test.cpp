@@ -135,11 +135,14 @@ TEST(ResetProgrammer, LeavesTheChipIdleAtAddressZeroFromAnyState) {
     for (const Protocol protocol : protocols) {
         for (const ResetPins& c : cases) {
             SCOPED_TRACE(context(c.mode, c.chip, protocol));
-            // From the board's power-on state, and from one a chip loop left
-            // at a high address with the chip enabled for a read.
-            for (const bool used : {false, true}) {
+            // From the board's power-on state, from one a chip loop left at
+            // a high address with the chip enabled for a read, and from one
+            // a program that ended mid-pulse left: the pulse request and both
+            // programming voltages on. The reset is what turns them off.
+            enum class Start { power_on, used, pulse_on };
+            for (const Start start : {Start::power_on, Start::used, Start::pulse_on}) {
                 Rig rig(c.mode, c.chip, protocol);
-                if (used) {
+                if (start != Start::power_on) {
                     rig.programmer.reset_programmer();
                     rig.programmer.set_address(chip_size(c.chip) - 1);
                     rig.programmer.read_byte();
@@ -149,14 +152,27 @@ TEST(ResetProgrammer, LeavesTheChipIdleAtAddressZeroFromAnyState) {
                         rig.programmer.bidirectional_wiring().load_latch(4, 0);
                     }
                 }
+                if (start == Start::pulse_on) {
+                    if (c.mode == BoardMode::unidirectional) {
+                        rig.programmer.unidirectional_wiring().load_register(3, 8 + 7);
+                    } else {
+                        rig.programmer.bidirectional_wiring().load_latch(6, 7);
+                    }
+                    ASSERT_TRUE(rig.board.pins().pulse_request);
+                }
                 rig.programmer.reset_programmer();
                 const PinSnapshot pins = rig.board.pins();
-                EXPECT_EQ(pins.address, 0) << (used ? "used" : "power-on");
+                SCOPED_TRACE(static_cast<int>(start));
+                EXPECT_EQ(pins.address, 0);
                 EXPECT_EQ(pins.pin27_high, c.pin27_high);
                 EXPECT_EQ(pins.pin1_high, c.pin1_high);
                 EXPECT_EQ(pins.cell, c.cell);
                 expect_chip_idle(pins);
-                EXPECT_EQ(rig.board.protocol_violations(), 0u);
+                // A pulse in a wrong state, cut short by the reset, is the
+                // board's complaint about the state it was left in.
+                if (start != Start::pulse_on) {
+                    EXPECT_EQ(rig.board.protocol_violations(), 0u);
+                }
             }
         }
     }

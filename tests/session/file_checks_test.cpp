@@ -40,6 +40,8 @@ TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
     // would replace this node, not the system's /dev/null.
     const fs::path device = dir.path / "null";
     const std::string no_device = testing::make_null_device(device.string());
+    std::ofstream(dir.path / "plain.bin") << "x";
+    ASSERT_EQ(testing::make_socket_node((dir.path / "socket").string()), "");
     struct Case {
         std::string path;
         const char* reason;
@@ -48,6 +50,9 @@ TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
         {fifo.string(), "is a FIFO (named pipe), not a file"},
         {dir.path.string(), "is a folder, not a file"},
         {(dir.path / "no-such-folder" / "chip.bin").string(), "does not exist"},
+        // A file where a folder should be: the stat fails with ENOTDIR.
+        {(dir.path / "plain.bin" / "chip.bin").string(), ": Not a directory"},
+        {(dir.path / "socket").string(), "is a socket, not a file"},
     };
     if (no_device.empty()) {
         cases.push_back({device.string(), "is a device, not a file"});

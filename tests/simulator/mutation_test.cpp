@@ -186,5 +186,58 @@ TEST(ProtocolMutations, EveryOneFailsTheWriteInEveryModeAndChipType) {
     }
 }
 
+// A unidirectional read whose group select is wrong while the strobe is
+// low: the chip's byte may still come through the simulated gates, but on a
+// board the lines are not the chip's, so the board must count it.
+class GroupSelectPort final : public Port {
+public:
+    GroupSelectPort(SimulatedBoard& board, std::uint8_t strobe_byte)
+        : board_(board), strobe_byte_(strobe_byte) {}
+
+    void write_data(std::uint8_t value) override {
+        // 0x04 is the strobe falling with the low group selected; after a
+        // read command (operation bits 0) it starts a nibble read.
+        const std::uint8_t command = (last_control_ ^ 0x0B) & 0x0F;
+        board_.write_data(value == 0x04 && (command & 0x0C) == 0 ? strobe_byte_ : value);
+    }
+    void write_control(std::uint8_t value) override {
+        last_control_ = value;
+        board_.write_control(value);
+    }
+    std::uint8_t read_data() override { return board_.read_data(); }
+    std::uint8_t read_control() override { return board_.read_control(); }
+    std::uint8_t read_status() override { return board_.read_status(); }
+
+private:
+    SimulatedBoard& board_;
+    std::uint8_t strobe_byte_;
+    std::uint8_t last_control_ = 0;
+};
+
+TEST(ProtocolMutations, AReadWithTheWrongRegisterGroupSelectedIsAViolation) {
+    struct Case {
+        const char* name;
+        std::uint8_t strobe_byte;
+        bool violation;
+    };
+    for (const Case& c : {Case{"low group", 0x04, false}, Case{"both groups", 0x00, true},
+                          Case{"no group", 0x06, true}}) {
+        SCOPED_TRACE(c.name);
+        SimulatedBoard board(BoardMode::unidirectional, ChipType::eprom_2764);
+        board.set_chip_byte(0x0123, 0x5A);
+        GroupSelectPort port(board, c.strobe_byte);
+        Programmer p(port);
+        p.board_mode = BoardMode::unidirectional;
+        p.chip_type = ChipType::eprom_2764;
+        p.reset_programmer();
+        p.set_address(0x0123);
+        const std::uint8_t read = p.read_byte();
+        if (!c.violation) {
+            EXPECT_EQ(read, 0x5A);
+        }
+        EXPECT_EQ(board.protocol_violations() > 0, c.violation);
+    }
+}
+
 } // namespace
 } // namespace tarvello

@@ -111,6 +111,26 @@ TEST(UnidirectionalBoard, ReadOperationPullsTheChipNibbleOntoTheControlLines) {
     EXPECT_EQ(board.read_control(), 0x04);
 }
 
+// Register 2 puts /OE and /CE (bits 0, 1) in the read state before a
+// nibble read. With /OE high the board drives registers 0 and 1 onto the
+// data lines, so whatever the chip select, a read sees the board's own byte:
+// a protocol fault the board counts. A deselected chip with /OE low leaves
+// the lines to the pull-ups, as a probe may read them.
+TEST(UnidirectionalBoard, ANibbleReadWithOutputEnableHighIsAViolation) {
+    struct Case {
+        int chip_control; // register 2; pin 27 (/PGM of the 2764) and pin 1 high
+        bool violation;
+    };
+    for (const Case& c : {Case{0xC, false}, Case{0xD, true}, Case{0xF, true}, Case{0xE, false}}) {
+        SCOPED_TRACE(c.chip_control);
+        SimulatedBoard board(BoardMode::unidirectional, ChipType::eprom_2764);
+        Wire wire{board};
+        wire.load(2, c.chip_control);
+        wire.nibble(0);
+        EXPECT_EQ(board.protocol_violations() > 0, c.violation);
+    }
+}
+
 // --- bidirectional latches ---------------------------------------------------
 
 TEST(BidirectionalBoard, TakesTheLatchByteSequences) {
