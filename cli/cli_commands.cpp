@@ -170,7 +170,10 @@ int CliRun::finish(int status) {
     const std::string error = session_->finish();
     session_.reset();
     if (!error.empty()) {
-        say(error);
+        // A trace that stopped was told with the command it stopped in.
+        if (notes.find(error) == std::string::npos) {
+            say(error);
+        }
         if (status == exit_code(ExitStatus::success)) {
             return exit_code(ExitStatus::file);
         }
