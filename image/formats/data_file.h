@@ -53,6 +53,10 @@ struct LoadResult {
     int record_count = 0;
     std::int32_t first_address = 0;
     std::int32_t last_address = -1;
+    // The name said nothing of the format (no extension, an unknown one),
+    // so the content chose it: a refusal then has a way out the user can
+    // take (load it as raw binary).
+    bool format_from_content = false;
 
     bool ok() const { return status == LoadStatus::ok; }
     // The image size the file gives: its length for a raw file, the highest

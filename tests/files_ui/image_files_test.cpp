@@ -207,11 +207,11 @@ TEST(ImageFiles, LoadByFilterAndRefusedFiles) {
          "Load error: line 1: checksum is AB, the record's bytes give AA"},
         {"bad HEX, Intel HEX", bad, intel_hex,
          "Load error: line 1: checksum is AB, the record's bytes give AA"},
-        {"binary with a colon, All files", colon, image_file_filters()[4],
-         "Load error: line 1: byte 0x01 in column 2 is not a hexadecimal digit"},
-        // A format filter only picks the files shown; the content decides.
+        // The name says raw: a ROM whose first byte is ':' is a ROM.
+        {"binary with a colon, All files", colon, image_file_filters()[4], ""},
+        // A format filter is the user's word for the format.
         {"HEX under the S-record filter", bad, motorola,
-         "Load error: line 1: checksum is AB, the record's bytes give AA"},
+         "Load error: line 1: not an S-record: the line does not start with 'S'"},
         {"binary with a colon, Raw binary", colon, raw_binary, ""},
     };
     for (const Case& c : cases) {
@@ -258,8 +258,11 @@ TEST(ImageFiles, SaveFormatFollowsTheFilterOrTheName) {
         const QString text = file_text(rig.path(c.name));
         ASSERT_FALSE(text.isEmpty());
         EXPECT_EQ(text[0], c.first);
-        // Whatever the format, it loads back to the same image.
-        rig.load(rig.path(c.name));
+        // Whatever the format, it loads back to the same image under the
+        // filter it was saved with.
+        rig.answer(rig.path(c.name), c.filter);
+        rig.main_window().load_button->click();
+        EXPECT_FALSE(rig.message_up()) << rig.message_text().toStdString();
         EXPECT_EQ(rig.image(), image);
     }
 }
