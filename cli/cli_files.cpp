@@ -22,6 +22,7 @@ CliImage load_cli_image(const std::string& path, ImageFormat format) {
         return image;
     }
     image.summary = loaded.summary();
+    image.extent = loaded.extent();
     image.bytes = std::move(loaded.bytes);
     return image;
 }

@@ -103,7 +103,7 @@ void MainWindow::load_path(const QString& path, ImageFormat format) {
         return;
     }
     const std::int32_t size = loaded.data_size();
-    app_.image.replace_image(loaded.bytes.data(), size);
+    app_.image.replace_image(loaded.bytes.data(), size, loaded.extent());
     data_size_label->setText(QString::number(size));
     show_image_origin(QString::fromStdString(loaded.summary()));
     show_data_status(QStringLiteral("DATA LOADED"), colour_green);

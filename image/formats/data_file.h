@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/data_extent.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -57,6 +59,12 @@ struct LoadResult {
     // so the content chose it: a refusal then has a way out the user can
     // take (load it as raw binary).
     bool format_from_content = false;
+    // HEX and S-record: filled[k] when a record gave offset k (empty for a
+    // raw file, every byte of which is data).
+    std::vector<bool> filled;
+
+    // Where the file's data lies.
+    DataExtent extent() const;
 
     bool ok() const { return status == LoadStatus::ok; }
     // The image size the file gives: its length for a raw file, the highest

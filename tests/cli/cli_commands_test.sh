@@ -116,6 +116,29 @@ expect_err "pattern.hex: Intel HEX, "
 run 0 checksum pattern.s19
 expect_out "pattern.s19: 32768 bytes  CRC-32 $crc"
 
+# A 2764 monitor linked at 0xE000: its data is where write and verify take
+# it from, and they say so; an explicit --offset that reaches only the fill
+# below it is refused with the one that works, before the board is opened.
+bytes pattern.bin 0 8192 >monitor.bin
+srec_cat monitor.bin -binary -offset 0xE000 -o top.hex -intel
+top=(--simulate="$mode" --sim-chip 2764 --sim-image top.bin)
+notes=1 run 0 "${top[@]}" -t 2764 write top.hex
+expect_err "data at 0xE000-0xFFFF: writing 0xE000-0xFFFF of top.hex to 0x0000-0x1FFF"
+same top.bin monitor.bin
+notes=1 run 0 "${top[@]}" -t 2764 verify top.hex
+expect_err "data at 0xE000-0xFFFF: comparing 0xE000-0xFFFF of top.hex with 0x0000-0x1FFF"
+rm top.bin
+for count in "" "--count 8192"; do
+    # shellcheck disable=SC2086 # $count is empty or two words
+    run 2 "${top[@]}" -t 2764 write top.hex --offset 0 $count
+    expect_err "the range 0x0000-0x1FFF of top.hex holds no data; its data lies at 0xE000-0xFFFF: give --offset 0xE000"
+    [ -e top.bin ] && fail "$last: the board was opened"
+done
+# Part of the data: written as asked, with a note of what is left out.
+notes=1 run 0 "${top[@]}" -t 2764 write top.hex --offset 0xF000 --count 4096
+expect_err "note: the data of top.hex at 0xE000-0xEFFF lies outside the range 0xF000-0xFFFF and is left out"
+same <(bytes top.bin 0 4096) <(bytes monitor.bin 4096 4096)
+
 # Without --sim-chip the simulated socket holds the -t chip: a 27256 image
 # read back as it is.
 cp pattern.bin socket.bin
