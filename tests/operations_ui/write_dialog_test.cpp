@@ -76,6 +76,14 @@ TEST(WriteDialog, ChecksChipStartThenDataStartThenCount) {
         {"empty chip start", "", "1", "0", "Start address EPROM invalid", 3},
         {"empty count", "0", "", "0", "Number of BYTES invalid", 4},
         {"empty data start", "0", "1", "", "Start address DATA invalid", 5},
+        // Hex after "$" or "0x", at the edges.
+        {"last chip address in hex", "$FFFF", "$1", "$0", nullptr, 0},
+        {"hex past the chip", "0xFFFF", "0x2", "0", "Number of BYTES invalid", 4},
+        {"hex to the last image byte", "0", "0x32", "$64", nullptr, 0},
+        {"hex data start = data_size", "0", "1", "$96", "Start address DATA invalid", 5},
+        {"a prefix alone", "$", "1", "0", "Start address EPROM invalid", 3},
+        {"0x alone", "0", "0x", "0", "Number of BYTES invalid", 4},
+        {"no hex digit", "0", "1", "$G", "Start address DATA invalid", 5},
     };
     for (const bool compare : {false, true}) {
         for (const Case& c : cases) {
