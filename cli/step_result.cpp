@@ -48,7 +48,10 @@ StepResult step_result(const ChipOutcome& o) {
                     (o.no_pulse_can_help() ? "; no pulse can set a bit, the chip needs erasing)"
                                            : " after " + std::to_string(o.pulses) +
                                                  (o.pulses == 1 ? " pulse)" : " pulses)")) +
-                    holds(o)};
+                    holds(o) +
+                    (o.maybe_wrong_type()
+                         ? "; is the chip a " + std::string(chip_name(o.chip)) + "? (-t)"
+                         : "")};
     case Kind::not_blank:
         return {Verdict::negative, "the chip is not blank where the file goes: " + at + " holds " +
                                        cli_hex_byte(o.read) + ", " + cli_hex_byte(o.wanted) +

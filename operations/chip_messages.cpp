@@ -129,6 +129,10 @@ std::string chip_message(const ChipOutcome& outcome) {
             text = "Write error at " + at + ": wanted " + hex_byte(outcome.wanted) + ", reads " +
                    hex_byte(outcome.read) + " after " + std::to_string(outcome.pulses) +
                    (outcome.pulses == 1 ? " pulse" : " pulses");
+            if (outcome.maybe_wrong_type()) {
+                text +=
+                    "; is the chip a " + std::string(chip_name(outcome.chip)) + "? (Current Type)";
+            }
         }
         break;
     case Kind::pulse_timeout:

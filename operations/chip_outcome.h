@@ -42,6 +42,8 @@ enum class ChipOutcomeKind {
 struct ChipOutcome {
     ChipLoop loop = ChipLoop::empty_test;
     ChipOutcomeKind kind = ChipOutcomeKind::done;
+    // The chip type the command ran with.
+    ChipType chip = ChipType::eprom_2764;
 
     // Where the loop stopped: the byte judged, the first address not
     // handled, the byte that met a port failure; the end of the range when
@@ -90,6 +92,13 @@ struct ChipOutcome {
     // No pulse can help a byte that did not program without one: a byte
     // meant to stay erased is read, not pulsed, and a pulse only clears bits.
     bool no_pulse_can_help() const { return pulses == 0; }
+    // The first byte of a write still reads $FF after its pulses: the
+    // programming voltage or the chip's select lines of another type do
+    // not reach it, the mark of a wrong chip type.
+    bool maybe_wrong_type() const {
+        return kind == ChipOutcomeKind::did_not_program && !acknowledge_stuck_high && pulses > 0 &&
+               read == 0xFF && address == start;
+    }
 };
 
 // The loop's result as it stands, then the board around it: a port failure

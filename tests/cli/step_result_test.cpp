@@ -86,6 +86,11 @@ TEST(StepResult, AWriteSaysWhatTheChipHoldsNow) {
     in_the_way.read = 0xC3;
     in_the_way.wanted = 0x78;
     in_the_way.in_the_way = 3;
+    ChipOutcome first_reads_ff = outcome(ChipLoop::write, Kind::did_not_program);
+    first_reads_ff.wanted = 0x78;
+    first_reads_ff.read = 0xFF;
+    first_reads_ff.pulses = 50;
+    first_reads_ff.chip = ChipType::eprom_27128;
     ChipOutcome checking = outcome(ChipLoop::write, Kind::stopped);
     checking.address = 0x1B42;
     checking.before_first_pulse = true;
@@ -111,6 +116,9 @@ TEST(StepResult, AWriteSaysWhatTheChipHoldsNow) {
         {in_the_way, Verdict::negative,
          "the chip is not blank where the file goes: 0x0000 holds 0xC3, 0x78 is wanted; erase "
          "it first (3 bytes are in the way, the first at 0x0000); nothing was programmed"},
+        {first_reads_ff, Verdict::negative,
+         "byte at 0x0000 did not program (wanted 0x78, reads 0xFF after 50 pulses); no byte was "
+         "programmed; is the chip a 27128? (-t)"},
         {checking, Verdict::stopped,
          "stopped at 0x1B42 (checking the chip before the first pulse); no byte was "
          "programmed"},

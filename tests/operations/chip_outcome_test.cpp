@@ -229,6 +229,28 @@ TEST(ChipOutcome, TheWindowWordsTheBoardsVerdictAndTheNote) {
          "The board does not answer: check the cable and its power.\nIt stopped answering "
          "during the operation: its result does not count.\nProgrammed: $0000 to $0059. The "
          "board stopped answering at $005A."},
+        {"the first byte reads $FF after its pulses: the type?",
+         [] {
+             WriteResult r = write_result(WriteOutcome::write_error, 0x0000);
+             r.wanted = 0x78;
+             r.read = 0xFF;
+             r.pulses = 50;
+             ChipOutcome o = judge(answers, r);
+             o.chip = ChipType::eprom_2764;
+             return o;
+         }(),
+         "Write error at $0000: wanted $78, reads $FF after 50 pulses; is the chip a 2764? "
+         "(Current Type)"},
+        {"a later byte that reads $FF is a byte that did not program",
+         [] {
+             WriteResult r = write_result(WriteOutcome::write_error, 0x0010);
+             r.wanted = 0x78;
+             r.read = 0xFF;
+             r.pulses = 50;
+             r.last_programmed = 0x0F;
+             return judge(answers, r);
+         }(),
+         "Write error at $0010: wanted $78, reads $FF after 50 pulses"},
         {"a chip in the way",
          [] {
              WriteResult r = write_result(WriteOutcome::not_blank, 0x0000);
