@@ -28,10 +28,10 @@ Commands:
 -t/--type is needed by blank, read, write, verify and the checksum of the chip.
 With --simulate and no --sim-chip, the simulated socket holds a chip of that type.
 Numbers are decimal, 0x hex or $ hex (quote $ from the shell). Files are raw
-binary, Intel HEX or Motorola S-record: a file that is read is recognised by
-its content, a file that is written takes the format of its extension (.hex
-.ihx Intel HEX, .s19 .s28 .s37 .srec .mot S-record, anything else raw), unless
---format says otherwise. A read's FILE is written only once the whole range
+binary, Intel HEX or Motorola S-record, as the name's extension says (.hex .ihx
+.ihex .mcs Intel HEX, .s19 .s28 .s37 .srec .mot .sx S-record, .bin .rom .dat
+.img raw), unless --format says otherwise. Only a file read whose name says
+nothing is recognised by its content; one written is then raw. A read's FILE is written only once the whole range
 has been read, and never half.
 
 Progress is shown on standard error when it is a terminal; the result is one

@@ -172,7 +172,8 @@ int CliRun::finish(int status) {
     session_->programmer().reset_programmer();
     const std::string error = session_->finish();
     session_.reset();
-    if (!error.empty()) {
+    // A trace that stopped was told with the command it stopped in.
+    if (!error.empty() && notes.find(error) == std::string::npos) {
         say(error);
     }
     if ((!notes.empty() || !error.empty()) && status == exit_code(ExitStatus::success)) {
@@ -272,9 +273,26 @@ int CliRun::load_range_image(CliImage& image, CliRange& range) {
         return fail(ExitStatus::file, image.error);
     }
     note(args_.file + ": " + image.summary);
-    range = write_range(args_, chip(), static_cast<std::int32_t>(image.bytes.size()), args_.file);
+    range = write_range(args_, chip(), static_cast<std::int32_t>(image.bytes.size()), image.extent,
+                        args_.file);
     if (!range.ok()) {
         return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
+    }
+    const std::string chip_span = cli_hex_address(range.chip_start) + "-" +
+                                  cli_hex_address(range.chip_start + range.count - 1);
+    const std::string file_span = cli_hex_address(range.data_start) + "-" +
+                                  cli_hex_address(range.data_start + range.count - 1);
+    if (range.data_start_proposed) {
+        // Said even under --quiet: the bytes used are not the ones a
+        // reader of the command line would guess.
+        say("data at " + cli_hex_address(image.extent.first()) + "-" +
+            cli_hex_address(image.extent.last()) + ": " +
+            (args_.command == CliCommand::write ? "writing " : "comparing ") + file_span + " of " +
+            args_.file + (args_.command == CliCommand::write ? " to " : " with ") + chip_span);
+    }
+    if (!range.left_out.empty()) {
+        say("note: the data of " + args_.file + " at " + range.left_out +
+            " lies outside the range " + file_span + " and is left out");
     }
     return exit_code(ExitStatus::success);
 }

@@ -15,9 +15,14 @@ CliImage load_cli_image(const std::string& path, ImageFormat format) {
                       (loaded.status == LoadStatus::too_large
                            ? "larger than 64K, the largest chip (" + loaded.reason + ")"
                            : loaded.reason);
+        if (loaded.format_from_content && loaded.status == LoadStatus::format_error) {
+            image.error += " (the name does not say what the file is: give --format raw to take "
+                           "its bytes as they are)";
+        }
         return image;
     }
     image.summary = loaded.summary();
+    image.extent = loaded.extent();
     image.bytes = std::move(loaded.bytes);
     return image;
 }

@@ -18,6 +18,8 @@ struct CliImage {
     std::string error;
     // "Intel HEX, 3 records, 0x0000-0x1FFF", for --verbose.
     std::string summary;
+    // Where the file's data lies: a raw file's every byte, a HEX file's records.
+    DataExtent extent;
 };
 
 CliImage load_cli_image(const std::string& path, ImageFormat format);

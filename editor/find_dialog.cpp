@@ -4,6 +4,7 @@
 
 #include "editor/find_host.h"
 #include "widgets/number_field.h"
+#include "widgets/number_text.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -18,7 +19,7 @@ FindDialog::FindDialog(FindHost& host)
     address_label = make_label(this, QStringLiteral("Find address: "), 12, 22);
     address_field = new QLineEdit(QStringLiteral("0"), this);
     address_field->setGeometry(112, 18, 45, 24);
-    address_field->setMaxLength(5);
+    address_field->setMaxLength(number_text_max_length);
     address_field->setAccessibleName(QStringLiteral("Find address"));
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("OK"), 14, 52, 71, 33);
     set_default_button(ok_button);
@@ -44,8 +45,8 @@ void FindDialog::address_field_changed() {
 }
 
 void FindDialog::ok_command() {
-    const QString text = address_field->text();
-    const std::int32_t address = text.isEmpty() ? -1 : text.toInt();
+    // "$1F00" as the address column shows it, or decimal.
+    const std::int32_t address = field_number(address_field);
     if (address < 0 || address >= host_.image_size()) {
         host_.show_find_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"));
         return;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace tarvello {
 
@@ -57,9 +58,14 @@ void ImageBuffer::set_byte(std::int32_t offset, std::uint8_t value) {
         return;
     }
     *buffer_address(data_buffer, offset) = value;
+    extent.note_edit(offset);
 }
 
 bool ImageBuffer::replace_image(const std::uint8_t* bytes, std::int32_t size) {
+    return replace_image(bytes, size, DataExtent::whole(size));
+}
+
+bool ImageBuffer::replace_image(const std::uint8_t* bytes, std::int32_t size, DataExtent data) {
     if (data_buffer == nullptr || size < 0 || size > capacity || (size > 0 && bytes == nullptr)) {
         return false;
     }
@@ -67,6 +73,7 @@ bool ImageBuffer::replace_image(const std::uint8_t* bytes, std::int32_t size) {
         std::memmove(data_buffer, bytes, static_cast<std::size_t>(size));
     }
     data_size = size;
+    extent = std::move(data);
     data_loaded = true;
     data_saved = true;
     return true;

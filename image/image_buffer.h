@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/data_extent.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -48,12 +50,17 @@ public:
     // Returns false and changes nothing when there is no block (allocation
     // failed) or `size` is outside 0..capacity.
     bool replace_image(const std::uint8_t* bytes, std::int32_t size);
+    // The same, with where the image's data lies (a HEX file's records).
+    bool replace_image(const std::uint8_t* bytes, std::int32_t size, DataExtent data);
 
     std::uint8_t* data_buffer = nullptr;
     std::int32_t data_size = 8192;
     bool data_loaded = false;
     bool data_saved = true;
     bool close_allowed = true;
+    // Where the data lies: what the last load or read gave, and every
+    // byte edited since.
+    DataExtent extent = DataExtent::whole(8192);
 
     // True when the image holds edits that a load, read or exit would lose.
     bool unsaved_edits() const { return data_loaded && !data_saved; }

@@ -23,6 +23,8 @@ std::string programmed_part(const ChipOutcome& result) {
     return "Programmed: " + range(result.start, result.last_programmed) + ".";
 }
 
+constexpr const char* checking_words = "(checking the chip before the first pulse)";
+
 std::string first_difference(const ChipOutcome& result) {
     std::string text = "First difference at " + hex_address(result.first_difference) + ": chip " +
                        hex_byte(result.chip_byte) + ", image " + hex_byte(result.image_byte);
@@ -36,6 +38,18 @@ std::string first_difference(const ChipOutcome& result) {
 }
 
 } // namespace
+
+std::string where_board_stopped(const ChipOutcome& outcome,
+                                const std::function<std::string(std::int32_t)>& address) {
+    if (outcome.loop_completed) {
+        return "the board stopped answering after the last byte";
+    }
+    return "the board stopped answering at " + address(outcome.address);
+}
+
+std::string bytes_in_the_way(std::int32_t count) {
+    return count == 1 ? "1 byte is in the way" : std::to_string(count) + " bytes are in the way";
+}
 
 std::string hex_address(std::int32_t address) {
     char text[16];
@@ -115,10 +129,23 @@ std::string chip_message(const ChipOutcome& outcome) {
             text = "Write error at " + at + ": wanted " + hex_byte(outcome.wanted) + ", reads " +
                    hex_byte(outcome.read) + " after " + std::to_string(outcome.pulses) +
                    (outcome.pulses == 1 ? " pulse" : " pulses");
+            if (outcome.maybe_wrong_type()) {
+                text +=
+                    "; is the chip a " + std::string(chip_name(outcome.chip)) + "? (Current Type)";
+            }
         }
         break;
     case Kind::pulse_timeout:
-        text = "Write error at " + at + ": the board did not end the programming pulse";
+        // The programming voltage was on for the whole time-out.
+        text = "Write error at " + at +
+               ": the board did not end the programming pulse; the byte at " + at +
+               " may be partly programmed.\n" + programmed_part(outcome);
+        break;
+    case Kind::not_blank:
+        text = "The chip is not blank where the image goes: " + at + " holds " +
+               hex_byte(outcome.read) + ", " + hex_byte(outcome.wanted) +
+               " is wanted; erase it first (" + bytes_in_the_way(outcome.in_the_way) +
+               ", the first at " + at + ").\nNothing was programmed.";
         break;
     case Kind::differs:
         text = "DATA is not equal!\n" + first_difference(outcome);
@@ -126,6 +153,9 @@ std::string chip_message(const ChipOutcome& outcome) {
     case Kind::stopped:
         text = outcome.interrupted ? "Stopped at " + at + ": its programming was cut short"
                                    : cancelled_at(outcome.address);
+        if (outcome.before_first_pulse) {
+            text += " " + std::string(checking_words);
+        }
         switch (outcome.loop) {
         case ChipLoop::empty_test:
             if (outcome.address > 0) {
@@ -146,8 +176,11 @@ std::string chip_message(const ChipOutcome& outcome) {
         }
         break;
     case Kind::port_error:
-        text =
-            port_error_message(chip_loop_word(outcome.loop), outcome.address, outcome.port_failure);
+        text = outcome.before_first_pulse
+                   ? "Port error while writing at " + at + " " + checking_words + ": " +
+                         outcome.port_failure
+                   : port_error_message(chip_loop_word(outcome.loop), outcome.address,
+                                        outcome.port_failure);
         if (outcome.loop == ChipLoop::read) {
             text += "\nThe image is unchanged.";
         } else if (outcome.loop == ChipLoop::write) {
@@ -155,7 +188,8 @@ std::string chip_message(const ChipOutcome& outcome) {
             // read-back: the chip may already hold some or all of its zero bits.
             const std::string partly = "; " + at + " may be partly programmed.";
             text += "\n" +
-                    (outcome.last_programmed < 0
+                    (outcome.before_first_pulse ? std::string("Nothing was programmed.")
+                     : outcome.last_programmed < 0
                          ? "No byte before it was programmed" + partly
                          : "Programmed: " + range(outcome.start, outcome.last_programmed) + partly);
         }
@@ -171,6 +205,12 @@ std::string chip_message(const ChipOutcome& outcome) {
         break;
     case Kind::board_lost:
         text = board_lost_after_message();
+        if (outcome.loop == ChipLoop::write) {
+            // The bytes before the one the loop stopped at were programmed
+            // and verified while the board still answered its reads.
+            text += "\n" + programmed_part(outcome) + " The " +
+                    where_board_stopped(outcome, hex_address).substr(4) + ".";
+        }
         break;
     }
     if (!outcome.note.empty()) {

@@ -4,6 +4,7 @@
 #include "operations/chip_outcome.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace tarvello {
@@ -14,6 +15,16 @@ namespace tarvello {
 // ("Write error", "DATA is not equal!"); where the outcome names a place,
 // it follows on the same or the next line with the address as the hex grid
 // shows it. Plain ASCII, lines separated by '\n'.
+
+// After a write whose board stopped answering: "the board stopped
+// answering at $005A" (the first byte not confirmed), or "after the last
+// byte", with the front end's way of writing an address.
+std::string where_board_stopped(const ChipOutcome& outcome,
+                                const std::function<std::string(std::int32_t)>& address);
+
+// "1 byte is in the way", "3 bytes are in the way": a write refused
+// before its first pulse.
+std::string bytes_in_the_way(std::int32_t count);
 
 // "$01A3": four upper-case hex digits, as the grid's address column.
 std::string hex_address(std::int32_t address);

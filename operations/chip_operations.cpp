@@ -165,10 +165,71 @@ ReadResult read_chip(Programmer& programmer, std::int32_t start, std::int32_t co
     return result;
 }
 
+namespace {
+
+// The read before a write's first pulse keeps the user's Cancel (and a
+// signal) but shows no addresses: the progress display belongs to the
+// programming that follows.
+class CancelOnly final : public ProgressSink {
+public:
+    explicit CancelOnly(ProgressSink& inner) : inner_(inner) {}
+    void report(std::int32_t) override {}
+    bool cancelled() override { return inner_.cancelled(); }
+
+private:
+    ProgressSink& inner_;
+};
+
+// One read of every byte of the range. False (with `result` filled in)
+// when the write must not start.
+bool chip_can_take(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
+                   const std::uint8_t* source, ProgressSink& progress, WriteResult& result) {
+    CancelOnly quiet(progress);
+    const Walk walk = for_each_address(programmer, chip_start, count, read_report_step, quiet,
+                                       [&](std::int32_t i) {
+                                           const std::uint8_t chip = programmer.read_byte();
+                                           if ((chip & source[i]) != source[i]) {
+                                               if (result.in_the_way == 0) {
+                                                   result.address = chip_start + i;
+                                                   result.read = chip;
+                                                   result.wanted = source[i];
+                                               }
+                                               ++result.in_the_way;
+                                           }
+                                           return true;
+                                       });
+    switch (walk.stop) {
+    case Stop::none:
+    case Stop::step:
+        if (result.in_the_way == 0) {
+            return true;
+        }
+        result.outcome = WriteOutcome::not_blank;
+        break;
+    case Stop::cancelled:
+        result.outcome = WriteOutcome::cancelled;
+        result.address = walk.address;
+        break;
+    case Stop::port_error:
+        result.outcome = WriteOutcome::port_error;
+        result.address = walk.address;
+        result.port_error = walk.port_error;
+        break;
+    }
+    result.before_first_pulse = result.outcome != WriteOutcome::not_blank;
+    return false;
+}
+
+} // namespace
+
 WriteResult write_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
                        const std::uint8_t* source, ProgressSink& progress) {
     using End = Programmer::ByteProgramming::End;
     WriteResult result;
+    result.start = chip_start;
+    if (!chip_can_take(programmer, chip_start, count, source, progress, result)) {
+        return result;
+    }
     Programmer::ByteProgramming byte;
     // program_byte verifies by reading back and also fails when the board
     // never ended a pulse; the bytes before the failing one stay programmed.

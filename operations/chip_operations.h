@@ -85,6 +85,10 @@ enum class WriteOutcome {
     pulse_timeout, // the board did not end a programming pulse
     cancelled,     // stopped between bytes; interrupted: a signal cut a pulse short
     port_error,
+    // The read before the first pulse found bytes that would need a bit
+    // back from 0 to 1: nothing was pulsed. address, read (what the chip
+    // holds there), wanted: the first of them; in_the_way: how many.
+    not_blank,
 };
 
 struct WriteResult {
@@ -104,6 +108,11 @@ struct WriteResult {
     // (-1 when none did): start .. last_programmed hold the image.
     std::int32_t start = 0;
     std::int32_t last_programmed = -1;
+    // not_blank: the bytes of the range that cannot take their value.
+    std::int32_t in_the_way = 0;
+    // The loop stopped (cancelled, port error) in the read before the
+    // first pulse: no byte was pulsed at all.
+    bool before_first_pulse = false;
     std::string port_error;
 
     friend bool operator==(const WriteResult& r, WriteOutcome o) { return r.outcome == o; }
@@ -194,7 +203,12 @@ ReadResult read_chip(Programmer& programmer, std::int32_t start, std::int32_t co
                      std::uint8_t* dest, ProgressSink& progress);
 
 // Programs source[0 .. count-1] at chip addresses chip_start on; stops at
-// the first byte that does not take its value.
+// the first byte that does not take its value. Before the first pulse it
+// reads the range once: a pulse can only clear bits, so a byte whose chip
+// value lacks a bit the image needs ((chip & wanted) != wanted) can never
+// take it, and pulsing the bytes around it would only damage a chip that
+// holds something else. Then nothing is pulsed (WriteOutcome::not_blank).
+// Bytes that only lose bits, or hold their value already, are fine.
 WriteResult write_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
                        const std::uint8_t* source, ProgressSink& progress);
 

@@ -96,6 +96,9 @@ ChipOutcome judge(const BoardRun& run, const WriteResult& result) {
     case WriteOutcome::port_error:
         kind = Kind::port_error;
         break;
+    case WriteOutcome::not_blank:
+        kind = Kind::not_blank;
+        break;
     }
     ChipOutcome outcome = loop_outcome(ChipLoop::write, kind, result.address, result.port_error);
     outcome.wanted = result.wanted;
@@ -105,6 +108,8 @@ ChipOutcome judge(const BoardRun& run, const WriteResult& result) {
     outcome.interrupted = result.interrupted;
     outcome.start = result.start;
     outcome.last_programmed = result.last_programmed;
+    outcome.in_the_way = result.in_the_way;
+    outcome.before_first_pulse = result.before_first_pulse;
     return judged(run, outcome);
 }
 

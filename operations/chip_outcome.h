@@ -24,9 +24,13 @@ enum class ChipOutcomeKind {
     unstable_cell,   // address: the cell does not read the same twice
     did_not_program, // address, wanted, read, pulses, acknowledge_stuck_high
     pulse_timeout,   // address: the board did not end a programming pulse
-    differs,         // the first difference, the count of differences
-    stopped,         // address not handled; interrupted: a signal cut its pulse short
-    port_error,      // a port call failed in the loop at address; port_failure
+    // A write's read before the first pulse: the chip holds bits the image
+    // needs set at `address` (read, wanted) and at in_the_way - 1 more
+    // bytes; nothing was pulsed.
+    not_blank,
+    differs,    // the first difference, the count of differences
+    stopped,    // address not handled; interrupted: a signal cut its pulse short
+    port_error, // a port call failed in the loop at address; port_failure
     // A port call failed outside the loop, in the board check or the reset:
     // whatever the loop found was never confirmed by an idle board.
     port_error_outside,
@@ -38,6 +42,8 @@ enum class ChipOutcomeKind {
 struct ChipOutcome {
     ChipLoop loop = ChipLoop::empty_test;
     ChipOutcomeKind kind = ChipOutcomeKind::done;
+    // The chip type the command ran with.
+    ChipType chip = ChipType::eprom_2764;
 
     // Where the loop stopped: the byte judged, the first address not
     // handled, the byte that met a port failure; the end of the range when
@@ -55,6 +61,11 @@ struct ChipOutcome {
     // A write: start .. last_programmed hold the image (-1: nothing was).
     std::int32_t start = 0;
     std::int32_t last_programmed = -1;
+    // not_blank: the bytes that cannot take their value.
+    std::int32_t in_the_way = 0;
+    // A write that stopped in its read before the first pulse: nothing was
+    // pulsed, not even the byte at `address`.
+    bool before_first_pulse = false;
     // A compare: the bytes that differed (up to a stop), and the first of them.
     std::int32_t differences = 0;
     std::int32_t first_difference = 0;
@@ -81,6 +92,13 @@ struct ChipOutcome {
     // No pulse can help a byte that did not program without one: a byte
     // meant to stay erased is read, not pulsed, and a pulse only clears bits.
     bool no_pulse_can_help() const { return pulses == 0; }
+    // The first byte of a write still reads $FF after its pulses: the
+    // programming voltage or the chip's select lines of another type do
+    // not reach it, the mark of a wrong chip type.
+    bool maybe_wrong_type() const {
+        return kind == ChipOutcomeKind::did_not_program && !acknowledge_stuck_high && pulses > 0 &&
+               read == 0xFF && address == start;
+    }
 };
 
 // The loop's result as it stands, then the board around it: a port failure

@@ -49,6 +49,7 @@ ChipOutcome ChipSession::run(bool writes, std::int32_t first, std::int32_t count
         display.end();
     });
     ChipOutcome outcome = judge(board, result);
+    outcome.chip = programmer_.chip_type;
     if (opened_.after_operation) {
         outcome.note = opened_.after_operation();
     }

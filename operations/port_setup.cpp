@@ -193,10 +193,12 @@ void add_trace(OpenedPort& out, const std::string& path) {
     auto inner_finish = std::move(out.finish);
     out.finish = [tracer, inner_finish] {
         std::string error = inner_finish ? inner_finish() : std::string();
+        // A trace that stopped makes the run fail even when its stop was
+        // told after a command already: the file does not hold the run.
         tracer->flush();
-        const std::string trace_failure = tracer->take_failure();
+        tracer->take_failure();
         if (error.empty()) {
-            error = trace_failure;
+            error = tracer->failure();
         }
         return error;
     };

@@ -39,7 +39,9 @@ WriteDialog::WriteDialog(OperationHost& host)
     // smallest chip's.
     count_field = make_number_field(this, 154, 42, QString::number(chip_table.front().size));
     offset_field = make_number_field(this, 154, 72, QStringLiteral("0"));
-    fit_label = make_label(this, QString(), 6, 102, 200, 34);
+    data_label = make_label(this, QString(), 6, 100, 200, 16);
+    data_label->setFont(arial_font(12));
+    fit_label = make_label(this, QString(), 6, 118, 200, 34);
     fit_label->setFont(arial_font(12));
     fit_label->setWordWrap(true);
     ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 14, 106, 73, 33);
@@ -63,14 +65,20 @@ WriteDialog::WriteDialog(OperationHost& host)
 void WriteDialog::on_show() {
     setWindowTitle(mode_caption(host_.compare_mode()));
     const std::int32_t size = chip_size(host_.programmer().chip_type);
+    // A ROM linked at $E000 comes as a 64K image with its data at the top:
+    // the chip-sized window that holds the data is the DATA start meant.
+    const DataExtent& extent = host_.image().extent;
+    const std::int32_t data_start = proposed_data_start(extent, host_.programmer().chip_type);
     start_field->setText(QStringLiteral("0"));
-    count_field->setText(QString::number(std::min(size, host_.image().data_size)));
-    offset_field->setText(QStringLiteral("0"));
+    count_field->setText(
+        QString::number(std::max(0, std::min(size, host_.image().data_size - data_start))));
+    offset_field->setText(QString::number(data_start));
+    data_label->setText(QString::fromStdString(data_extent_text(extent)));
     // Writing says how the image fits the chip in a line of its own, which
-    // makes the dialog taller; comparing keeps the dialog as it was.
+    // makes the dialog taller; comparing shows only where the data lies.
     const bool note = !host_.compare_mode();
     fit_label->setVisible(note);
-    const int buttons_top = note ? 142 : 106;
+    const int buttons_top = note ? 156 : 120;
     ok_button->move(ok_button->x(), buttons_top);
     cancel_button->move(cancel_button->x(), buttons_top);
     setFixedSize(width(), buttons_top + 38);
@@ -122,6 +130,14 @@ void WriteDialog::ok_command() {
                            error->code);
         return;
     }
+    // A range of nothing but the fill between records would write 0xFF
+    // and call it a success.
+    if (const auto refusal = no_data_refusal(host_.image().extent, host_.programmer().chip_type,
+                                             data_start, count)) {
+        host_.show_message(mode_caption(host_.compare_mode()), QString::fromStdString(*refusal),
+                           FocusField::data_start);
+        return;
+    }
     setVisible(false);
     if (host_.compare_mode()) {
         compare_chip();
@@ -142,6 +158,17 @@ bool WriteDialog::prepare_range(Range& range) {
     return host_.image().data_buffer != nullptr && valid;
 }
 
+QString WriteDialog::with_left_out(const QString& text, const Range& range) const {
+    // A raw image is data wherever it goes (byte k is address k): writing
+    // part of it is the usual case and worth no note.
+    const ImageBuffer& image = host_.image();
+    if (image.extent == DataExtent::whole(image.data_size)) {
+        return text;
+    }
+    const std::string note = left_out_note(image.extent, range.data_start, range.count);
+    return note.empty() ? text : text + QLatin1Char('\n') + QString::fromStdString(note);
+}
+
 void WriteDialog::write_chip() {
     Range range;
     if (!prepare_range(range)) {
@@ -153,7 +180,7 @@ void WriteDialog::write_chip() {
             return session.write(range.chip_start, range.count,
                                  host_.image().data_buffer + range.data_start, display);
         });
-    host_.show_message(QStringLiteral("WRITE"), outcome_text(outcome));
+    host_.show_message(QStringLiteral("WRITE"), with_left_out(outcome_text(outcome), range));
 }
 
 void WriteDialog::compare_chip() {
@@ -167,7 +194,7 @@ void WriteDialog::compare_chip() {
             return session.compare(range.chip_start, range.count,
                                    host_.image().data_buffer + range.data_start, display);
         });
-    host_.show_message(QStringLiteral("COMPARE"), outcome_text(outcome));
+    host_.show_message(QStringLiteral("COMPARE"), with_left_out(outcome_text(outcome), range));
 }
 
 } // namespace tarvello

@@ -24,6 +24,7 @@ public:
     QLineEdit* start_field = nullptr;     // start address on the chip
     QLineEdit* count_field = nullptr;     // number of bytes
     QLineEdit* offset_field = nullptr;    // start offset in the image
+    QLabel* data_label = nullptr;         // where the image's data lies ("Data: $E000–$FFFF")
     QLabel* fit_label = nullptr;          // how the image fits the chip (Write only)
     QPushButton* ok_button = nullptr;     // OK
     QPushButton* cancel_button = nullptr; // Cancel
@@ -52,6 +53,8 @@ private:
     // fields still pass the checks, so that it never leaves the chip or the
     // image data.
     bool prepare_range(Range& range);
+    // The outcome's words, and the data the range left out on a line of its own.
+    QString with_left_out(const QString& text, const Range& range) const;
 
     OperationHost& host_;
 };

@@ -66,7 +66,11 @@ bool TracePort::flush() {
             if (errno == EINTR) {
                 continue;
             }
-            failure_ = std::string("Trace stopped: ") + std::strerror(errno) + " (" + path_ + ")";
+            // What is on disk is a true start of the trace, cut at a line
+            // or inside one: the reader must know where it ends.
+            failure_ = std::string("Trace stopped: ") + std::strerror(errno) + " (" + path_ +
+                       "); " + std::to_string(on_disk_ + done) +
+                       " bytes of it are on disk, the accesses after them are missing";
             stopped_ = true;
             buffer_.clear();
             buffer_.shrink_to_fit();
@@ -74,6 +78,7 @@ bool TracePort::flush() {
         }
         done += static_cast<std::size_t>(n);
     }
+    on_disk_ += done;
     buffer_.clear();
     return true;
 }

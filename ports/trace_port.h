@@ -44,6 +44,8 @@ public:
     // returns it, every later one an empty text, so it is reported once.
     std::string take_failure();
     bool stopped() const { return stopped_; }
+    // The reason tracing stopped, however often asked; empty while it runs.
+    const std::string& failure() const { return failure_; }
 
 private:
     TracePort(std::string path, int fd, std::unique_ptr<Port> inner);
@@ -54,6 +56,7 @@ private:
     std::unique_ptr<Port> inner_;
     std::string buffer_;
     std::string failure_;
+    std::size_t on_disk_ = 0;
     bool failure_taken_ = false;
     bool stopped_ = false;
 };

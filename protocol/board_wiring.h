@@ -64,6 +64,11 @@ public:
     virtual void end_pulse() = 0;
     // Enables the chip, reads its data, deselects it again.
     virtual std::uint8_t read_byte() = 0;
+    // Before the read that checks a byte meant to stay erased, given no
+    // pulse: the board's side of the data lines as a pulse of 0xFF would
+    // have left it. Nothing where reading turns the lines away from the
+    // board's latch.
+    virtual void hold_erased_data() {}
     // The wiring's echo: a board that is there and powered answers it,
     // floating lines of an unplugged cable do not. Every write goes out.
     virtual bool answers() = 0;

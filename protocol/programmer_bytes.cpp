@@ -75,6 +75,7 @@ Programmer::ByteProgramming Programmer::program_byte_checked(std::uint8_t value)
             result.end = End::interrupted;
             return result;
         }
+        wiring().hold_erased_data();
         result.read = read_byte();
         result.end = result.read == 0xFF ? End::verified : End::wrong_value;
         return result;

@@ -114,6 +114,14 @@ std::uint8_t UnidirectionalWiring::read_nibble(std::uint8_t which) {
     return level(static_cast<std::uint8_t>(b & 0x0F));
 }
 
+void UnidirectionalWiring::hold_erased_data() {
+    // Registers 0 and 1 stay wired to the chip's data lines during a read;
+    // a board whose latches drive or pull them would read the previous
+    // byte's zero bits into a cell that is erased. Loaded only when they do
+    // not hold 15 already (the copy leaves the writes out).
+    drive_data(0xFF);
+}
+
 std::uint8_t UnidirectionalWiring::read_byte() {
     clear_bits(2, 12); // /OE and /CE low
     const std::uint8_t h = read_nibble(1);

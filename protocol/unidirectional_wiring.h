@@ -41,6 +41,7 @@ public:
     void request_pulse(std::uint8_t pulse_code) override;
     void end_pulse() override;
     std::uint8_t read_byte() override;
+    void hold_erased_data() override;
     bool answers() override;
     void reset(std::uint8_t reset_lines) override;
     bool reset_loads_address() const override { return true; }

@@ -360,6 +360,13 @@ void MainWindow::create() {
     // The type chosen in the last run (2764 in the first): the user
     // usually works with the same chips from one session to the next.
     app_.programmer.chip_type = app_.settings.chip_type();
+    // With the simulated board and no type chosen yet, the chip in its
+    // socket: a newcomer's first write then goes to the chip that is there.
+    if (!app_.settings.chip_type_chosen() && app_.opened_port.simulated) {
+        if (const auto simulated = chip_type_from_name(app_.opened_port.simulated_chip)) {
+            app_.programmer.chip_type = *simulated;
+        }
+    }
     chip_type_label->setText(latin1_text(chip_name(app_.programmer.chip_type)));
     app_.page_number = 0;
     show_page();

@@ -4,6 +4,7 @@
 #include "shell/main_window.h"
 
 #include "image/formats/checksum.h"
+#include "operations/image_fit.h"
 #include "shell/tarvello_app.h"
 #include "widgets/latin1_text.h"
 
@@ -46,6 +47,12 @@ void MainWindow::show_image_checksums() {
     QString text = image_origin_;
     if (app_.image.unsaved_edits()) {
         text += QStringLiteral(" (edited)");
+    }
+    const DataExtent& extent = app_.image.extent;
+    if (app_.image.data_loaded && !(extent == DataExtent::whole(app_.image.data_size))) {
+        // Where the data lies, when not all of the image is: a ROM linked
+        // at the top of the CPU's map comes with 0xFF fill below it.
+        text += QLatin1Char('\n') + QString::fromStdString(data_extent_text(app_.image.extent));
     }
     const QString report = checksum_report();
     if (!report.isEmpty()) {

@@ -78,7 +78,9 @@ void MainWindow::load_file() {
     // "Raw binary" takes any file as its bytes; the other filters let the
     // content decide.
     const ImageFormat format = format_for_filter(open_dialog.selected_filter);
-    load_path(open_dialog.file_name, format == ImageFormat::raw ? format : ImageFormat::detect);
+    // A format filter is the user's word for the file, as --format is in the
+    // terminal; "All images" and "All files" leave it to the name.
+    load_path(open_dialog.file_name, format);
 }
 
 void MainWindow::load_path(const QString& path, ImageFormat format) {
@@ -88,7 +90,12 @@ void MainWindow::load_path(const QString& path, ImageFormat format) {
     const LoadResult loaded = load_image_file(path.toStdString(), format);
     if (!loaded.ok()) {
         set_screen_cursor(false);
-        app_.show_message(QStringLiteral("LOAD FILE"), QString::fromStdString(loaded.message()));
+        QString text = QString::fromStdString(loaded.message());
+        if (loaded.format_from_content && loaded.status == LoadStatus::format_error) {
+            text += QStringLiteral("\nThe name does not say what the file is: to load its bytes "
+                                   "as they are, choose the \"Raw binary\" filter.");
+        }
+        app_.show_message(QStringLiteral("LOAD FILE"), text);
         return;
     }
     if (app_.image.data_buffer == nullptr) {
@@ -96,7 +103,7 @@ void MainWindow::load_path(const QString& path, ImageFormat format) {
         return;
     }
     const std::int32_t size = loaded.data_size();
-    app_.image.replace_image(loaded.bytes.data(), size);
+    app_.image.replace_image(loaded.bytes.data(), size, loaded.extent());
     data_size_label->setText(QString::number(size));
     show_image_origin(QString::fromStdString(loaded.summary()));
     show_data_status(QStringLiteral("DATA LOADED"), colour_green);

@@ -40,7 +40,9 @@ ProgramSettings::ProgramSettings(std::unique_ptr<QSettings> store) : store_(std:
     // the start type, and the list is rebuilt through the same rule as a
     // new entry, so it holds no empty names, duplicates or extra entries.
     const std::string type = store_->value(chip_type_key).toString().toStdString();
-    chip_type_ = chip_type_from_name(type).value_or(chip_table.front().type);
+    const auto stored_type = chip_type_from_name(type);
+    chip_type_ = stored_type.value_or(chip_table.front().type);
+    chip_type_chosen_ = stored_type.has_value();
     last_folder_ = store_->value(last_folder_key).toString();
     const QStringList stored = store_->value(recent_files_key).toStringList();
     for (auto it = stored.crbegin(); it != stored.crend(); ++it) {
@@ -59,10 +61,11 @@ ProgramSettings& ProgramSettings::operator=(ProgramSettings&&) noexcept = defaul
 // nothing.
 
 void ProgramSettings::set_chip_type(ChipType type) {
-    if (type == chip_type_) {
+    if (type == chip_type_ && chip_type_chosen_) {
         return;
     }
     chip_type_ = type;
+    chip_type_chosen_ = true;
     write();
 }
 
@@ -93,6 +96,7 @@ void ProgramSettings::clear_recent_files() {
 
 void ProgramSettings::reset() {
     chip_type_ = chip_table.front().type;
+    chip_type_chosen_ = false;
     last_folder_.clear();
     recent_files_.clear();
     if (store_) {
@@ -105,7 +109,11 @@ void ProgramSettings::write() {
     if (!store_) {
         return;
     }
-    store_->setValue(chip_type_key, latin1_text(chip_name(chip_type_)));
+    // A type nobody chose is not remembered: the next start may then take
+    // the simulated chip's.
+    if (chip_type_chosen_) {
+        store_->setValue(chip_type_key, latin1_text(chip_name(chip_type_)));
+    }
     store_->setValue(last_folder_key, last_folder_);
     store_->setValue(recent_files_key, recent_files_);
     // Written at once: the settings are small, and a program ended by a

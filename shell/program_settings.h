@@ -33,6 +33,8 @@ public:
     // The start type, the chip table's first row (the 2764), until a type
     // is chosen, and after a stored name that is no row's.
     ChipType chip_type() const { return chip_type_; }
+    // Whether a type was chosen (in this run or a remembered one).
+    bool chip_type_chosen() const { return chip_type_chosen_; }
     void set_chip_type(ChipType type);
 
     // Empty until a file was loaded or saved.
@@ -54,6 +56,7 @@ private:
 
     std::unique_ptr<QSettings> store_;
     ChipType chip_type_ = chip_table.front().type;
+    bool chip_type_chosen_ = false;
     QString last_folder_;
     QStringList recent_files_;
 };

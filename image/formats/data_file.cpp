@@ -249,6 +249,13 @@ int move_to_free_name(const DataFileIo& io, const std::string& from, const std::
 
 } // namespace
 
+DataExtent LoadResult::extent() const {
+    if (format == ImageFormat::raw || format == ImageFormat::detect) {
+        return DataExtent::whole(data_size());
+    }
+    return DataExtent::of(filled);
+}
+
 std::string LoadResult::message() const {
     switch (status) {
     case LoadStatus::ok:

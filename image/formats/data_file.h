@@ -1,5 +1,7 @@
 #pragma once
 
+#include "image/data_extent.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -53,6 +55,16 @@ struct LoadResult {
     int record_count = 0;
     std::int32_t first_address = 0;
     std::int32_t last_address = -1;
+    // The name said nothing of the format (no extension, an unknown one),
+    // so the content chose it: a refusal then has a way out the user can
+    // take (load it as raw binary).
+    bool format_from_content = false;
+    // HEX and S-record: filled[k] when a record gave offset k (empty for a
+    // raw file, every byte of which is data).
+    std::vector<bool> filled;
+
+    // Where the file's data lies.
+    DataExtent extent() const;
 
     bool ok() const { return status == LoadStatus::ok; }
     // The image size the file gives: its length for a raw file, the highest

@@ -68,9 +68,9 @@ std::string format_name(ImageFormat format) {
 
 const std::vector<std::string>& format_extensions(ImageFormat format) {
     static const std::vector<std::string> none;
-    static const std::vector<std::string> raw = {"dat", "bin", "rom"};
-    static const std::vector<std::string> intel_hex = {"hex", "ihx"};
-    static const std::vector<std::string> srecord = {"s19", "s28", "s37", "srec", "mot"};
+    static const std::vector<std::string> raw = {"dat", "bin", "rom", "img"};
+    static const std::vector<std::string> intel_hex = {"hex", "ihx", "ihex", "mcs"};
+    static const std::vector<std::string> srecord = {"s19", "s28", "s37", "srec", "mot", "sx"};
     switch (format) {
     case ImageFormat::detect:
         return none;
@@ -84,15 +84,21 @@ const std::vector<std::string>& format_extensions(ImageFormat format) {
     return none;
 }
 
-ImageFormat format_for_name(const std::string& path) {
+ImageFormat format_named_by(const std::string& path) {
     const std::string extension = lower_extension(path);
-    for (const ImageFormat format : {ImageFormat::intel_hex, ImageFormat::motorola_srecord}) {
+    for (const ImageFormat format :
+         {ImageFormat::intel_hex, ImageFormat::motorola_srecord, ImageFormat::raw}) {
         if (std::ranges::find(format_extensions(format), extension) !=
             format_extensions(format).end()) {
             return format;
         }
     }
-    return ImageFormat::raw;
+    return ImageFormat::detect;
+}
+
+ImageFormat format_for_name(const std::string& path) {
+    const ImageFormat named = format_named_by(path);
+    return named == ImageFormat::detect ? ImageFormat::raw : named;
 }
 
 std::string LoadResult::summary() const {
@@ -114,7 +120,9 @@ std::string LoadResult::summary() const {
     return text;
 }
 
-LoadResult load_image_file(const std::string& path, ImageFormat format, const DataFileIo& io) {
+namespace {
+
+LoadResult load_as(const std::string& path, ImageFormat format, const DataFileIo& io) {
     if (format == ImageFormat::raw) {
         return load_data_file(path, io);
     }
@@ -139,6 +147,19 @@ LoadResult load_image_file(const std::string& path, ImageFormat format, const Da
     }
     return format == ImageFormat::intel_hex ? decode_intel_hex(file.bytes)
                                             : decode_motorola_srecord(file.bytes);
+}
+
+} // namespace
+
+LoadResult load_image_file(const std::string& path, ImageFormat format, const DataFileIo& io) {
+    // A name that says what the file is decides: a ROM whose first byte
+    // is 0x3A (LD A,(nn) on a Z80) is still a ROM, and an HTML error page
+    // saved as rom.hex is no image at all.
+    const bool by_content =
+        format == ImageFormat::detect && (format = format_named_by(path)) == ImageFormat::detect;
+    LoadResult loaded = load_as(path, format, io);
+    loaded.format_from_content = by_content;
+    return loaded;
 }
 
 SaveResult save_image_file(const std::string& path, const std::uint8_t* data, std::int32_t size,

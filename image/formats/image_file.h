@@ -25,11 +25,14 @@ namespace tarvello {
 // 64K image takes well under this.
 inline constexpr std::size_t image_text_max_size = 4 * 1024 * 1024;
 
-// Loads `path` in `format`. With ImageFormat::detect the content decides:
-// a file whose first non-blank byte is ':' is Intel HEX, one that starts
-// with S0..S9 is an S-record file, anything else is raw binary. A file that
-// looks like HEX or S-record but does not parse is refused, never taken as
-// raw; only ImageFormat::raw loads any file as its bytes.
+// Loads `path` in `format`. With ImageFormat::detect the name decides
+// first (format_named_by): a file named as HEX or S-record that does not
+// parse is refused with its line and reason, never taken as raw, and a
+// raw-named file is raw whatever its first bytes. Only a name that says
+// nothing is sniffed: a file whose first non-blank byte is ':' is Intel HEX,
+// one that starts with S0..S9 is an S-record file, anything else is raw
+// binary; the result then has format_from_content set. ImageFormat::raw
+// loads any file as its bytes.
 LoadResult load_image_file(const std::string& path, ImageFormat format = ImageFormat::detect,
                            const DataFileIo& io = DataFileIo::system());
 
@@ -44,13 +47,16 @@ SaveResult save_image_file(const std::string& path, const std::uint8_t* data, st
                            Overwrite overwrite = Overwrite::allowed);
 
 // The extensions files of `format` have, in lower case without the dot, the
-// usual one first: dat bin rom (raw), hex ihx (Intel HEX), s19 s28 s37 srec
-// mot (S-record); none for detect. The file dialogs' filters list them.
+// usual one first: dat bin rom img (raw), hex ihx ihex mcs (Intel HEX), s19
+// s28 s37 srec mot sx (S-record); none for detect. The file dialogs' filters list them.
 const std::vector<std::string>& format_extensions(ImageFormat format);
 
-// The format a file name's extension stands for: one of Intel HEX's or the
-// S-record extensions above gives that format; anything else (.dat .bin
-// .rom, no extension) is raw binary. Case does not matter.
+// The format a file name's extension stands for, from the lists above;
+// detect for no extension or an unknown one. Case does not matter.
+ImageFormat format_named_by(const std::string& path);
+
+// The format a saved file takes from its name: format_named_by, and raw
+// binary where the name says nothing.
 ImageFormat format_for_name(const std::string& path);
 
 // "Raw binary", "Intel HEX", "Motorola S-record"; "" for detect.

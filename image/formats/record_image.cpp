@@ -40,6 +40,8 @@ LoadResult RecordImage::finish(ImageFormat format) {
     result.format = format;
     bytes_.resize(static_cast<std::size_t>(last_ + 1));
     result.bytes = std::move(bytes_);
+    filled_.resize(static_cast<std::size_t>(last_ + 1));
+    result.filled = std::move(filled_);
     result.record_count = records_;
     result.first_address = last_ >= 0 ? first_ : 0;
     result.last_address = last_;

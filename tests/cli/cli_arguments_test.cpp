@@ -157,22 +157,25 @@ TEST(CliRange, DefaultsAndTheLimitARefusalNames) {
          read_range(ranged({"read", "a.bin", "--start", "8192"}), ChipType::eprom_2764),
          "--start 8192: a 2764 has addresses 0 to 0x1FFF"},
         {"image larger than the chip, no count",
-         write_range(ranged({"write", "big.bin"}), ChipType::eprom_2764, 32768, "big.bin"),
+         write_range(ranged({"write", "big.bin"}), ChipType::eprom_2764, 32768,
+                     DataExtent::whole(32768), "big.bin"),
          "big.bin: 32768 bytes from --offset 0, but a 2764 holds 8192 from --start 0; give "
          "--count to use part of it"},
         {"count past the image",
          write_range(ranged({"write", "s.bin", "--offset", "100", "--count", "5000"}),
-                     ChipType::eprom_2764, 4096, "s.bin"),
+                     ChipType::eprom_2764, 4096, DataExtent::whole(4096), "s.bin"),
          "--count 5000: s.bin holds 3996 bytes from --offset 100"},
         {"count past the chip, image larger",
          write_range(ranged({"write", "b.bin", "--start", "8000", "--count", "500"}),
-                     ChipType::eprom_2764, 65536, "b.bin"),
+                     ChipType::eprom_2764, 65536, DataExtent::whole(65536), "b.bin"),
          "--count 500: a 2764 holds 192 bytes from --start 8000"},
         {"offset past the image",
          write_range(ranged({"verify", "s.bin", "--offset", "4096"}), ChipType::eprom_2764, 4096,
-                     "s.bin"),
+                     DataExtent::whole(4096), "s.bin"),
          "--offset 4096: s.bin holds 4096 bytes (offsets 0 to 0x0FFF)"},
-        {"empty image", write_range(ranged({"write", "e.bin"}), ChipType::eprom_2764, 0, "e.bin"),
+        {"empty image",
+         write_range(ranged({"write", "e.bin"}), ChipType::eprom_2764, 0, DataExtent::whole(0),
+                     "e.bin"),
          "e.bin holds no data"},
     };
     for (const auto& c : refused) {
@@ -181,13 +184,118 @@ TEST(CliRange, DefaultsAndTheLimitARefusalNames) {
 
     const CliRange part =
         write_range(ranged({"write", "big.bin", "--offset", "0x2000", "--count", "8192"}),
-                    ChipType::eprom_2764, 32768, "big.bin");
+                    ChipType::eprom_2764, 32768, DataExtent::whole(32768), "big.bin");
     EXPECT_TRUE(part.ok()) << part.error;
     EXPECT_EQ(part.data_start, 0x2000);
-    const CliRange small =
-        write_range(ranged({"write", "s.bin"}), ChipType::eprom_2764, 100, "s.bin");
+    const CliRange small = write_range(ranged({"write", "s.bin"}), ChipType::eprom_2764, 100,
+                                       DataExtent::whole(100), "s.bin");
     EXPECT_TRUE(small.ok());
     EXPECT_EQ(small.count, 100);
+}
+
+// A HEX file's data where its records put it: the chip-sized window that
+// holds all of it is the default --offset, an explicit --offset wins, and a
+// range of nothing but fill is refused with the --offset that reaches it.
+TEST(CliArguments, WriteRangeFollowsWhereTheDataLies) {
+    // filled from .. to (inclusive), in an image of `size` bytes.
+    const auto data = [](std::int32_t size, std::vector<std::pair<std::int32_t, std::int32_t>> at) {
+        std::vector<bool> filled(static_cast<std::size_t>(size), false);
+        for (const auto& [from, to] : at) {
+            std::fill(filled.begin() + from, filled.begin() + to + 1, true);
+        }
+        return DataExtent::of(filled);
+    };
+    const struct {
+        const char* what;
+        std::vector<std::string> words;
+        ChipType chip;
+        std::int32_t size;
+        DataExtent extent;
+        std::int32_t data_start; // when taken
+        bool proposed;
+        const char* error;
+        const char* left_out;
+    } cases[] = {
+        {"a ROM at 0",
+         {"write", "r.hex"},
+         ChipType::eprom_2764,
+         8192,
+         data(8192, {{0, 0x1FFF}}),
+         0,
+         false,
+         "",
+         ""},
+        {"a ROM at the top",
+         {"write", "r.hex"},
+         ChipType::eprom_2764,
+         65536,
+         data(65536, {{0xE000, 0xFFFF}}),
+         0xE000,
+         true,
+         "",
+         ""},
+        {"at 0x6000 in a 27256's window",
+         {"verify", "r.hex"},
+         ChipType::eprom_27256,
+         0x8000,
+         data(0x8000, {{0x6000, 0x7FFF}}),
+         0,
+         false,
+         "",
+         ""},
+        {"over two windows",
+         {"write", "r.hex", "--count", "8192"},
+         ChipType::eprom_2764,
+         0x4000,
+         data(0x4000, {{0x1000, 0x2FFF}}),
+         0,
+         false,
+         "",
+         "0x2000-0x2FFF"},
+        {"an explicit offset wins",
+         {"write", "r.hex", "--offset", "0"},
+         ChipType::eprom_2764,
+         65536,
+         data(65536, {{0xE000, 0xFFFF}}),
+         0,
+         false,
+         "the range 0x0000-0x1FFF of r.hex holds no data; its data lies at 0xE000-0xFFFF: give "
+         "--offset 0xE000",
+         ""},
+        {"only the fill of a gap",
+         {"write", "r.hex", "--offset", "0x1000", "--count", "16"},
+         ChipType::eprom_2764,
+         0x2000,
+         data(0x2000, {{0, 0xFF}, {0x1F00, 0x1FFF}}),
+         0x1000,
+         false,
+         "the range 0x1000-0x100F of r.hex holds no data; its data lies at 0x0000-0x1FFF: give "
+         "--offset 0x0000",
+         ""},
+        {"a raw file is data wherever it goes",
+         {"write", "r.bin", "--count", "16"},
+         ChipType::eprom_2764,
+         0x2000,
+         DataExtent::whole(0x2000),
+         0,
+         false,
+         "",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList words;
+        for (const auto& w : c.words) {
+            words << QString::fromStdString(w);
+        }
+        const CliRange range = write_range(ranged(words), c.chip, c.size, c.extent, c.words[1]);
+        EXPECT_EQ(range.error, c.error);
+        if (range.ok()) {
+            EXPECT_EQ(range.data_start, c.data_start);
+            EXPECT_EQ(range.data_start_proposed, c.proposed);
+            EXPECT_EQ(range.left_out, c.left_out);
+        }
+    }
 }
 
 } // namespace

@@ -71,18 +71,26 @@ run 1 "${board[@]}" -t 27256 verify changed.bin
 expect_err "verify: differs at 0x01A3: chip 0x$chip_byte, file 0x3C"
 
 # A bit that is programmed cannot be set again without UV light: the chip
-# holds a character of the pattern at 0x0010, the file wants 0xFF there.
+# holds a character of the pattern at 0x0010, the file wants 0xFF there. The
+# read before the first pulse finds it: nothing is pulsed.
 cp pattern.bin unprogrammable.bin
 printf '\xff' | dd of=unprogrammable.bin bs=1 seek=16 conv=notrunc status=none
+cp chip.bin before.bin
 run 1 "${board[@]}" -t 27256 write unprogrammable.bin --no-verify
 held=$(bytes pattern.bin 16 1 | od -An -tx1 | tr -d ' \n' | tr a-f A-F)
-expect_err "write: byte at 0x0010 did not program (wanted 0xFF, reads 0x$held; no pulse can set a bit, the chip needs erasing)"
-expect_err "0x0000-0x000F hold the file"
+expect_err "write: the chip is not blank where the file goes: 0x0010 holds 0x$held, 0xFF is wanted; erase it first (1 byte is in the way, the first at 0x0010); nothing was programmed"
+same chip.bin before.bin
+# A chip that needs only bits cleared takes the file: 0x00 over the pattern.
+head -c 16 /dev/zero >zeros.bin
+run 0 "${board[@]}" -t 27256 write zeros.bin
+same <(bytes chip.bin 0 16) zeros.bin
+cp before.bin chip.bin
 # A 0xFF byte is read, not pulsed; --exact-protocol pulses it as every other
 # byte, with the same outcome, and takes more port accesses for it.
-run 1 "${board[@]}" --trace fast.trace -t 27256 write unprogrammable.bin --count 17
-run 1 "${board[@]}" --trace exact.trace --exact-protocol -t 27256 write unprogrammable.bin --count 17
-expect_err "write: byte at 0x0010 did not program (wanted 0xFF, reads 0x$held after 1 pulse)"
+run 0 "${fresh[@]}" --trace fast.trace -t 27256 write unprogrammable.bin --count 17
+rm fresh.bin
+run 0 "${fresh[@]}" --trace exact.trace --exact-protocol -t 27256 write unprogrammable.bin --count 17
+same <(bytes fresh.bin 0 17) <(bytes unprogrammable.bin 0 17)
 [ "$(wc -l <fast.trace)" -lt "$(wc -l <exact.trace)" ] ||
     fail "--exact-protocol: $(wc -l <exact.trace) accesses, not more than the $(wc -l <fast.trace) of the default"
 
@@ -107,6 +115,29 @@ expect_err "${mode^}directional mode: Simulated board"
 expect_err "pattern.hex: Intel HEX, "
 run 0 checksum pattern.s19
 expect_out "pattern.s19: 32768 bytes  CRC-32 $crc"
+
+# A 2764 monitor linked at 0xE000: its data is where write and verify take
+# it from, and they say so; an explicit --offset that reaches only the fill
+# below it is refused with the one that works, before the board is opened.
+bytes pattern.bin 0 8192 >monitor.bin
+srec_cat monitor.bin -binary -offset 0xE000 -o top.hex -intel
+top=(--simulate="$mode" --sim-chip 2764 --sim-image top.bin)
+notes=1 run 0 "${top[@]}" -t 2764 write top.hex
+expect_err "data at 0xE000-0xFFFF: writing 0xE000-0xFFFF of top.hex to 0x0000-0x1FFF"
+same top.bin monitor.bin
+notes=1 run 0 "${top[@]}" -t 2764 verify top.hex
+expect_err "data at 0xE000-0xFFFF: comparing 0xE000-0xFFFF of top.hex with 0x0000-0x1FFF"
+rm top.bin
+for count in "" "--count 8192"; do
+    # shellcheck disable=SC2086 # $count is empty or two words
+    run 2 "${top[@]}" -t 2764 write top.hex --offset 0 $count
+    expect_err "the range 0x0000-0x1FFF of top.hex holds no data; its data lies at 0xE000-0xFFFF: give --offset 0xE000"
+    [ -e top.bin ] && fail "$last: the board was opened"
+done
+# Part of the data: written as asked, with a note of what is left out.
+notes=1 run 0 "${top[@]}" -t 2764 write top.hex --offset 0xF000 --count 4096
+expect_err "note: the data of top.hex at 0xE000-0xEFFF lies outside the range 0xF000-0xFFFF and is left out"
+same <(bytes top.bin 0 4096) <(bytes monitor.bin 4096 4096)
 
 # Without --sim-chip the simulated socket holds the -t chip: a 27256 image
 # read back as it is.

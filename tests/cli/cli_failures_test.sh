@@ -50,6 +50,30 @@ run 4 checksum toolarge.bin
 expect_err "toolarge.bin: larger than 64K"
 run 4 "${sim[@]}" -t 2764 read no-such-folder/out.bin
 expect_err "no-such-folder/out.bin"
+# A file's name says its format: an HTML page saved as rom.hex is refused
+# with its line (and the chip is untouched), a raw ROM whose first byte is
+# ':' or that starts with "S1" is raw. Only a name that says nothing is
+# sniffed, and its refusal names --format raw.
+printf '<!DOCTYPE html>\n<html><body>404 Not Found</body></html>\n' >rom.hex
+rm -f chip.bin
+run 4 "${sim[@]}" --sim-image chip.bin -t 2764 write rom.hex
+expect_err "rom.hex: line 1: "
+[ -e chip.bin ] && fail "$last: the board was opened for a file that does not parse"
+printf '; built by xa\n:00000001FF\n' >xa.hex
+run 4 checksum xa.hex
+expect_err "xa.hex: line 1: "
+grep -qF -- "--format raw" err.txt && fail "$last: a file named as HEX is offered --format raw"
+for start in ':' 'S1'; do
+    printf '%s\x00\x10\xc9' "$start" >z80.bin
+    run 0 "${sim[@]}" --sim-image chip.bin -t 2764 write z80.bin
+    same <(bytes chip.bin 0 "$(stat -c %s z80.bin)") z80.bin
+    rm chip.bin
+done
+printf ':0400\n' >noext
+run 4 checksum noext
+expect_err "noext: line 1: "
+expect_err "(the name does not say what the file is: give --format raw to take its bytes as they are)"
+run 0 checksum noext --format raw
 
 printf ':10000000ZZ\n' >bad.hex
 run 4 "${sim[@]}" -t 2764 write bad.hex

@@ -21,14 +21,14 @@ rm chip.bin
 run 1 "${sim[@]}" --sim-fault unstable=0x100 -t 2764 blank
 expect_err "blank: read error at 0x0100"
 
-# A board that never ends a pulse is the board's fault, not the chip's.
+# A board that never ends a pulse is the board's fault, not the chip's; the
+# programming voltage was on for the whole time-out.
 run 3 "${sim[@]}" --sim-fault no-ack -t 2764 write pattern.bin
-expect_err "write: the board did not end the programming pulse at 0x0000; no byte was programmed"
+expect_err "write: the board did not end the programming pulse at 0x0000; the byte at 0x0000 may be partly programmed; no byte before it was programmed"
 
-# An acknowledge stuck high ends every pulse as soon as it is asked for: the
-# byte fails (exit 1, as any byte that did not program), but the words name
-# the board, and the chip stays blank.
-run 1 "${sim[@]}" --sim-fault ack-stuck-high -t 2764 write pattern.bin
+# An acknowledge stuck high ends every pulse as soon as it is asked for: no
+# pulse is given, a board fault (exit 3), and the chip stays blank.
+run 3 "${sim[@]}" --sim-fault ack-stuck-high -t 2764 write pattern.bin
 expect_err "write: byte at 0x0000 did not program: the board's pulse acknowledge never went low, so no pulse was given: check the board and its power; no byte was programmed"
 same <(bytes chip.bin 0 8192) <(erased 8192)
 rm chip.bin
@@ -66,7 +66,7 @@ for cmd in "read failed.bin" blank "verify pattern.bin" checksum; do
 done
 [ -e failed.bin ] && fail "a read through a failing port made failed.bin"
 rm -f chip.bin
-run 3 "${sim[@]}" --sim-fault port-error-after=100000 -t 2764 write pattern.bin
+run 3 "${sim[@]}" --sim-fault port-error-after=400000 -t 2764 write pattern.bin
 stop=$(sed -n 's/^write: port error while writing at 0x\([0-9A-F]*\): simulated port: .*$/\1/p' err.txt)
 if [ -z "$stop" ]; then
     fail "$last: no 'port error while writing at' on stderr: $(cat err.txt)"
@@ -80,10 +80,16 @@ else
     rest=$((stop + 1))
     same <(bytes chip.bin "$rest" $((8192 - rest))) <(erased $((8192 - rest)))
 fi
-# The port fails on the first byte (after the checks before the loop): none
-# before it holds the file.
+# The port fails in the read of the chip before the first pulse: nothing
+# was pulsed.
 rm -f chip.bin
 run 3 "${sim[@]}" --sim-fault port-error-after=200 -t 2764 write pattern.bin
+expect_err "write: port error while writing at 0x0002 (checking the chip before the first pulse): simulated port: Input/output error; no byte was programmed"
+same <(bytes chip.bin 0 8192) <(erased 8192)
+# The port fails on the first byte (after the read before it): none before
+# it holds the file.
+rm -f chip.bin
+run 3 "${sim[@]}" --sim-fault port-error-after=200 -t 2764 write pattern.bin --count 1
 expect_err "write: port error while writing at 0x0000: simulated port: Input/output error; no byte before it was programmed; 0x0000 may be partly programmed"
 
 # A port that cannot read what the board returns in this mode.

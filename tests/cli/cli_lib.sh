@@ -26,8 +26,9 @@ run() {
         sed 's/^/  stderr: /' err.txt >&2
     fi
     # A failure prints nothing on standard output, a success nothing on
-    # standard error (it is no terminal here, so no progress line either).
-    if [ "$expected" = 0 ] && [ -s err.txt ]; then
+    # standard error (it is no terminal here, so no progress line either),
+    # unless the run has a note to give (notes=1 run ...).
+    if [ "$expected" = 0 ] && [ -z "${notes:-}" ] && [ -s err.txt ]; then
         fail "$last: printed on stderr: $(cat err.txt)"
     fi
     if [ "$expected" != 0 ] && [ -s out.txt ]; then

@@ -17,17 +17,16 @@ srec_cat -generate 0 0x10000 -repeat-string "Tarvello EPROM test pattern 0123456
 run 0 --simulate="$mode" --trace idle.txt -t 27512 checksum --count 1
 idle=$("$replay" "$mode" idle.txt)
 
-# signal_under_way SIGNAL ARGS...: runs the program with ARGS (which trace
+# signal_under_way SIGNAL SIZE ARGS...: runs the program with ARGS (which trace
 # into trace.txt) in the background, sends SIGNAL once the trace has grown
-# to 400 KB, and leaves the exit status in $code. The trace of a write grows
-# by about 5 KB a byte: by then it is well under way and far from its end.
+# to $2 bytes, and leaves the exit status in $code.
 signal_under_way() {
-    local signal=$1
-    shift
+    local signal=$1 size=$2
+    shift 2
     rm -f trace.txt
     "$cli" "$@" >out.txt 2>err.txt &
     local pid=$!
-    while kill -0 "$pid" 2>/dev/null && [ "$(stat -c %s trace.txt 2>/dev/null || echo 0)" -lt 400000 ]; do
+    while kill -0 "$pid" 2>/dev/null && [ "$(stat -c %s trace.txt 2>/dev/null || echo 0)" -lt "$size" ]; do
         sleep 0.002
     done
     kill -"$signal" "$pid" 2>/dev/null
@@ -42,8 +41,11 @@ for signal in INT TERM HUP; do
     HUP) expected=129 ;;
     esac
     rm -f chip.bin
-    signal_under_way "$signal" --simulate="$mode" --sim-chip 27512 --sim-image chip.bin \
-        --trace trace.txt -t 27512 write pattern.bin
+    # The write reads its 4096 bytes once before the first pulse (under 1 MB
+    # of trace), then grows the trace by about 5 KB a byte: at 2 MB it is
+    # well under way and far from its end.
+    signal_under_way "$signal" 2000000 --simulate="$mode" --sim-chip 27512 --sim-image chip.bin \
+        --trace trace.txt -t 27512 write pattern.bin --count 4096
     last="SIG$signal during a write ($mode)"
     [ "$code" = "$expected" ] || fail "$last: exit status $code, expected $expected: $(cat err.txt)"
     [ -s out.txt ] && fail "$last: printed a result: $(cat out.txt)"
@@ -53,7 +55,7 @@ for signal in INT TERM HUP; do
         continue
     fi
     stop=$((16#$stop))
-    [ "$stop" -gt 0 ] && [ "$stop" -lt 65536 ] || fail "$last: stopped at $stop, not mid-write"
+    [ "$stop" -gt 0 ] && [ "$stop" -lt 4096 ] || fail "$last: stopped at $stop, not mid-write"
     state=$("$replay" "$mode" trace.txt)
     [ "$state" = "$idle" ] || fail "$last: board left as '$state', idle is '$idle'"
     same <(bytes chip.bin 0 "$stop") <(bytes pattern.bin 0 "$stop")
@@ -74,7 +76,7 @@ done
 cp pattern.bin socket.bin
 for attempt in 1 2 3; do
     rm -f dump.bin
-    signal_under_way INT --simulate="$mode" --sim-chip 27512 --sim-image socket.bin \
+    signal_under_way INT 400000 --simulate="$mode" --sim-chip 27512 --sim-image socket.bin \
         --trace trace.txt -t 27512 read dump.bin
     last="SIGINT during a read ($mode)"
     if [ "$code" = 0 ]; then

@@ -132,6 +132,10 @@ TEST(DataFiles, LoadWithABoardEnablesWriteAndCompare) {
     EXPECT_TRUE(rig.main_window().compare_button->isEnabled());
 }
 
+std::vector<std::uint8_t> bytes_of(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
 TEST(DataFiles, FailedLoadChangesNothing) {
     FilesRig rig;
     rig.load(rig.write_file("old.dat", pattern(1000, 7)));
@@ -157,6 +161,14 @@ TEST(DataFiles, FailedLoadChangesNothing) {
         // Chosen in the dialog, gone before it is opened.
         {"vanished", vanishing, "Load error: No such file or directory"},
         {"larger than 64K", rig.write_file("big.dat", pattern(70000)), "File is larger than 64K!"},
+        // The name says HEX: never taken as raw bytes.
+        {"a web page named as HEX", rig.write_file("rom.hex", bytes_of("<!DOCTYPE html>\n")),
+         "Load error: line 1: not an Intel HEX record: the line does not start with ':'"},
+        // The name says nothing: the refusal names the way to take it raw.
+        {"no extension, looks like HEX", rig.write_file("noext", bytes_of(":0400\n")),
+         "Load error: line 1: the record has 2 bytes, too few for length, address, type and "
+         "checksum\nThe name does not say what the file is: to load its bytes as they are, "
+         "choose the \"Raw binary\" filter."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,9 +286,10 @@ TEST(DataFiles, FileDialogSettings) {
     rig.main_window().save_button->click();
 
     ASSERT_EQ(rig.calls.size(), 7u);
-    const QString filters = "All images (*.dat *.bin *.rom *.hex *.ihx *.s19 *.s28 *.s37 *.srec "
-                            "*.mot);;Raw binary (*.dat *.bin *.rom);;Intel HEX (*.hex *.ihx);;"
-                            "Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot);;All files (*)";
+    const QString filters =
+        "All images (*.dat *.bin *.rom *.img *.hex *.ihx *.ihex *.mcs *.s19 *.s28 *.s37 *.srec "
+        "*.mot *.sx);;Raw binary (*.dat *.bin *.rom *.img);;Intel HEX (*.hex *.ihx *.ihex "
+        "*.mcs);;Motorola S-record (*.s19 *.s28 *.s37 *.srec *.mot *.sx);;All files (*)";
     struct Expected {
         QString title;
         QString file_name;

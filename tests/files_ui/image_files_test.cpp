@@ -5,6 +5,7 @@
 // that ends the program or replaces the image, and the real file dialogs.
 
 #include "tests/files_ui/files_rig.h"
+#include "tests/ui_common/ui_helpers.h"
 
 #include "editor/string_grid.h"
 #include "image/formats/image_file.h"
@@ -207,11 +208,11 @@ TEST(ImageFiles, LoadByFilterAndRefusedFiles) {
          "Load error: line 1: checksum is AB, the record's bytes give AA"},
         {"bad HEX, Intel HEX", bad, intel_hex,
          "Load error: line 1: checksum is AB, the record's bytes give AA"},
-        {"binary with a colon, All files", colon, image_file_filters()[4],
-         "Load error: line 1: byte 0x01 in column 2 is not a hexadecimal digit"},
-        // A format filter only picks the files shown; the content decides.
+        // The name says raw: a ROM whose first byte is ':' is a ROM.
+        {"binary with a colon, All files", colon, image_file_filters()[4], ""},
+        // A format filter is the user's word for the format.
         {"HEX under the S-record filter", bad, motorola,
-         "Load error: line 1: checksum is AB, the record's bytes give AA"},
+         "Load error: line 1: not an S-record: the line does not start with 'S'"},
         {"binary with a colon, Raw binary", colon, raw_binary, ""},
     };
     for (const Case& c : cases) {
@@ -258,10 +259,73 @@ TEST(ImageFiles, SaveFormatFollowsTheFilterOrTheName) {
         const QString text = file_text(rig.path(c.name));
         ASSERT_FALSE(text.isEmpty());
         EXPECT_EQ(text[0], c.first);
-        // Whatever the format, it loads back to the same image.
-        rig.load(rig.path(c.name));
+        // Whatever the format, it loads back to the same image under the
+        // filter it was saved with.
+        rig.answer(rig.path(c.name), c.filter);
+        rig.main_window().load_button->click();
+        EXPECT_FALSE(rig.message_up()) << rig.message_text().toStdString();
         EXPECT_EQ(rig.image(), image);
     }
+}
+
+// A 2764 monitor linked at $E000, as srec_cat makes it from the binary:
+// the dialog proposes the window that holds the data, Enter writes it, and
+// a range of nothing but fill is refused with the DATA start that works.
+TEST(ImageFiles, ARomLinkedAtTheTopIsWrittenFromWhereItsDataLies) {
+    const QString srec_cat = QStandardPaths::findExecutable(QStringLiteral("srec_cat"));
+    if (srec_cat.isEmpty()) {
+        GTEST_SKIP() << "srec_cat (package srecord) is not installed";
+    }
+    FilesRig rig(true);
+    const auto image = tarvello_image(8192);
+    QProcess tool;
+    tool.start(srec_cat, {rig.write_file("rom.bin", image), "-binary", "-offset", "0xE000", "-o",
+                          rig.path("top.hex"), "-intel"});
+    ASSERT_TRUE(tool.waitForFinished(10000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+
+    rig.answer(rig.path("top.hex"), all_images);
+    rig.main_window().load_button->click();
+    ASSERT_FALSE(rig.message_up()) << rig.message_text().toStdString();
+    EXPECT_EQ(rig.main_window().data_size_label->text(), "65536");
+    EXPECT_EQ(rig.main_window().data_size_label->toolTip().section('\n', 1, 1),
+              "Data: $E000\u2013$FFFF");
+
+    WriteDialog& dialog = *rig.app->write_dialog;
+    for (const bool compare : {false, true}) {
+        (compare ? rig.main_window().compare_button : rig.main_window().write_button)->click();
+        ASSERT_TRUE(dialog.isVisible());
+        EXPECT_EQ(dialog.offset_field->text(), "57344");
+        EXPECT_EQ(dialog.count_field->text(), "8192");
+        EXPECT_EQ(dialog.start_field->text(), "0");
+        EXPECT_TRUE(dialog.data_label->isVisible());
+        EXPECT_EQ(dialog.data_label->text(), "Data: $E000\u2013$FFFF");
+        testing::press_key_in(&dialog, Qt::Key_Return);
+        ASSERT_TRUE(rig.message_up());
+        EXPECT_EQ(rig.message_text(), compare ? "DATA is equal!" : "Writing successful!");
+        rig.press_message_ok();
+    }
+    for (std::int32_t a = 0; a < 8192; ++a) {
+        ASSERT_EQ(rig.board->chip_byte(a), image[static_cast<std::size_t>(a)]) << a;
+    }
+
+    // DATA start 0 typed over the proposal: only the fill below $E000.
+    rig.main_window().write_button->click();
+    testing::press_key_in(&dialog, Qt::Key_Tab); // from OK to Cancel, the start, the count,
+    testing::press_key_in(&dialog, Qt::Key_Tab); // and the DATA start
+    testing::press_key_in(&dialog, Qt::Key_Tab);
+    testing::press_key_in(&dialog, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), dialog.offset_field);
+    QTest::keyClick(dialog.offset_field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(dialog.offset_field, '0');
+    QTest::keyClick(dialog.offset_field, Qt::Key_Return);
+    ASSERT_TRUE(rig.message_up());
+    EXPECT_EQ(rig.message_text(), "The range $0000\u2013$1FFF of the image holds no data; its data "
+                                  "lies at $E000\u2013$FFFF: use DATA start $E000 (57344)");
+    rig.press_message_ok();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), dialog.offset_field);
+    dialog.cancel_button->click();
 }
 
 TEST(ImageFiles, WriteDialogSaysHowTheImageFitsTheChip) {
@@ -291,10 +355,11 @@ TEST(ImageFiles, WriteDialogSaysHowTheImageFitsTheChip) {
     EXPECT_EQ(dialog.fit_label->text(), "The image is 8192 bytes, as much as a 2764 holds.");
     dialog.cancel_button->click();
 
-    // Compare: the dialog as it always was.
+    // Compare: where the data lies, and no line on writing.
     rig.main_window().compare_button->click();
     ASSERT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.fit_label->isVisible());
+    EXPECT_GT(dialog.ok_button->y(), dialog.data_label->geometry().bottom());
     EXPECT_LT(dialog.ok_button->y(), dialog.fit_label->y() + 10);
     dialog.cancel_button->click();
 }

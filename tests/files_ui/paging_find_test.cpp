@@ -147,11 +147,9 @@ TEST_F(FindTest, ShowsThePageOfTheAddressWithItsCellSelected) {
         int page;
         int col, row; // the found byte's cell
     };
-    const Case cases[] = {{"8191", 31, 15, 15},
-                          {"00300", 1, 12, 2},
-                          {"0", 0, 0, 0},
-                          {"256", 1, 0, 0},
-                          {"255", 0, 15, 15}};
+    const Case cases[] = {{"8191", 31, 15, 15}, {"$1F00", 31, 0, 0}, {"0x1FFF", 31, 15, 15},
+                          {"$0", 0, 0, 0},      {"00300", 1, 12, 2}, {"0", 0, 0, 0},
+                          {"256", 1, 0, 0},     {"255", 0, 15, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         if (!dialog().isVisible()) {
@@ -179,7 +177,7 @@ TEST_F(FindTest, ShowsThePageOfTheAddressWithItsCellSelected) {
 }
 
 TEST_F(FindTest, InvalidAddressReturnsTheFocusToTheField) {
-    for (const char* text : {"8192", "", "65535", "99999"}) {
+    for (const char* text : {"8192", "", "65535", "99999", "$2000", "$", "0x"}) {
         SCOPED_TRACE(std::string("\"") + text + "\"");
         type(QString::fromLatin1(text));
         dialog().ok_button->click();
@@ -208,6 +206,15 @@ TEST_F(FindTest, FieldHoldsOnlyDigits) {
     EXPECT_EQ(field()->text(), "");
     type("123456");
     EXPECT_EQ(field()->text(), "12345");
+    const int decimal_width = field()->width();
+    // A "$" switches the field to hex digits and widens it to the right,
+    // inside the dialog.
+    type("$1g F0z0");
+    EXPECT_EQ(field()->text(), "$1F00");
+    EXPECT_GT(field()->width(), decimal_width);
+    EXPECT_LE(field()->geometry().right(), dialog().width());
+    type("42");
+    EXPECT_EQ(field()->width(), decimal_width);
 }
 
 TEST_F(FindTest, EnterIsOkAndEscapeIsCancel) {

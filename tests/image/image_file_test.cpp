@@ -88,6 +88,52 @@ TEST_F(ImageFileTest, SaveFormatFollowsTheNameWhenNotChosen) {
     }
 }
 
+// A known extension decides the format; only a name that says nothing is
+// sniffed, and only then does a refusal carry the way out (load it raw).
+TEST_F(ImageFileTest, TheNameDecidesTheFormatTheContentOnlyWhereItSaysNothing) {
+    const std::string hex = ":0400000078C30000C1\n:00000001FF\n";
+    const std::string srec = "S1070000C30000C372\nS9030000FC\n";
+    const struct {
+        const char* name;
+        std::string text;
+        LoadStatus status;
+        ImageFormat format; // as loaded, when it loads
+        bool from_content;
+        const char* reason_start; // a refusal's reason
+    } cases[] = {
+        {"page.hex", "<!DOCTYPE html>\n<html><body>404 Not Found</body></html>\n",
+         LoadStatus::format_error, ImageFormat::intel_hex, false, "line 1: "},
+        {"xa.hex", "; built by xa\n" + hex, LoadStatus::format_error, ImageFormat::intel_hex, false,
+         "line 1: "},
+        {"z80.bin", ":\x2A\x00\xC9", LoadStatus::ok, ImageFormat::raw, false, ""},
+        {"s1.ROM", "S1\x00\x10", LoadStatus::ok, ImageFormat::raw, false, ""},
+        {"image.img", hex, LoadStatus::ok, ImageFormat::raw, false, ""},
+        {"prom.mcs", hex, LoadStatus::ok, ImageFormat::intel_hex, false, ""},
+        {"prom.ihex", hex, LoadStatus::ok, ImageFormat::intel_hex, false, ""},
+        {"prom.sx", srec, LoadStatus::ok, ImageFormat::motorola_srecord, false, ""},
+        {"monitor", hex, LoadStatus::ok, ImageFormat::intel_hex, true, ""},
+        {"monitor.out", srec, LoadStatus::ok, ImageFormat::motorola_srecord, true, ""},
+        {"code", "\x3E\x01", LoadStatus::ok, ImageFormat::raw, true, ""},
+        {"broken", ":04000000", LoadStatus::format_error, ImageFormat::intel_hex, true, "line 1: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file(path(c.name), c.text);
+        const LoadResult loaded = load_image_file(path(c.name));
+        EXPECT_EQ(loaded.status, c.status) << loaded.reason;
+        EXPECT_EQ(loaded.format_from_content, c.from_content);
+        if (c.status == LoadStatus::ok) {
+            EXPECT_EQ(loaded.format, c.format);
+            if (c.format == ImageFormat::raw) {
+                EXPECT_EQ(loaded.bytes, std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
+            }
+        } else {
+            EXPECT_TRUE(loaded.bytes.empty());
+            EXPECT_TRUE(loaded.reason.starts_with(c.reason_start)) << loaded.reason;
+        }
+    }
+}
+
 TEST_F(ImageFileTest, TooLargeFiles) {
     // Raw bytes past 64K, found from the content or named.
     write_file(path("big.bin"), pattern(65537));

@@ -176,5 +176,67 @@ TEST(ChipOperationsOnBoard, BoardThatNeverAcknowledgesGivesWriteError) {
     EXPECT_EQ(rig.progress.addresses, std::vector<std::int32_t>{0});
 }
 
+// The read before the first pulse: a chip that holds a bit the image needs
+// set is refused with nothing pulsed; bytes that only lose bits, or hold
+// their value already, go on to be programmed. In both wirings.
+TEST(ChipOperationsOnBoard, WriteChecksTheChipBeforeTheFirstPulse) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> chip; // from chip address 0x100
+        std::vector<std::uint8_t> image;
+        WriteOutcome expected;
+        std::int32_t first = 0; // not_blank: its address, and the count
+        std::int32_t in_the_way = 0;
+    };
+    const Case cases[] = {
+        {"blank chip", {0xFF, 0xFF, 0xFF}, {0x78, 0x00, 0xFF}, WriteOutcome::success},
+        {"the same image", {0x78, 0x00, 0xFF}, {0x78, 0x00, 0xFF}, WriteOutcome::success},
+        {"the image only clears bits",
+         {0x7F, 0xF0, 0xFF},
+         {0x78, 0x00, 0x0F},
+         WriteOutcome::success},
+        {"a programmed ROM",
+         {0xC3, 0x00, 0x3E},
+         {0x78, 0x00, 0x3E},
+         WriteOutcome::not_blank,
+         0x100,
+         1},
+        {"bits in the way further on",
+         {0xFF, 0x00, 0x01},
+         {0x78, 0x01, 0x81},
+         WriteOutcome::not_blank,
+         0x101,
+         2},
+    };
+    for (const BoardMode mode : {BoardMode::bidirectional, BoardMode::unidirectional}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + name(mode));
+            BoardRig rig(ChipType::eprom_2764, mode);
+            for (std::size_t i = 0; i < c.chip.size(); ++i) {
+                rig.board.set_chip_byte(0x100 + static_cast<std::int32_t>(i), c.chip[i]);
+            }
+            const auto count = static_cast<std::int32_t>(c.image.size());
+            const WriteResult result =
+                write_chip(rig.programmer, 0x100, count, c.image.data(), rig.progress);
+            EXPECT_EQ(result.outcome, c.expected);
+            for (std::size_t i = 0; i < c.chip.size(); ++i) {
+                const auto a = 0x100 + static_cast<std::int32_t>(i);
+                // Refused: the chip is as it was, not a bit pulsed.
+                EXPECT_EQ(rig.board.chip_byte(a),
+                          c.expected == WriteOutcome::success ? c.image[i] : c.chip[i])
+                    << "address " << a;
+            }
+            if (c.expected == WriteOutcome::not_blank) {
+                const auto i = static_cast<std::size_t>(c.first - 0x100);
+                EXPECT_EQ(result.address, c.first);
+                EXPECT_EQ(result.read, c.chip[i]);
+                EXPECT_EQ(result.wanted, c.image[i]);
+                EXPECT_EQ(result.in_the_way, c.in_the_way);
+                EXPECT_EQ(result.last_programmed, -1);
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace tarvello

@@ -150,6 +150,7 @@ TEST(WriteChip, ReportsEveryTenthChipAddress) {
         SCOPED_TRACE("write " + std::to_string(c.count) + " from " + std::to_string(c.start));
         Rig rig(8);
         rig.port.echo_data = true;
+        rig.port.blank_reads = c.count;
         const std::vector<std::uint8_t> source(static_cast<std::size_t>(c.count), 0x5A);
         EXPECT_EQ(write_chip(rig.programmer, c.start, c.count, source.data(), rig.progress),
                   WriteOutcome::success);
@@ -171,9 +172,9 @@ TEST(WriteChip, StopsAtTheFirstByteThatDoesNotTake) {
     EXPECT_EQ(result.pulses, 50);
     EXPECT_EQ(result.start, 8);
     EXPECT_EQ(result.last_programmed, 9);
-    // One verify read for each 0xFF, then 50 tries for the 0x00; nothing
-    // after it is touched.
-    EXPECT_EQ(rig.port.data_reads, 1 + 1 + 50);
+    // One read of each byte before the first pulse, one verify read for
+    // each 0xFF, then 50 tries for the 0x00; nothing after it is touched.
+    EXPECT_EQ(rig.port.data_reads, 5 + 1 + 1 + 50);
 }
 
 // A board that never raises the acknowledge line: the pulses time out and
@@ -182,6 +183,7 @@ TEST(WriteChip, BoardThatNeverAcknowledgesGivesWriteError) {
     Rig rig;
     rig.port.status = 0x00;
     rig.port.echo_data = true;
+    rig.port.blank_reads = 20;
     auto now = std::chrono::steady_clock::time_point{};
     rig.programmer.pulse_timeout = std::chrono::milliseconds(5);
     rig.programmer.clock = [&now] {

@@ -219,6 +219,57 @@ TEST(ChipOutcome, TheWindowWordsTheBoardsVerdictAndTheNote) {
         {"lost after the loop", judge(board(BoardCheck::answers, false), ReadResult{}),
          "The board does not answer: check the cable and its power.\nIt stopped answering "
          "during the operation: its result does not count."},
+        {"lost during a write",
+         [] {
+             WriteResult r = write_result(WriteOutcome::write_error, 0x5A);
+             r.last_programmed = 0x59;
+             r.pulses = 50;
+             return judge(board(BoardCheck::answers, false), r);
+         }(),
+         "The board does not answer: check the cable and its power.\nIt stopped answering "
+         "during the operation: its result does not count.\nProgrammed: $0000 to $0059. The "
+         "board stopped answering at $005A."},
+        {"the first byte reads $FF after its pulses: the type?",
+         [] {
+             WriteResult r = write_result(WriteOutcome::write_error, 0x0000);
+             r.wanted = 0x78;
+             r.read = 0xFF;
+             r.pulses = 50;
+             ChipOutcome o = judge(answers, r);
+             o.chip = ChipType::eprom_2764;
+             return o;
+         }(),
+         "Write error at $0000: wanted $78, reads $FF after 50 pulses; is the chip a 2764? "
+         "(Current Type)"},
+        {"a later byte that reads $FF is a byte that did not program",
+         [] {
+             WriteResult r = write_result(WriteOutcome::write_error, 0x0010);
+             r.wanted = 0x78;
+             r.read = 0xFF;
+             r.pulses = 50;
+             r.last_programmed = 0x0F;
+             return judge(answers, r);
+         }(),
+         "Write error at $0010: wanted $78, reads $FF after 50 pulses"},
+        {"a chip in the way",
+         [] {
+             WriteResult r = write_result(WriteOutcome::not_blank, 0x0000);
+             r.read = 0xC3;
+             r.wanted = 0x78;
+             r.in_the_way = 1;
+             return judge(answers, r);
+         }(),
+         "The chip is not blank where the image goes: $0000 holds $C3, $78 is wanted; erase it "
+         "first (1 byte is in the way, the first at $0000).\nNothing was programmed."},
+        {"a port failure before the first pulse",
+         [] {
+             WriteResult r = write_result(WriteOutcome::port_error, 0x0002);
+             r.before_first_pulse = true;
+             r.port_error = "x";
+             return judge(answers, r);
+         }(),
+         "Port error while writing at $0002 (checking the chip before the first pulse): x\n"
+         "Nothing was programmed."},
         {"a read that went well, with a note", read_with_note, "Trace stopped: x"},
         {"a verdict, with a note", empty_with_note, "Eprom is empty!\nTrace stopped: x"},
     };

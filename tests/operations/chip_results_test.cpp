@@ -445,7 +445,8 @@ TEST(Messages, NameTheAddressAndTheValues) {
         {write_message(not_erased), "Write error at $01A3: wanted $FF, reads $7F; no pulse can "
                                     "set a bit, the chip needs erasing"},
         {write_message(timeout),
-         "Write error at $01A3: the board did not end the programming pulse"},
+         "Write error at $01A3: the board did not end the programming pulse; the byte at $01A3 "
+         "may be partly programmed.\nNothing was programmed."},
         {compare_message(CompareResult{}), "DATA is equal!"},
         {compare_message(differ),
          "DATA is not equal!\nFirst difference at $01A3: chip $FF, image $3C (12 bytes differ)"},

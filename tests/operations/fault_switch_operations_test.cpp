@@ -128,8 +128,10 @@ TEST(FaultSwitches, EachOperationSaysWhatHappenedAndLeavesTheBoardIdle) {
         {"", Operation::compare, "DATA is equal!", Chip::as_before},
         {"unstable=0x100", Operation::empty_test,
          "Read error!\nThe byte at $0100 does not read the same twice.", Chip::as_before},
-        {"unstable=0x100", Operation::write, "Write error at $0100: wanted ",
-         Chip::written_up_to_0100},
+        // Read once before the first pulse, the cell holds bits the image
+        // needs: nothing is pulsed.
+        {"unstable=0x100", Operation::write,
+         "The chip is not blank where the image goes: $0100 holds ", Chip::as_before},
         {"unstable=0x100", Operation::compare, "DATA is not equal!\nFirst difference at $0100",
          Chip::as_before},
         {"stuck=0x100", Operation::empty_test, "Eprom is empty!", Chip::as_before},

@@ -19,6 +19,10 @@ public:
     std::deque<std::uint8_t> script;
     std::uint8_t fallback = 0xFF;
     bool echo_data = false;
+    // Reads that give 0xFF before `script`, `fallback` or the echo take
+    // over: an erased chip as the write's check before its first pulse
+    // reads it.
+    int blank_reads = 0;
     // Status register as read; 0x40 is the board's end-of-pulse acknowledge.
     std::uint8_t status = 0x40;
     int data_reads = 0;
@@ -27,6 +31,10 @@ public:
     void write_control(std::uint8_t) override {}
     std::uint8_t read_data() override {
         ++data_reads;
+        if (blank_reads > 0) {
+            --blank_reads;
+            return 0xFF;
+        }
         if (!script.empty()) {
             const std::uint8_t value = script.front();
             script.pop_front();

@@ -154,7 +154,8 @@ TEST(BoardCheck, ATraceThatCannotBeWrittenIsReportedOnce) {
     UiRig rig(ChipType::eprom_27512, false, full);
     rig.app->main_window->empty_test_command();
     EXPECT_EQ(rig.message_text(),
-              QStringLiteral("Eprom is empty!\nTrace stopped: No space left on device (%1)")
+              QStringLiteral("Eprom is empty!\nTrace stopped: No space left on device (%1); 0 "
+                             "bytes of it are on disk, the accesses after them are missing")
                   .arg(QString::fromStdString(full)));
     rig.press_message_ok();
     rig.watch->clear();

@@ -204,7 +204,9 @@ TEST(NumberFields, EveryFieldKeepsOnlyDigitsUpToFive) {
         const char* kept;
     };
     const Case cases[] = {
-        {"1a2", "12"}, {"-5", "5"}, {" 7 ", "7"}, {"123456", "12345"}, {"abc", ""}, {"", ""},
+        {"1a2", "12"}, {"-5", "5"},  {" 7 ", "7"},           {"123456", "12345"},
+        {"abc", ""},   {"", ""},     {"$1fFf", "$1fFf"},     {"0xE000", "0xE000"},
+        {"$G", "$"},   {"0x", "0x"}, {"$1234567", "$12345"}, {"0x1234567", "0x12345"},
     };
     UiRig rig;
     rig.load_image(pattern(10));
@@ -212,7 +214,7 @@ TEST(NumberFields, EveryFieldKeepsOnlyDigitsUpToFive) {
     QLineEdit* read_fields[] = {rig.app->read_dialog->start_field,
                                 rig.app->read_dialog->count_field};
     for (QLineEdit* field : read_fields) {
-        EXPECT_EQ(field->maxLength(), 5);
+        EXPECT_EQ(field->maxLength(), 7); // "0x" and five hex digits
         for (const Case& c : cases) {
             SCOPED_TRACE(c.typed);
             type_into(field, QString::fromLatin1(c.typed));
@@ -225,7 +227,7 @@ TEST(NumberFields, EveryFieldKeepsOnlyDigitsUpToFive) {
                                  rig.app->write_dialog->count_field,
                                  rig.app->write_dialog->offset_field};
     for (QLineEdit* field : write_fields) {
-        EXPECT_EQ(field->maxLength(), 5);
+        EXPECT_EQ(field->maxLength(), 7); // "0x" and five hex digits
         for (const Case& c : cases) {
             SCOPED_TRACE(c.typed);
             type_into(field, QString::fromLatin1(c.typed));

@@ -1,7 +1,9 @@
 #include "operations/type_dialog.h"
 
+#include "operations/port_setup.h"
 #include "operations/read_dialog.h"
 #include "operations/write_dialog.h"
+#include "shell/command_line.h"
 #include "shell/main_window.h"
 #include "tests/operations_ui/ui_rig.h"
 
@@ -24,6 +26,40 @@ namespace {
 
 // One button per row of the chip table, captioned with its name, where the
 // form has always had them: two columns, smallest chip top left, then down.
+// The program as it starts from these arguments, before the user chose a
+// type (none is remembered: the rig's settings have no store).
+class StartRig : public AppRig {
+public:
+    explicit StartRig(const QStringList& arguments) {
+        const CommandLine command =
+            parse_command_line(QStringList{QStringLiteral("tarvello")} + arguments);
+        TarvelloApp::Setup setup;
+        setup.port = open_backend(command.backend);
+        setup.file_chooser = [](FileDialog&) { return false; };
+        start(std::move(setup));
+    }
+};
+
+// With the simulated board and no type chosen, the start type is the chip
+// in its socket (make run's 27512), so a first write goes to that chip.
+TEST(TypeDialog, TheSimulatedChipIsTheStartTypeUntilOneIsChosen) {
+    const struct {
+        QStringList arguments;
+        const char* type;
+    } cases[] = {
+        {{"--simulate"}, "27512"},
+        {{"--simulate", "--sim-chip", "27256"}, "27256"},
+        {{"--simulate=uni", "--sim-chip", "2764"}, "2764"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        StartRig rig(c.arguments);
+        EXPECT_EQ(rig.app->main_window->chip_type_label->text(), QLatin1String(c.type));
+        EXPECT_EQ(chip_name(rig.app->programmer.chip_type), std::string_view(c.type));
+        EXPECT_FALSE(rig.app->settings.chip_type_chosen());
+    }
+}
+
 TEST(TypeDialog, ButtonsAreTheChipTableRowsInTheirPlaces) {
     UiRig rig;
     TypeDialog& dialog = *rig.app->type_dialog;

@@ -76,6 +76,14 @@ TEST(WriteDialog, ChecksChipStartThenDataStartThenCount) {
         {"empty chip start", "", "1", "0", "Start address EPROM invalid", 3},
         {"empty count", "0", "", "0", "Number of BYTES invalid", 4},
         {"empty data start", "0", "1", "", "Start address DATA invalid", 5},
+        // Hex after "$" or "0x", at the edges.
+        {"last chip address in hex", "$FFFF", "$1", "$0", nullptr, 0},
+        {"hex past the chip", "0xFFFF", "0x2", "0", "Number of BYTES invalid", 4},
+        {"hex to the last image byte", "0", "0x32", "$64", nullptr, 0},
+        {"hex data start = data_size", "0", "1", "$96", "Start address DATA invalid", 5},
+        {"a prefix alone", "$", "1", "0", "Start address EPROM invalid", 3},
+        {"0x alone", "0", "0x", "0", "Number of BYTES invalid", 4},
+        {"no hex digit", "0", "1", "$G", "Start address DATA invalid", 5},
     };
     for (const bool compare : {false, true}) {
         for (const Case& c : cases) {
@@ -215,8 +223,9 @@ TEST(WriteDialog, WriteErrorStopsTheWriteWithTheProgressHidden) {
             rig.message_text(),
             c.stuck_cell
                 ? QStringLiteral("Write error at $0025: wanted $00, reads $FF after 50 pulses")
-                : QStringLiteral(
-                      "Write error at $0000: the board did not end the programming pulse"));
+                : QStringLiteral("Write error at $0000: the board did not end the programming "
+                                 "pulse; the byte at $0000 may be partly programmed.\nNothing "
+                                 "was programmed."));
         expect_clean_ending(rig);
         if (c.stuck_cell) {
             // The bytes before stay programmed; nothing after is touched.
@@ -230,13 +239,15 @@ TEST(WriteDialog, WriteErrorStopsTheWriteWithTheProgressHidden) {
 }
 
 // What a user sees who starts the program with a faulty cell switched on
-// to rehearse a failure: the write stops at that cell and says so.
+// to rehearse a failure: the write stops at that cell and says so. The
+// cell never programs (an unstable one might read as holding bits the image
+// needs already in the check before the first pulse).
 TEST(WriteDialog, AFaultSwitchedOnFromTheCommandLineStopsTheWriteAtItsCell) {
-    UiRig rig({"--simulate", "--sim-chip", "2764", "--sim-fault", "unstable=0x100"},
+    UiRig rig({"--simulate", "--sim-chip", "2764", "--sim-fault", "stuck=0x100"},
               ChipType::eprom_2764);
     ASSERT_NE(rig.board, nullptr);
     EXPECT_TRUE(rig.app->main_window->hardware_status_label->toolTip().contains(
-        QStringLiteral("unstable=0x100")));
+        QStringLiteral("stuck=0x100")));
     rig.load_image(pattern(0x200));
     rig.write_or_compare(false, QStringLiteral("0"), QStringLiteral("512"), QStringLiteral("0"));
     EXPECT_EQ(rig.message_caption(), QStringLiteral("WRITE"));

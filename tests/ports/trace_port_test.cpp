@@ -115,8 +115,12 @@ TEST(TracePort, AFullDiskIsReportedNotIgnored) {
     EXPECT_FALSE(trace->flush());
     // Reported once, as a trace failure: the port itself is fine.
     EXPECT_TRUE(trace->error().empty());
-    EXPECT_EQ(trace->take_failure(), "Trace stopped: No space left on device (" + full + ")");
+    const std::string stopped = "Trace stopped: No space left on device (" + full +
+                                "); 0 bytes of it are on disk, the accesses after them are missing";
+    EXPECT_EQ(trace->take_failure(), stopped);
     EXPECT_EQ(trace->take_failure(), "");
+    // The run still fails at its end: the reason stays.
+    EXPECT_EQ(trace->failure(), stopped);
     // Tracing stopped; the accesses still reach the port.
     trace->write_data(0x08);
     EXPECT_FALSE(trace->flush());

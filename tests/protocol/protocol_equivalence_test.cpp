@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -32,20 +33,130 @@ std::string describe(const PinSnapshot& p) {
     return out.str();
 }
 
+// What the board holds beyond the chip's pins: its eight registers (the
+// unidirectional wiring) and eight latches (the bidirectional one), at a
+// chip event or a status read. A board whose data latches drive or pull
+// the chip's data lines during a read would read what they hold.
+struct BoardState {
+    enum class At : std::uint8_t { read, pulse_start, pulse_end, status_read };
+    At at = At::read;
+    std::uint8_t data = 0xFF; // a chip event's data lines
+    std::array<std::uint8_t, 8> registers{};
+    std::array<std::uint8_t, 8> latches{};
+
+    bool operator==(const BoardState&) const = default;
+};
+
+BoardState state_of(const SimulatedBoard& board, BoardState::At at, std::uint8_t data) {
+    BoardState state;
+    state.at = at;
+    state.data = data;
+    for (int i = 0; i < 8; ++i) {
+        state.registers[static_cast<std::size_t>(i)] = board.register_value(i);
+        state.latches[static_cast<std::size_t>(i)] = board.latch_value(i);
+    }
+    return state;
+}
+
+std::string describe(const BoardState& s) {
+    static const char* const names[] = {"read", "pulse start", "pulse end", "status read"};
+    std::ostringstream out;
+    out << names[static_cast<int>(s.at)] << " data " << std::hex << int{s.data} << " registers";
+    for (const std::uint8_t r : s.registers) {
+        out << ' ' << int{r};
+    }
+    out << " latches";
+    for (const std::uint8_t l : s.latches) {
+        out << ' ' << int{l};
+    }
+    return out.str();
+}
+
+// The board, with the board's state noted at every status read (the chip
+// events note theirs).
+class StatusReadsNoted final : public Port {
+public:
+    StatusReadsNoted(SimulatedBoard& board, std::vector<BoardState>& states)
+        : board_(board), states_(states) {}
+    void write_data(std::uint8_t value) override { board_.write_data(value); }
+    void write_control(std::uint8_t value) override { board_.write_control(value); }
+    std::uint8_t read_data() override { return board_.read_data(); }
+    std::uint8_t read_control() override { return board_.read_control(); }
+    std::uint8_t read_status() override {
+        states_.push_back(state_of(board_, BoardState::At::status_read, 0));
+        return board_.read_status();
+    }
+    std::string error() const override { return board_.error(); }
+    void clear_error() override { board_.clear_error(); }
+
+private:
+    SimulatedBoard& board_;
+    std::vector<BoardState>& states_;
+};
+
 // A board with its chip, the programmer over it, and every chip event.
 struct Side {
-    Side(BoardMode mode, ChipType chip, Protocol protocol) : board(mode, chip), programmer(board) {
+    Side(BoardMode mode, ChipType chip, Protocol protocol)
+        : board(mode, chip), port(board, states), programmer(port) {
         programmer.set_protocol(protocol);
         programmer.board_mode = mode;
         programmer.chip_type = chip;
-        board.on_chip_event = [this](const PinSnapshot& p) { events.push_back(p); };
+        board.on_chip_event = [this](const PinSnapshot& p) {
+            events.push_back(p);
+            const auto at = p.event == ChipEvent::read          ? BoardState::At::read
+                            : p.event == ChipEvent::pulse_start ? BoardState::At::pulse_start
+                                                                : BoardState::At::pulse_end;
+            states.push_back(state_of(board, at, p.data));
+        };
         programmer.reset_programmer();
     }
     SimulatedBoard board;
+    std::vector<BoardState> states;
+    StatusReadsNoted port;
     Programmer programmer;
     std::vector<PinSnapshot> events;
     std::vector<std::uint8_t> image;
 };
+
+// The exact protocol's board states with what the pulses of a 0xFF byte
+// brought taken out: those pulses and the status reads that waited for
+// them, up to the next event of a byte the fast protocol also handles.
+std::vector<BoardState> without_erased_pulses(const std::vector<BoardState>& states) {
+    std::vector<BoardState> out;
+    bool in_erased_pulses = false;
+    for (const BoardState& s : states) {
+        const bool pulse = s.at == BoardState::At::pulse_start || s.at == BoardState::At::pulse_end;
+        if (pulse && s.data == 0xFF) {
+            in_erased_pulses = true;
+            continue;
+        }
+        if (s.at == BoardState::At::status_read) {
+            if (!in_erased_pulses) {
+                out.push_back(s);
+            }
+            continue;
+        }
+        in_erased_pulses = false;
+        out.push_back(s);
+    }
+    return out;
+}
+
+std::string first_difference(const std::vector<BoardState>& exact,
+                             const std::vector<BoardState>& fast) {
+    const std::size_t n = std::min(exact.size(), fast.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(exact[i] == fast[i])) {
+            return "state " + std::to_string(i) + ": exact " + describe(exact[i]) + ", fast " +
+                   describe(fast[i]);
+        }
+    }
+    if (exact.size() != fast.size()) {
+        return "exact has " + std::to_string(exact.size()) + " states, fast " +
+               std::to_string(fast.size());
+    }
+    return {};
+}
 
 // Sets up a side's chip and image; runs the operation and returns its
 // result in words, the image it read (if any) left in side.image.
@@ -223,6 +334,7 @@ TEST(ProtocolEquivalence, ChipSeesTheSamePinsAtEveryReadAndPulse) {
                     for (Side* side : {&exact, &fast}) {
                         s.prepare(*side);
                         side->events.clear();
+                        side->states.clear();
                         side->board.reset_counters();
                         outcomes[i++] = s.run(*side);
                     }
@@ -231,6 +343,13 @@ TEST(ProtocolEquivalence, ChipSeesTheSamePinsAtEveryReadAndPulse) {
                                                   : exact.events;
                     ASSERT_FALSE(expected.empty());
                     EXPECT_EQ(first_difference(expected, fast.events), "");
+                    // Beyond the pins, the board's registers and latches at
+                    // every read, status read and pulse.
+                    EXPECT_EQ(first_difference(variant.skip_erased_bytes
+                                                   ? without_erased_pulses(exact.states)
+                                                   : exact.states,
+                                               fast.states),
+                              "");
                     EXPECT_EQ(outcomes[1], outcomes[0]);
                     EXPECT_EQ(fast.image, exact.image);
                     for (std::int32_t a = 0; a < exact.board.chip_size(); ++a) {

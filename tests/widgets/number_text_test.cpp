@@ -49,6 +49,20 @@ const NumberFieldCase number_field_cases[] = {
      "1",
      3, "1", -1, 1}, // 8-bit characters that are not ASCII digits
     {"+-", 2, "", -1, -1},
+    // Hex after "$" or "0x", as the address column writes addresses.
+    {"$0", 2, "$0", 0, 0},
+    {"$1FFF", 5, "$1FFF", 0x1FFF, 0x1FFF},
+    {"$2000", 5, "$2000", 0x2000, 0x2000},
+    {"$e000", 5, "$e000", 0xE000, 0xE000},
+    {"0xE000", 6, "0xE000", 0xE000, 0xE000},
+    {"0X10000", 7, "0X10000", 0x10000, 0x10000},
+    {"$", 1, "$", -1, -1},
+    {"0x", 2, "0x", -1, -1},
+    {"$G", 2, "$", -1, -1},
+    {"$1G2", 4, "$12", -1, 0x12},
+    {"$123456", 7, "$123456", -1, -1},
+    // A "$" that is not first is no prefix: the decimal digits stay.
+    {"1$F", 3, "1", -1, 1},
 };
 
 TEST(NumberFields, TableOfTexts) {
@@ -67,6 +81,14 @@ TEST(NumberFields, FilteredTextPassesTheFilterUnchanged) {
     for (const auto& c : number_field_cases) {
         EXPECT_EQ(digits_only(c.digits), c.digits);
     }
+}
+
+// What a field keeps of a longer text: five digits after its prefix.
+TEST(NumberFields, AFieldHoldsFiveDigits) {
+    EXPECT_EQ(at_most_five_digits("123456"), "12345");
+    EXPECT_EQ(at_most_five_digits("$123456"), "$12345");
+    EXPECT_EQ(at_most_five_digits("0x123456"), "0x12345");
+    EXPECT_EQ(at_most_five_digits("0x"), "0x");
 }
 
 TEST(NumberFields, LengthOfAVeryLongTextSaturates) {
