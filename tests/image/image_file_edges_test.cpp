@@ -57,15 +57,23 @@ TEST_F(DataFileTest, TheSummaryOfAOneByteRecordFileHasItsSpan) {
 // Past the longest text a 64K image can take: found from the content, the
 // words say how long a text may be; named as HEX, how long the file is.
 TEST_F(DataFileTest, TheTooLargeReasonFollowsHowTheFormatWasChosen) {
-    write_file(path("long.hex"), std::vector<std::uint8_t>(image_text_max_size + 1, ' '));
-    const LoadResult detected = load_image_file(path("long.hex"), ImageFormat::detect);
-    const LoadResult named = load_image_file(path("long.hex"), ImageFormat::intel_hex);
-    EXPECT_EQ(detected.status, LoadStatus::too_large);
-    EXPECT_EQ(named.status, LoadStatus::too_large);
+    // A name that says nothing leaves the format to the content, which is
+    // never read: too long for any record file of a 64K image and far too
+    // long as raw bytes. A name or a choice that says HEX gives the size.
+    const std::vector<std::uint8_t> blanks(image_text_max_size + 1, ' ');
+    write_file(path("long"), blanks);
+    write_file(path("long.hex"), blanks);
+    const LoadResult detected = load_image_file(path("long"), ImageFormat::detect);
+    const LoadResult by_name = load_image_file(path("long.hex"), ImageFormat::detect);
+    const LoadResult chosen = load_image_file(path("long"), ImageFormat::intel_hex);
+    for (const LoadResult* result : {&detected, &by_name, &chosen}) {
+        EXPECT_EQ(result->status, LoadStatus::too_large);
+    }
     EXPECT_EQ(detected.reason,
               "the file has more than " + std::to_string(image_text_max_size) + " bytes");
-    EXPECT_NE(named.reason, detected.reason);
-    EXPECT_FALSE(named.reason.empty());
+    const std::string size_reason = "the file has " + std::to_string(blanks.size()) + " bytes";
+    EXPECT_EQ(by_name.reason, size_reason);
+    EXPECT_EQ(chosen.reason, size_reason);
 }
 
 } // namespace
