@@ -185,6 +185,14 @@ std::vector<std::string> parport_holders(SystemCalls& sys, unsigned number) {
     return holders;
 }
 
+std::string port_in_use_text(const std::vector<std::string>& holders) {
+    std::string text = "the port is in use";
+    for (std::size_t i = 0; i < holders.size(); ++i) {
+        text += (i == 0 ? ", held by " : " and by ") + holders[i];
+    }
+    return text;
+}
+
 std::string ppdev_claim_advice(SystemCalls& sys, int fd, int error_number,
                                const std::string& device) {
     if (error_number != ENXIO && error_number != EIO && error_number != ENOTTY &&
@@ -194,7 +202,10 @@ std::string ppdev_claim_advice(SystemCalls& sys, int fd, int error_number,
     // A serial line or any other device answers the ppdev calls with an
     // error of its own (a tty without its UART says EIO).
     struct stat st {};
-    if (sys.fstat(fd, &st) == 0 && (!S_ISCHR(st.st_mode) || major(st.st_rdev) != ppdev_major)) {
+    if (sys.fstat(fd, &st) != 0) {
+        return claim_advice(error_number, device);
+    }
+    if (!S_ISCHR(st.st_mode) || major(st.st_rdev) != ppdev_major) {
         return " - this is not a parallel port device (those are /dev/parportN)";
     }
     if (error_number != ENXIO) {
@@ -212,11 +223,7 @@ std::string ppdev_claim_advice(SystemCalls& sys, int fd, int error_number,
     if (holders.empty()) {
         return claim_advice(error_number, device);
     }
-    std::string text = " - the port is in use, held by ";
-    for (std::size_t i = 0; i < holders.size(); ++i) {
-        text += (i == 0 ? "" : " and by ") + holders[i];
-    }
-    return text;
+    return " - " + port_in_use_text(holders);
 }
 
 PpdevPort::ControlWrite PpdevPort::map_control(std::uint8_t raw, bool reversed) {

@@ -25,6 +25,9 @@ std::string ppdev_claim_advice(SystemCalls& sys, int fd, int error_number,
 // root). Empty when the kernel lists none or cannot be asked.
 std::vector<std::string> parport_holders(SystemCalls& sys, unsigned number);
 
+// "the port is in use, held by A and by B", from parport_holders().
+std::string port_in_use_text(const std::vector<std::string>& holders);
+
 // A parallel port reached through the Linux ppdev driver (/dev/parportN).
 //
 // Two things differ from the bare registers. The driver's PPWCONTROL passes

@@ -232,14 +232,7 @@ std::string RawIoPort::claim_ppdev() {
             // Without ppdev no program can claim the port, but a driver
             // such as lp may hold it.
             const std::vector<std::string> holders = parport_holders(sys_, n);
-            if (!holders.empty()) {
-                std::string text = "the port is in use, held by " + holders.front();
-                for (std::size_t i = 1; i < holders.size(); ++i) {
-                    text += " and by " + holders[i];
-                }
-                return text;
-            }
-            return {};
+            return holders.empty() ? std::string() : port_in_use_text(holders);
         }
         for (const auto& [request, name] :
              {std::pair{PPEXCL, "PPEXCL"}, std::pair{PPCLAIM, "PPCLAIM"}}) {
