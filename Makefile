@@ -33,7 +33,7 @@ sanitize: sanitize-build
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
 # The ppdev and raw I/O backends against a real Linux kernel in a QEMU guest
-# (as root, with the packages in tests/kernel/packages; says what is missing).
+# (needs the packages in tests/kernel/packages; without them says what is missing).
 .PHONY: test-kernel
 test-kernel: build
 	bash tests/kernel/run $(BUILD)
