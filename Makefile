@@ -32,6 +32,12 @@ sanitize-build: deps
 sanitize: sanitize-build
 	cd build-asan && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS)
 
+# The ppdev and raw I/O backends against a real Linux kernel in a QEMU guest
+# (needs the packages in tests/kernel/packages; without them says what is missing).
+.PHONY: test-kernel
+test-kernel: build
+	bash tests/kernel/run $(BUILD)
+
 # The Debian package, tarvello_<version>_<arch>.deb in the build folder.
 package: build
 	cd $(BUILD) && cpack -G DEB

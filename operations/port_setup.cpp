@@ -150,7 +150,9 @@ OpenedPort open_backend(const BackendOptions& options) {
                 return out;
             }
         }
-        auto raw = RawIoPort::open(options.base, out.error, sys);
+        // Exclusive: the port's lock, and its ppdev claim where the kernel
+        // has one, keep any other program off the port for the run.
+        auto raw = RawIoPort::open_exclusive(options.base, out.error, sys);
         if (!raw) {
             return out;
         }

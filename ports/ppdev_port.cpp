@@ -1,5 +1,6 @@
 #include "ports/ppdev_port.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -28,14 +29,44 @@ std::string hex_text(unsigned long value) {
     return text;
 }
 
+std::string account_text(const std::string& name, unsigned id) {
+    return name.empty() ? std::to_string(id) : name;
+}
+
+// Why a device node refuses this user: its owner, group and mode decide
+// whether joining its group helps at all. A node that is root:root 0600
+// opens for root alone, whatever groups the user is in.
+std::string permission_advice(SystemCalls& sys, const std::string& device) {
+    struct stat st {};
+    if (sys.stat(device.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) {
+        return " - add your user to the lp group";
+    }
+    const std::string group = account_text(sys.group_name(st.st_gid), st.st_gid);
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    const std::string node = device + " is " + account_text(sys.user_name(st.st_uid), st.st_uid) +
+                             ":" + group + " with mode " + mode;
+    const bool group_may_use = (st.st_mode & S_IRGRP) != 0 && (st.st_mode & S_IWGRP) != 0;
+    if (!group_may_use) {
+        return " - " + node +
+               ", so no group gives access to it; a udev rule can make it root:lp "
+               "with mode 0660";
+    }
+    if (!sys.in_group(st.st_gid)) {
+        return " - add your user to the " + group + " group (" + node + "), then log in again";
+    }
+    return " - " + node + " and this program is in group " + group +
+           ", so something else refuses it (an access control list or a security module?)";
+}
+
 // What the user can do about a failed open(), by errno.
-std::string open_advice(int error_number) {
+std::string open_advice(int error_number, SystemCalls& sys, const std::string& device) {
     switch (error_number) {
     case ENOENT:
         return " - is the parport_pc module loaded (and ppdev)?";
     case EACCES:
     case EPERM:
-        return " - add your user to the lp group";
+        return permission_advice(sys, device);
     case ENXIO:
     case ENODEV:
         return " - no parallel port behind this device; is the parport_pc module loaded?";
@@ -66,6 +97,54 @@ std::string claim_advice(int error_number, const std::string& device) {
     }
 }
 
+// PP_MAJOR in the kernel: every ppdev device node has this major number.
+constexpr unsigned ppdev_major = 99;
+
+std::string trimmed(std::string text) {
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+bool all_digits(const std::string& text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The processes other than this one that have the ppdev device of port
+// `number` open, as "name (pid N)". /proc shows another user's open files
+// to root only, so for anyone else this finds nothing.
+std::vector<std::string> ppdev_users(SystemCalls& sys, unsigned number) {
+    std::vector<std::string> found;
+    const auto processes = sys.list_folder("/proc");
+    if (!processes) {
+        return found;
+    }
+    const std::string self = std::to_string(sys.getpid());
+    for (const std::string& pid : *processes) {
+        if (!all_digits(pid) || pid == self) {
+            continue;
+        }
+        const std::string fd_folder = "/proc/" + pid + "/fd";
+        const auto fds = sys.list_folder(fd_folder);
+        if (!fds) {
+            continue;
+        }
+        for (const std::string& fd : *fds) {
+            struct stat st {};
+            if (sys.stat((fd_folder + "/" + fd).c_str(), &st) == 0 && S_ISCHR(st.st_mode) &&
+                major(st.st_rdev) == ppdev_major && minor(st.st_rdev) == number) {
+                const auto name = sys.read_text_file("/proc/" + pid + "/comm");
+                found.push_back((name ? trimmed(*name) : std::string("a program")) + " (pid " +
+                                pid + ")");
+                break;
+            }
+        }
+    }
+    return found;
+}
+
 int close_keep_errno(SystemCalls& sys, int fd) {
     const int saved = errno;
     const int rc = sys.close(fd);
@@ -74,6 +153,78 @@ int close_keep_errno(SystemCalls& sys, int fd) {
 }
 
 } // namespace
+
+std::vector<std::string> parport_holders(SystemCalls& sys, unsigned number) {
+    std::vector<std::string> holders;
+    const std::string port = "parport" + std::to_string(number);
+    const auto devices = sys.list_folder("/proc/sys/dev/parport/" + port + "/devices");
+    if (!devices) {
+        return holders;
+    }
+    std::vector<std::string> names = *devices;
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        if (name == "active") {
+            continue; // the file that names the current claimant, no device
+        }
+        if (name == "lp") {
+            holders.push_back("the lp printer driver (`sudo rmmod lp`)");
+        } else if (name.starts_with("ppdev")) {
+            const std::string device = "/dev/" + port;
+            const std::vector<std::string> users = ppdev_users(sys, number);
+            if (users.empty()) {
+                holders.push_back("another program through " + device);
+            }
+            for (const std::string& user : users) {
+                holders.push_back(user + " through " + device);
+            }
+        } else {
+            holders.push_back("the kernel driver " + name);
+        }
+    }
+    return holders;
+}
+
+std::string port_in_use_text(const std::vector<std::string>& holders) {
+    std::string text = "the port is in use";
+    for (std::size_t i = 0; i < holders.size(); ++i) {
+        text += (i == 0 ? ", held by " : " and by ") + holders[i];
+    }
+    return text;
+}
+
+std::string ppdev_claim_advice(SystemCalls& sys, int fd, int error_number,
+                               const std::string& device) {
+    if (error_number != ENXIO && error_number != EIO && error_number != ENOTTY &&
+        error_number != EINVAL) {
+        return claim_advice(error_number, device);
+    }
+    // A serial line or any other device answers the ppdev calls with an
+    // error of its own (a tty without its UART says EIO).
+    struct stat st {};
+    if (sys.fstat(fd, &st) != 0) {
+        return claim_advice(error_number, device);
+    }
+    if (!S_ISCHR(st.st_mode) || major(st.st_rdev) != ppdev_major) {
+        return " - this is not a parallel port device (those are /dev/parportN)";
+    }
+    if (error_number != ENXIO) {
+        return claim_advice(error_number, device);
+    }
+    // The kernel gives ENXIO both for a device number with no port behind
+    // it and for a port another driver holds; its list of ports tells them
+    // apart.
+    const unsigned number = minor(st.st_rdev);
+    const std::string port = "/proc/sys/dev/parport/parport" + std::to_string(number);
+    if (!sys.read_text_file(port + "/base-addr") && errno == ENOENT) {
+        return " - no parallel port is behind " + device + " (is parport_pc loaded?)";
+    }
+    const std::vector<std::string> holders = parport_holders(sys, number);
+    if (holders.empty()) {
+        return claim_advice(error_number, device);
+    }
+    return " - " + port_in_use_text(holders);
+}
 
 PpdevPort::ControlWrite PpdevPort::map_control(std::uint8_t raw, bool reversed) {
     ControlWrite out;
@@ -95,22 +246,20 @@ std::unique_ptr<PpdevPort> PpdevPort::open(const std::string& device, std::strin
     const int fd = sys.open(device.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int e = errno;
-        error = device + ": " + errno_text(e) + open_advice(e);
+        error = device + ": " + errno_text(e) + open_advice(e, sys, device);
         return nullptr;
     }
     // Exclusive, so that no printer driver sends bytes to the board between
     // our accesses.
-    if (sys.ioctl(fd, PPEXCL, nullptr) != 0) {
-        const int e = errno;
-        close_keep_errno(sys, fd);
-        error = device + ": PPEXCL: " + errno_text(e) + claim_advice(e, device);
-        return nullptr;
-    }
-    if (sys.ioctl(fd, PPCLAIM, nullptr) != 0) {
-        const int e = errno;
-        close_keep_errno(sys, fd);
-        error = device + ": PPCLAIM: " + errno_text(e) + claim_advice(e, device);
-        return nullptr;
+    for (const auto& [request, name] :
+         {std::pair{PPEXCL, "PPEXCL"}, std::pair{PPCLAIM, "PPCLAIM"}}) {
+        if (sys.ioctl(fd, request, nullptr) != 0) {
+            const int e = errno;
+            const std::string advice = ppdev_claim_advice(sys, fd, e, device);
+            close_keep_errno(sys, fd);
+            error = device + ": " + name + ": " + errno_text(e) + advice;
+            return nullptr;
+        }
     }
     std::unique_ptr<PpdevPort> port(new PpdevPort(sys, device, fd));
     // Start from a known direction: data lines driven.

@@ -6,8 +6,27 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarvello {
+
+// What the kernel says about a ppdev device whose claim it refused with
+// `error_number`, as advice to append to the message (" - ..."): whether
+// `fd` is a ppdev device at all, whether a port is behind it
+// (/proc/sys/dev/parport/parportN), and who holds it. Empty when nothing
+// more can be said.
+std::string ppdev_claim_advice(SystemCalls& sys, int fd, int error_number,
+                               const std::string& device);
+
+// Who holds parallel port `number`, as the kernel lists the drivers
+// registered on it (/proc/sys/dev/parport/parportN/devices): "the lp
+// printer driver", "tarvello-cli (pid 812) through /dev/parport0". A ppdev
+// user is named where /proc shows which process has the device open (for
+// root). Empty when the kernel lists none or cannot be asked.
+std::vector<std::string> parport_holders(SystemCalls& sys, unsigned number);
+
+// "the port is in use, held by A and by B", from parport_holders().
+std::string port_in_use_text(const std::vector<std::string>& holders);
 
 // A parallel port reached through the Linux ppdev driver (/dev/parportN).
 //

@@ -1,10 +1,17 @@
 #include "ports/raw_io_port.h"
 
 #include "ports/io_ports.h"
+#include "ports/ppdev_port.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
+#include <linux/ppdev.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <utility>
+#include <vector>
 
 namespace tarvello {
 
@@ -55,6 +62,17 @@ const char* ecr_mode_name(std::uint8_t ecr) {
 
 std::unique_ptr<RawIoPort> RawIoPort::open(std::uint16_t base, std::string& error,
                                            SystemCalls& sys) {
+    return open_port(base, error, sys, nullptr);
+}
+
+std::unique_ptr<RawIoPort> RawIoPort::open_exclusive(std::uint16_t base, std::string& error,
+                                                     SystemCalls& sys,
+                                                     const std::string& lock_folder) {
+    return open_port(base, error, sys, &lock_folder);
+}
+
+std::unique_ptr<RawIoPort> RawIoPort::open_port(std::uint16_t base, std::string& error,
+                                                SystemCalls& sys, const std::string* lock_folder) {
     if (base > 0xFFFD) {
         error = port_range(base) + ": the three port registers must lie below 0x10000";
         return nullptr;
@@ -77,6 +95,18 @@ std::unique_ptr<RawIoPort> RawIoPort::open(std::uint16_t base, std::string& erro
         return nullptr;
     }
     std::unique_ptr<RawIoPort> port(new RawIoPort(sys, base));
+    // The permission first, so that a user without it hears what is
+    // needed; then the port is made ours before any register is touched.
+    if (lock_folder != nullptr) {
+        error = port->take_lock(*lock_folder);
+        if (error.empty()) {
+            error = port->claim_ppdev();
+        }
+        if (!error.empty()) {
+            error = port_range(base) + ": " + error;
+            return nullptr; // the destructor gives back what was taken
+        }
+    }
     if (port->ecp_capable()) {
         port->enter_byte_mode();
     }
@@ -135,6 +165,90 @@ void RawIoPort::enter_byte_mode() {
                  "back at exit";
 }
 
+std::string RawIoPort::take_lock(const std::string& folder) {
+    char name[40];
+    std::snprintf(name, sizeof name, "/tarvello-port-%04X.lock", static_cast<unsigned>(base_));
+    const std::string path = folder + name;
+    // The lock folder is shared by every user (1777): never follow a link
+    // someone left under the lock's name.
+    bool writable = true;
+    lock_fd_ = sys_.open_or_create(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (lock_fd_ < 0 && errno == EACCES) {
+        // Another user's lock file: it locks as well read-only.
+        writable = false;
+        lock_fd_ = sys_.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    }
+    if (lock_fd_ < 0) {
+        return "cannot open the port's lock file " + path + ": " + std::strerror(errno) +
+               " (it keeps two programs from driving the port at once)";
+    }
+    if (sys_.flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+        const int e = errno;
+        sys_.close(lock_fd_);
+        lock_fd_ = -1;
+        if (e != EWOULDBLOCK) {
+            return "cannot lock " + path + ": " + std::strerror(e);
+        }
+        std::string holder = "another program";
+        const auto pid_text = sys_.read_text_file(path);
+        unsigned long pid = 0;
+        if (pid_text && std::sscanf(pid_text->c_str(), "%lu", &pid) == 1 && pid != 0) {
+            const auto comm = sys_.read_text_file("/proc/" + std::to_string(pid) + "/comm");
+            std::string name_text = comm ? *comm : std::string("a program");
+            while (!name_text.empty() && name_text.back() == '\n') {
+                name_text.pop_back();
+            }
+            holder = name_text + " (pid " + std::to_string(pid) + ")";
+        }
+        return "in use by " + holder + ", which holds " + path;
+    }
+    if (writable) {
+        const std::string pid = std::to_string(sys_.getpid()) + "\n";
+        if (sys_.ftruncate(lock_fd_, 0) == 0) {
+            sys_.pwrite(lock_fd_, pid.data(), pid.size(), 0);
+        }
+    }
+    return {};
+}
+
+std::string RawIoPort::claim_ppdev() {
+    // The kernel's parallel ports by number, each with its base address.
+    for (unsigned n = 0; n < 8; ++n) {
+        const std::string dir = "/proc/sys/dev/parport/parport" + std::to_string(n);
+        const auto base_text = sys_.read_text_file(dir + "/base-addr");
+        unsigned long found = 0;
+        if (!base_text || std::sscanf(base_text->c_str(), "%lu", &found) != 1 || found != base_) {
+            continue;
+        }
+        const std::string device = "/dev/parport" + std::to_string(n);
+        claim_fd_ = sys_.open(device.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+        if (claim_fd_ < 0) {
+            const int e = errno;
+            if (e != ENOENT) {
+                return device + ": " + std::strerror(e) +
+                       " (the port is claimed there for the run, so that no other program "
+                       "drives it meanwhile)";
+            }
+            // Without ppdev no program can claim the port, but a driver
+            // such as lp may hold it.
+            const std::vector<std::string> holders = parport_holders(sys_, n);
+            return holders.empty() ? std::string() : port_in_use_text(holders);
+        }
+        for (const auto& [request, name] :
+             {std::pair{PPEXCL, "PPEXCL"}, std::pair{PPCLAIM, "PPCLAIM"}}) {
+            if (sys_.ioctl(claim_fd_, request, nullptr) != 0) {
+                const int e = errno;
+                const std::string advice = ppdev_claim_advice(sys_, claim_fd_, e, device);
+                sys_.close(claim_fd_);
+                claim_fd_ = -1;
+                return device + ": " + name + ": " + std::strerror(e) + advice;
+            }
+        }
+        return {};
+    }
+    return {};
+}
+
 RawIoPort::~RawIoPort() {
     if (saved_ecr_) {
         sys_.outb(*saved_ecr_, static_cast<std::uint16_t>(base_ + ecr_offset));
@@ -143,6 +257,14 @@ RawIoPort::~RawIoPort() {
         sys_.ioperm(static_cast<std::uint16_t>(base_ + ecp_offset), 3, 0);
     }
     sys_.ioperm(base_, 3, 0);
+    // The port is given back only after its last access.
+    if (claim_fd_ >= 0) {
+        sys_.ioctl(claim_fd_, PPRELEASE, nullptr);
+        sys_.close(claim_fd_);
+    }
+    if (lock_fd_ >= 0) {
+        sys_.close(lock_fd_); // ends the lock; the file stays for the next run
+    }
 }
 
 void RawIoPort::write_data(std::uint8_t value) {

@@ -29,6 +29,17 @@ public:
     static std::unique_ptr<RawIoPort> open(std::uint16_t base, std::string& error,
                                            SystemCalls& calls = system_calls());
 
+    // As open(), and the port is this program's alone for the run. Raw I/O
+    // has no claim in the kernel, so two programs would interleave their
+    // register writes; instead each takes an advisory lock per I/O base in
+    // `lock_folder` (the file holds the owner's pid, so a refusal can name
+    // it). Where the kernel lists a parallel port at the base, its ppdev
+    // device is also claimed exclusively for the run, so that neither a
+    // ppdev program nor the lp printer driver drives the port meanwhile.
+    static std::unique_ptr<RawIoPort> open_exclusive(std::uint16_t base, std::string& error,
+                                                     SystemCalls& calls = system_calls(),
+                                                     const std::string& lock_folder = "/run/lock");
+
     ~RawIoPort() override;
     RawIoPort(const RawIoPort&) = delete;
     RawIoPort& operator=(const RawIoPort&) = delete;
@@ -46,8 +57,12 @@ public:
 
 private:
     RawIoPort(SystemCalls& calls, std::uint16_t base) : sys_(calls), base_(base) {}
+    static std::unique_ptr<RawIoPort> open_port(std::uint16_t base, std::string& error,
+                                                SystemCalls& sys, const std::string* lock_folder);
     bool ecp_capable() const;
     void enter_byte_mode();
+    std::string take_lock(const std::string& folder);
+    std::string claim_ppdev();
 
     SystemCalls& sys_;
     std::uint16_t base_;
@@ -55,6 +70,8 @@ private:
     // The extended control register as found, to restore at close.
     std::optional<std::uint8_t> saved_ecr_;
     std::string mode_note_;
+    int lock_fd_ = -1;  // the flock()ed lock file, or -1
+    int claim_fd_ = -1; // the ppdev device claimed for the run, or -1
 };
 
 } // namespace tarvello

@@ -8,7 +8,9 @@
 #include <linux/parport.h>
 #include <linux/ppdev.h>
 #include <map>
+#include <set>
 #include <string>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/sysmacros.h>
 #include <vector>
@@ -35,6 +37,7 @@ public:
     };
     std::map<std::string, Failure> failures;
     int device_minor = 0;
+    unsigned device_major = 99; // ppdev's; a serial line is 4
 
     // The port's registers as the fake hardware holds them.
     std::uint8_t data = 0;
@@ -68,7 +71,7 @@ public:
         calls.push_back("fstat " + std::to_string(fd));
         *st = {};
         st->st_mode = S_IFCHR | 0660;
-        st->st_rdev = makedev(99, static_cast<unsigned>(device_minor));
+        st->st_rdev = makedev(device_major, static_cast<unsigned>(device_minor));
         return 0;
     }
     std::optional<std::string> read_text_file(const std::string& path) override {
@@ -135,6 +138,101 @@ public:
         calls.push_back("outb " + hex(value) + " " + hex(port));
         io[port] = value;
     }
+
+    // The raw port's lock and the messages about a refused device.
+    // Folders by path, for list_folder (/proc/sys/dev/parport/parport0/devices).
+    std::map<std::string, std::vector<std::string>> folders;
+    // Nodes by path, for stat: a character device's owner, group and mode.
+    struct Node {
+        mode_t mode = S_IFCHR | 0660;
+        uid_t uid = 0;
+        gid_t gid = 7;
+        unsigned major = 99;
+        unsigned minor = 0;
+    };
+    std::map<std::string, Node> nodes;
+    std::map<uid_t, std::string> user_names = {{0, "root"}};
+    std::map<gid_t, std::string> group_names = {{0, "root"}, {7, "lp"}};
+    std::set<gid_t> groups;                // the process's groups
+    std::set<std::string> locked_by_other; // lock files another process holds
+    std::set<std::string> read_only;       // paths that refuse O_RDWR with EACCES
+    pid_t pid = 4242;
+
+    int open_or_create(const char* path, int flags, mode_t mode) override {
+        char line[32];
+        std::snprintf(line, sizeof line, " %04o", static_cast<unsigned>(mode));
+        calls.push_back("create " + std::string(path) +
+                        ((flags & O_NOFOLLOW) ? " O_NOFOLLOW" : "") + line);
+        if (read_only.contains(path)) {
+            errno = EACCES;
+            return -1;
+        }
+        if (const auto e = open_errors.find(path); e != open_errors.end()) {
+            errno = e->second;
+            return -1;
+        }
+        fd_paths_[next_fd_] = path;
+        return next_fd_++;
+    }
+    int stat(const char* path, struct stat* st) override {
+        calls.push_back("stat " + std::string(path));
+        const auto n = nodes.find(path);
+        if (n == nodes.end()) {
+            errno = ENOENT;
+            return -1;
+        }
+        *st = {};
+        st->st_mode = n->second.mode;
+        st->st_uid = n->second.uid;
+        st->st_gid = n->second.gid;
+        st->st_rdev = makedev(n->second.major, n->second.minor);
+        return 0;
+    }
+    int flock(int fd, int operation) override {
+        calls.push_back("flock " + std::to_string(fd) +
+                        (operation == (LOCK_EX | LOCK_NB) ? " LOCK_EX|LOCK_NB" : " ?"));
+        if (fails("flock")) {
+            return -1;
+        }
+        const auto p = fd_paths_.find(fd);
+        if (p != fd_paths_.end() && locked_by_other.contains(p->second)) {
+            errno = EWOULDBLOCK;
+            return -1;
+        }
+        return 0;
+    }
+    int ftruncate(int fd, off_t length) override {
+        calls.push_back("ftruncate " + std::to_string(fd) + " " + std::to_string(length));
+        return 0;
+    }
+    ssize_t pwrite(int fd, const void* buffer, std::size_t size, off_t offset) override {
+        const std::string text(static_cast<const char*>(buffer), size);
+        calls.push_back("pwrite " + std::to_string(fd) + " @" + std::to_string(offset) + " " +
+                        text);
+        if (const auto p = fd_paths_.find(fd); p != fd_paths_.end()) {
+            files[p->second] = text;
+        }
+        return static_cast<ssize_t>(size);
+    }
+    pid_t getpid() override { return pid; }
+    std::optional<std::vector<std::string>> list_folder(const std::string& path) override {
+        calls.push_back("list " + path);
+        const auto f = folders.find(path);
+        if (f == folders.end()) {
+            errno = ENOENT;
+            return std::nullopt;
+        }
+        return f->second;
+    }
+    std::string user_name(uid_t user) override {
+        const auto n = user_names.find(user);
+        return n == user_names.end() ? "" : n->second;
+    }
+    std::string group_name(gid_t group) override {
+        const auto n = group_names.find(group);
+        return n == group_names.end() ? "" : n->second;
+    }
+    bool in_group(gid_t group) override { return groups.contains(group); }
 
     // The calls recorded since the last look, and then forgets them.
     std::vector<std::string> take() {
