@@ -80,7 +80,7 @@ TEST(DocumentChipLists, EveryListIsTheChipTables) {
              "cli/tarvello-cli.1",
              "README.md",
              "resources/desktop/org.tarvello.Tarvello.metainfo.xml",
-             "cmake/packaging.cmake",
+             "debian/control",
          }) {
         SCOPED_TRACE(document);
         const std::vector<std::string> lists = lists_in(flowing_text(root + "/" + document));

@@ -1,8 +1,11 @@
 # Installs the build into PREFIX (made afresh) and checks that exactly the
 # files listed below are there (under BINDIR, DATADIR and MANDIR as
 # GNUInstallDirs gives them), that the programs find their libraries, that
-# the metainfo's newest release and the man page name VERSION, and that the
-# validators, when given, accept the desktop entry and the metainfo.
+# the metainfo's newest release, the Debian changelog's newest entry and
+# both man pages name VERSION (the pages with RELEASE_DATE), and that the
+# validators, when given, accept the desktop entry, the metainfo and the man
+# pages (mandoc's lint at warning level, man-db's lexgrog for the NAME line
+# that apropos and whatis read).
 # Whatever the outcome, PREFIX is removed and the build folder's install
 # manifest is left as it was, so the run leaves nothing behind.
 set(manifest ${BUILD_DIR}/install_manifest.txt)
@@ -29,6 +32,15 @@ set(expected
 foreach(size 16 32 48 64 128 256)
     list(APPEND expected ${DATADIR}/icons/hicolor/${size}x${size}/apps/${APP_ID}.png)
 endforeach()
+
+# Runs a validator that says nothing about a file it accepts; anything it
+# says, or a failure, is a problem.
+macro(expect_silence label)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT code EQUAL 0 OR out OR err)
+        list(APPEND problems "${label}: ${out}${err}")
+    endif()
+endmacro()
 
 function(check_installed)
     execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
@@ -63,18 +75,39 @@ function(check_installed)
         list(APPEND problems "the newest release in the metainfo is '${CMAKE_MATCH_1}', the "
                              "project is ${VERSION}: add a release for it")
     endif()
-    execute_process(COMMAND gzip -dc ${PREFIX}/share/man/man1/tarvello.1.gz OUTPUT_VARIABLE page)
-    string(REGEX MATCH "\\.TH [^\n]*" title "${page}")
-    if(NOT title MATCHES "Tarvello ${VERSION}\"")
-        list(APPEND problems "tarvello.1 does not name version ${VERSION}: ${title}")
+    file(STRINGS ${SOURCE_DIR}/debian/changelog changelog LIMIT_COUNT 1)
+    if(NOT changelog MATCHES "^tarvello \\(${VERSION}\\) ")
+        list(APPEND problems "the newest entry in debian/changelog is not version ${VERSION}: "
+                             "${changelog}")
     endif()
+    foreach(name tarvello tarvello-cli)
+        set(compressed ${PREFIX}/share/man/man1/${name}.1.gz)
+        if(NOT EXISTS ${compressed})
+            continue()
+        endif()
+        set(page ${PREFIX}/${name}.1)
+        execute_process(COMMAND gzip -dc ${compressed} OUTPUT_FILE ${page})
+        file(STRINGS ${page} title REGEX "^\\.TH ")
+        string(TOUPPER ${name} upper)
+        if(NOT title STREQUAL ".TH ${upper} 1 ${RELEASE_DATE} \"Tarvello ${VERSION}\" \"User Commands\"")
+            list(APPEND problems "${name}.1 does not name version ${VERSION} of ${RELEASE_DATE}: ${title}")
+        endif()
+        if(MANDOC)
+            expect_silence("mandoc -T lint ${name}.1" ${MANDOC} -T lint -W warning ${page})
+        endif()
+        if(LEXGROG)
+            execute_process(COMMAND ${LEXGROG} ${page}
+                            RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+            if(NOT code EQUAL 0 OR NOT out MATCHES ": \"${name} - ")
+                list(APPEND problems "lexgrog ${name}.1: ${out}${err}")
+            endif()
+        endif()
+        file(REMOVE ${page})
+    endforeach()
 
     if(DESKTOP_VALIDATE)
-        execute_process(COMMAND ${DESKTOP_VALIDATE} ${PREFIX}/share/applications/${APP_ID}.desktop
-                        RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
-        if(NOT code EQUAL 0 OR out OR err)
-            list(APPEND problems "desktop-file-validate: ${out}${err}")
-        endif()
+        expect_silence(desktop-file-validate ${DESKTOP_VALIDATE}
+                       ${PREFIX}/share/applications/${APP_ID}.desktop)
     endif()
     if(APPSTREAMCLI)
         execute_process(COMMAND ${APPSTREAMCLI} validate --no-net ${metainfo}
