@@ -47,8 +47,8 @@ void FindDialog::address_field_changed() {
 void FindDialog::ok_command() {
     // "$1F00" as the address column shows it, or decimal.
     const std::int32_t address = field_number(address_field);
-    if (address < 0 || address >= host_.image_size()) {
-        host_.show_find_message(QStringLiteral("FIND"), QStringLiteral("Invalid address"));
+    if (const auto refusal = host_.address_refusal(address)) {
+        host_.show_find_message(QStringLiteral("FIND"), *refusal);
         return;
     }
     // The found byte is selected in both grids, and the hex grid takes the

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QWidget;
 
@@ -14,8 +15,11 @@ class FindHost {
 public:
     // The main window: the dialog stays above it and disables it while shown.
     virtual QWidget* main_window() = 0;
-    // The number of bytes in the image: the addresses that can be found.
-    virtual std::int32_t image_size() const = 0;
+    // Why the address cannot be found ("Invalid address: 0 to 8191, or
+    // $0000 to $1FFF"), or nothing when it lies in the image. The host asks
+    // the dialog checks the other number fields use, which this folder
+    // cannot see.
+    virtual std::optional<QString> address_refusal(std::int32_t address) const = 0;
     // A message that hands the keyboard back to the dialog's address field
     // when it is closed.
     virtual void show_find_message(const QString& caption, const QString& text) = 0;

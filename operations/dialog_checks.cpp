@@ -1,5 +1,7 @@
 #include "operations/dialog_checks.h"
 
+#include "operations/chip_messages.h"
+
 #include <algorithm>
 
 namespace tarvello {
@@ -16,26 +18,52 @@ constexpr bool in_range(std::int64_t value, std::int64_t low, std::int64_t high)
     return value >= low && value <= high;
 }
 
-// The dialogs' own words for a field that failed.
+// The dialogs' own words for a field that failed, followed by the values
+// it takes, in decimal and in hex, since the fields take both.
 std::optional<FieldError> field_error(const std::optional<RangeLimit>& limit) {
     if (!limit) {
         return std::nullopt;
     }
+    const char* words = "Number of BYTES invalid";
     switch (limit->field) {
     case FocusField::read_start:
-        return FieldError{"Invalid Start address", limit->field};
+        words = "Invalid Start address";
+        break;
     case FocusField::read_count:
-        return FieldError{"Invalid number of bytes", limit->field};
+        words = "Invalid number of bytes";
+        break;
     case FocusField::chip_start:
-        return FieldError{"Start address EPROM invalid", limit->field};
+        words = "Start address EPROM invalid";
+        break;
     case FocusField::data_start:
-        return FieldError{"Start address DATA invalid", limit->field};
+        words = "Start address DATA invalid";
+        break;
     default:
-        return FieldError{"Number of BYTES invalid", limit->field};
+        break;
     }
+    return FieldError{std::string(words) + ": " + valid_range_text(limit->low, limit->high),
+                      limit->field};
 }
 
 } // namespace
+
+std::string valid_range_text(std::int64_t low, std::int64_t high) {
+    if (high < low) {
+        // Only an empty image leaves a field nothing to take.
+        return "the image holds no data";
+    }
+    return std::to_string(low) + " to " + std::to_string(high) + ", or " +
+           hex_address(static_cast<std::int32_t>(low)) + " to " +
+           hex_address(static_cast<std::int32_t>(high));
+}
+
+std::optional<FieldError> check_find_address(std::int32_t address, std::int32_t image_size) {
+    if (in_range(address, 0, std::int64_t{image_size} - 1)) {
+        return std::nullopt;
+    }
+    return FieldError{"Invalid address: " + valid_range_text(0, std::int64_t{image_size} - 1),
+                      FocusField::none};
+}
 
 std::optional<RangeLimit> read_range_limit(std::int32_t start, std::int32_t count,
                                            ChipType chip_type) {

@@ -36,6 +36,17 @@ struct RangeLimit {
     bool operator==(const RangeLimit&) const = default;
 };
 
+// The values a number field takes, as its refusal names them: "0 to 8191,
+// or $0000 to $1FFF". A high below low (an empty image) gives "the image
+// holds no data".
+std::string valid_range_text(std::int64_t low, std::int64_t high);
+
+// Find dialog: the address must lie in the image (0 .. image_size - 1).
+std::optional<FieldError> check_find_address(std::int32_t address, std::int32_t image_size);
+
+// Each check below refuses with the dialog's words and the range the field
+// takes ("Invalid Start address: 0 to 8191, or $0000 to $1FFF").
+
 // Read dialog: start must be a chip address (0 .. chip size - 1) and count
 // must be 1 .. the bytes left on the chip from start. The start is checked
 // first and the count only when the start is good. Chip size is

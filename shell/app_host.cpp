@@ -5,6 +5,7 @@
 #include "shell/app_host.h"
 
 #include "editor/string_grid.h"
+#include "operations/dialog_checks.h"
 #include "operations/progress_window.h"
 #include "shell/main_window.h"
 #include "shell/tarvello_app.h"
@@ -88,8 +89,11 @@ void AppHost::show_board_answer(bool answers) {
     app_.main_window->show_board_answer(answers);
 }
 
-std::int32_t AppHost::image_size() const {
-    return app_.image.data_size;
+std::optional<QString> AppHost::address_refusal(std::int32_t address) const {
+    if (const auto refusal = check_find_address(address, app_.image.data_size)) {
+        return QString::fromStdString(refusal->text);
+    }
+    return std::nullopt;
 }
 
 void AppHost::show_find_message(const QString& caption, const QString& text) {

@@ -34,7 +34,7 @@ public:
     void show_board_answer(bool answers) override;
 
     // --- FindHost ----------------------------------------------------------
-    std::int32_t image_size() const override;
+    std::optional<QString> address_refusal(std::int32_t address) const override;
     void show_find_message(const QString& caption, const QString& text) override;
     void show_found_address(std::int32_t address) override;
     void return_keyboard_to_hex_grid() override;

@@ -215,6 +215,13 @@ void MainWindow::build_controls() {
     hex_title = make_label(address_header, QStringLiteral("HEX"), 68, 24);
     data_header = make_panel(client, 110, 40, 351, 43, QFrame::Box, QFrame::Plain);
     data_title = make_label(data_header, QStringLiteral("DATA"), 150, 6);
+    // The row under DATA holds nothing else, and a ROM linked at $E000
+    // shows 0xFF fill on its first pages: this says where to look. Centred
+    // under DATA, wide enough for "Data: $E000–$FFFF" and "Data: none".
+    data_extent_label =
+        make_label(data_header, QString(), 0, 24, 2 * data_title->x() + data_title->width(), 16);
+    data_extent_label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    data_extent_label->setAccessibleName(QStringLiteral("Data extent"));
     ascii_header = make_panel(client, 460, 40, 173, 43, QFrame::Box, QFrame::Plain);
     ascii_title = make_label(ascii_header, QStringLiteral("ASCII"), 68, 6);
 

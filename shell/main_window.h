@@ -64,6 +64,9 @@ public:
     QLabel* dec_title = nullptr;
     QLabel* hex_title = nullptr;
     QLabel* data_title = nullptr;
+    // Under DATA, level with DEC and HEX: where the image's data lies
+    // ("Data: $E000–$FFFF"), empty until there is an image.
+    QLabel* data_extent_label = nullptr;
     QLabel* ascii_title = nullptr;
     StringGrid* address_grid = nullptr; // address column
     StringGrid* hex_grid = nullptr;     // hex bytes

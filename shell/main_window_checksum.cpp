@@ -1,6 +1,7 @@
 // The image's checksums: the Data menu's Checksum command and the Data size
-// panel's tooltip, which also says where the image came from. A dump is
-// checked against a published CRC-32 or a programmer's 16-bit sum by them.
+// panel's tooltip, which also says where the image came from; and where the
+// data lies, under DATA. A dump is checked against a published CRC-32 or a
+// programmer's 16-bit sum by them.
 #include "shell/main_window.h"
 
 #include "image/formats/checksum.h"
@@ -58,6 +59,10 @@ void MainWindow::show_image_checksums() {
     if (!report.isEmpty()) {
         text += QLatin1Char('\n') + report;
     }
+    // Shown on the window itself too: the Write and Compare dialogs propose
+    // their DATA start from it, and the user should see it before them.
+    data_extent_label->setText(
+        app_.image.data_loaded ? QString::fromStdString(data_extent_text(extent)) : QString());
     data_size_label->setToolTip(text);
     data_size_panel->setToolTip(text);
 }

@@ -328,6 +328,55 @@ TEST(ImageFiles, ARomLinkedAtTheTopIsWrittenFromWhereItsDataLies) {
     dialog.cancel_button->click();
 }
 
+// Where the data lies, under DATA on the window itself, after every way an
+// image comes or changes: a ROM linked at the top shows only 0xFF fill on
+// its first pages, and this says where to look.
+TEST(ImageFiles, TheWindowShowsWhereTheDataLies) {
+    FilesRig rig(true);
+    MainWindow& main = rig.main_window();
+    EXPECT_EQ(main.data_extent_label->text(), "");
+    // What is read from the chip is data throughout.
+    rig.read_chip();
+    if (rig.message_up()) {
+        rig.press_message_ok();
+    }
+    EXPECT_EQ(main.data_extent_label->text(), "Data: $0000\u2013$1FFF");
+    // Ctrl+O to the focused widget, the open dialog answered with the file.
+    const auto load_by_keys = [&](const QString& file) {
+        rig.answer(file, all_images);
+        main.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+        FilesRig::settle();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::ControlModifier);
+        FilesRig::settle();
+        ASSERT_FALSE(rig.message_up()) << rig.message_text().toStdString();
+    };
+    const auto bytes = [](const std::string& text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    const struct {
+        const char* file;
+        std::vector<std::uint8_t> content;
+        QString shown;
+    } cases[] = {
+        // Two records, at the top and the bottom of a 2764 at $E000.
+        {"top.hex", bytes(":01E00000AA75\n:01FFFF00BB46\n:00000001FF\n"), "Data: $E000\u2013$FFFF"},
+        // A raw file is data from its first byte to its last.
+        {"rom.bin", std::vector<std::uint8_t>(4096, 0xFF), "Data: $0000\u2013$0FFF"},
+        {"one.hex", bytes(":01001000559A\n:00000001FF\n"), "Data: $0010\u2013$0010"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        load_by_keys(rig.write_file(c.file, c.content));
+        EXPECT_EQ(main.data_extent_label->text(), c.shown);
+        EXPECT_TRUE(main.data_extent_label->isVisible());
+    }
+    // An edit below the data widens it.
+    rig.edit_hex(0, 0, "12");
+    EXPECT_EQ(main.data_extent_label->text(), "Data: $0000\u2013$0010");
+}
+
 TEST(ImageFiles, WriteDialogSaysHowTheImageFitsTheChip) {
     FilesRig rig(true);
     WriteDialog& dialog = *rig.app->write_dialog;

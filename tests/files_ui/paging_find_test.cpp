@@ -184,7 +184,7 @@ TEST_F(FindTest, InvalidAddressReturnsTheFocusToTheField) {
         FilesRig::settle();
         ASSERT_TRUE(rig.message_up());
         EXPECT_EQ(rig.message_caption(), "FIND");
-        EXPECT_EQ(rig.message_text(), "Invalid address");
+        EXPECT_EQ(rig.message_text(), "Invalid address: 0 to 8191, or $0000 to $1FFF");
         EXPECT_EQ(rig.app->focus_return, FocusField::find_address);
         EXPECT_TRUE(dialog().isVisible());
         EXPECT_FALSE(dialog().isEnabled());

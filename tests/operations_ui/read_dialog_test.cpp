@@ -93,15 +93,17 @@ TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
         bool count_at_fault;
     };
     // A 2764: addresses 0 .. 8191.
+    const char* const S = "Invalid Start address: 0 to 8191, or $0000 to $1FFF";
+    const char* const N = "Invalid number of bytes: 1 to 8192, or $0001 to $2000";
     const Case cases[] = {
-        {"8192", "1", "Invalid Start address", false},
-        {"8192", "0", "Invalid Start address", false}, // the count is not looked at
-        {"", "8192", "Invalid Start address", false},  // an emptied field
-        {"99999", "1", "Invalid Start address", false},
-        {"8191", "2", "Invalid number of bytes", true},
-        {"0", "0", "Invalid number of bytes", true},
-        {"0", "8193", "Invalid number of bytes", true},
-        {"100", "", "Invalid number of bytes", true},
+        {"8192", "1", S, false},
+        {"8192", "0", S, false}, // the count is not looked at
+        {"", "8192", S, false},  // an emptied field
+        {"99999", "1", S, false},
+        {"8191", "2", "Invalid number of bytes: 1 to 1, or $0001 to $0001", true},
+        {"0", "0", N, true},
+        {"0", "8193", N, true},
+        {"100", "", "Invalid number of bytes: 1 to 8092, or $0001 to $1F9C", true},
         {"8191", "1", nullptr, false},
         {"0", "8192", nullptr, false},
     };

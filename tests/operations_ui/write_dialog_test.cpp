@@ -63,27 +63,33 @@ TEST(WriteDialog, ChecksChipStartThenDataStartThenCount) {
         const char* message; // nullptr: accepted
         std::uint8_t code;
     };
-    // A 27512 and 150 bytes of image data.
+    // A 27512 and 150 bytes of image data: each refusal names what its
+    // field takes there.
+    const char* const C = "Start address EPROM invalid: 0 to 65535, or $0000 to $FFFF";
+    const char* const D = "Start address DATA invalid: 0 to 149, or $0000 to $0095";
+    const char* const N1 = "Number of BYTES invalid: 1 to 1, or $0001 to $0001";
+    const char* const NA = "Number of BYTES invalid: 1 to 150, or $0001 to $0096";
+    const char* const N50 = "Number of BYTES invalid: 1 to 50, or $0001 to $0032";
     const Case cases[] = {
         {"last chip address", "65535", "1", "0", nullptr, 0},
-        {"past the chip", "65535", "2", "0", "Number of BYTES invalid", 4},
-        {"data start = data_size", "0", "1", "150", "Start address DATA invalid", 5},
-        {"count 0", "0", "0", "0", "Number of BYTES invalid", 4},
-        {"bad chip start and count", "99999", "0", "0", "Start address EPROM invalid", 3},
-        {"bad data start and count", "0", "0", "200", "Start address DATA invalid", 5},
+        {"past the chip", "65535", "2", "0", N1, 4},
+        {"data start = data_size", "0", "1", "150", D, 5},
+        {"count 0", "0", "0", "0", NA, 4},
+        {"bad chip start and count", "99999", "0", "0", C, 3},
+        {"bad data start and count", "0", "0", "200", D, 5},
         {"to the last image byte", "0", "50", "100", nullptr, 0},
-        {"past the image data", "0", "51", "100", "Number of BYTES invalid", 4},
-        {"empty chip start", "", "1", "0", "Start address EPROM invalid", 3},
-        {"empty count", "0", "", "0", "Number of BYTES invalid", 4},
-        {"empty data start", "0", "1", "", "Start address DATA invalid", 5},
+        {"past the image data", "0", "51", "100", N50, 4},
+        {"empty chip start", "", "1", "0", C, 3},
+        {"empty count", "0", "", "0", NA, 4},
+        {"empty data start", "0", "1", "", D, 5},
         // Hex after "$" or "0x", at the edges.
         {"last chip address in hex", "$FFFF", "$1", "$0", nullptr, 0},
-        {"hex past the chip", "0xFFFF", "0x2", "0", "Number of BYTES invalid", 4},
+        {"hex past the chip", "0xFFFF", "0x2", "0", N1, 4},
         {"hex to the last image byte", "0", "0x32", "$64", nullptr, 0},
-        {"hex data start = data_size", "0", "1", "$96", "Start address DATA invalid", 5},
-        {"a prefix alone", "$", "1", "0", "Start address EPROM invalid", 3},
-        {"0x alone", "0", "0x", "0", "Number of BYTES invalid", 4},
-        {"no hex digit", "0", "1", "$G", "Start address DATA invalid", 5},
+        {"hex data start = data_size", "0", "1", "$96", D, 5},
+        {"a prefix alone", "$", "1", "0", C, 3},
+        {"0x alone", "0", "0x", "0", NA, 4},
+        {"no hex digit", "0", "1", "$G", D, 5},
     };
     for (const bool compare : {false, true}) {
         for (const Case& c : cases) {

@@ -82,6 +82,9 @@ TEST(LabelFit, EveryLabelOfEveryWindowShowsInFull) {
          {QStringLiteral("NO HARDWARE!"), QStringLiteral("WRONG HARDWARE!"),
           QStringLiteral("Unidirectional mode"), QStringLiteral("Bidirectional mode")}},
         {f.data_size_label, {QStringLiteral("65536")}},
+        {f.data_extent_label,
+         {QStringLiteral("Data: $E000\u2013$FFFF"), QStringLiteral("Data: $0000\u2013$FFFF"),
+          QStringLiteral("Data: $10000\u2013$1FFFF"), QStringLiteral("Data: none")}},
         {app->progress_window->address_label, {QStringLiteral("65535")}},
     };
     const QWidget* windows[] = {&f,
