@@ -81,9 +81,9 @@ inline constexpr std::array<ChipType, chip_table.size()> all_chip_types = [] {
 // The type's row. A value that is no type (a stray cast) gets the first
 // row, the smallest chip, so that nothing reaches past its end.
 constexpr const ChipSpec& chip_spec(ChipType type) {
-    for (const ChipSpec& spec : chip_table) {
-        if (spec.type == type) {
-            return spec;
+    for (const ChipSpec& row : chip_table) {
+        if (row.type == type) {
+            return row;
         }
     }
     return chip_table.front();
@@ -101,9 +101,9 @@ constexpr std::string_view chip_name(ChipType type) {
 
 // The type with that name, or nothing for a name that is no row's.
 constexpr std::optional<ChipType> chip_type_from_name(std::string_view name) {
-    for (const ChipSpec& spec : chip_table) {
-        if (spec.name == name) {
-            return spec.type;
+    for (const ChipSpec& row : chip_table) {
+        if (row.name == name) {
+            return row.type;
         }
     }
     return std::nullopt;

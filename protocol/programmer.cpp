@@ -127,9 +127,9 @@ void Programmer::set_address(std::int32_t address) {
     // leaves out the writes of a level the line already has. On the 27256
     // that means latch 5 takes the A15 line with the A14 level the last call
     // left, and then the new A14 level.
-    const ChipSpec& spec = chip_spec(chip_type);
-    const bool a14_address = spec.a14_line == LineRole::address;
-    const bool a15_address = spec.a15_line == LineRole::address;
+    const ChipSpec& row = chip_spec(chip_type);
+    const bool a14_address = row.a14_line == LineRole::address;
+    const bool a15_address = row.a15_line == LineRole::address;
     for (const bool address_lines : {false, true}) {
         const bool a14_here = a14_address == address_lines;
         const bool a15_here = a15_address == address_lines;

@@ -46,11 +46,11 @@ std::int32_t SimulatedBoard::cell_address(const Socket& s) const {
     // (pin 26 is not connected on a 2764); the board's bits 14 and 15 reach
     // no socket pin. Pins 27 and 1 are address inputs only where the chip's
     // row says so, and Vpp on pin 1 reads as a high level.
-    const ChipSpec& spec = chip_spec(chip_);
-    std::int32_t a = s.address & (std::min(spec.size, 0x4000) - 1);
-    if (spec.a14_line == LineRole::address && s.pin27_high)
+    const ChipSpec& row = chip_spec(chip_);
+    std::int32_t a = s.address & (std::min(row.size, 0x4000) - 1);
+    if (row.a14_line == LineRole::address && s.pin27_high)
         a |= 0x4000;
-    if (spec.a15_line == LineRole::address && (s.pin1_high || (s.pulse & 0x01)))
+    if (row.a15_line == LineRole::address && (s.pin1_high || (s.pulse & 0x01)))
         a |= 0x8000;
     return a;
 }
@@ -77,8 +77,8 @@ const char* SimulatedBoard::programming_refusal(const Socket& s) const {
         return "chip enable high";
     if (s.output_enable_low)
         return "output enable low";
-    const ChipSpec& spec = chip_spec(chip_);
-    if (spec.vpp == VppPin::pin22) {
+    const ChipSpec& row = chip_spec(chip_);
+    if (row.vpp == VppPin::pin22) {
         // Vpp on the combined /OE-Vpp pin 22; pin 1 is A15 and must not see Vpp.
         if (!vpp_pin22)
             return "no programming voltage on pin 22";
@@ -92,7 +92,7 @@ const char* SimulatedBoard::programming_refusal(const Socket& s) const {
         return "programming voltage on pin 22 (/OE)";
     // Where pin 27 is /PGM (2764, 27128) the pulse is on it; on the 27256 it
     // is A14.
-    if (spec.a14_line == LineRole::program && s.pin27_high)
+    if (row.a14_line == LineRole::program && s.pin27_high)
         return "/PGM (pin 27) high";
     return nullptr;
 }

@@ -37,8 +37,8 @@ std::string flowing_text(const std::string& path) {
 
 std::string names_joined(const std::string& separator) {
     std::string text;
-    for (const ChipSpec& spec : chip_table) {
-        text += (text.empty() ? "" : separator) + std::string(spec.name);
+    for (const ChipSpec& row : chip_table) {
+        text += (text.empty() ? "" : separator) + std::string(row.name);
     }
     return text;
 }
