@@ -180,25 +180,52 @@ private:
     ProgressSink& inner_;
 };
 
-// One read of every byte of the range. False (with `result` filled in)
-// when the write must not start.
+// One read of every byte of the range against `source`: the bytes that
+// `mismatch(chip, wanted)` picks out are counted and the first of them kept.
+// The compare and the check before a write are this same scan.
+struct Scan {
+    Walk walk;
+    std::int32_t mismatches = 0;
+    std::int32_t first = 0; // valid when mismatches > 0
+    std::uint8_t chip = 0;
+    std::uint8_t wanted = 0;
+};
+
+template <typename Mismatch>
+Scan scan_range(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
+                const std::uint8_t* source, ProgressSink& progress, Mismatch mismatch) {
+    Scan scan;
+    scan.walk = for_each_address(programmer, chip_start, count, read_report_step, progress,
+                                 [&](std::int32_t i) {
+                                     const std::uint8_t chip = programmer.read_byte();
+                                     if (mismatch(chip, source[i])) {
+                                         if (scan.mismatches == 0) {
+                                             scan.first = chip_start + i;
+                                             scan.chip = chip;
+                                             scan.wanted = source[i];
+                                         }
+                                         ++scan.mismatches;
+                                     }
+                                     return true;
+                                 });
+    return scan;
+}
+
+// False (with `result` filled in) when the write must not start: a byte
+// would need a bit back from 0 to 1, which only erasing gives.
 bool chip_can_take(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
                    const std::uint8_t* source, ProgressSink& progress, WriteResult& result) {
     CancelOnly quiet(progress);
-    const Walk walk = for_each_address(programmer, chip_start, count, read_report_step, quiet,
-                                       [&](std::int32_t i) {
-                                           const std::uint8_t chip = programmer.read_byte();
-                                           if ((chip & source[i]) != source[i]) {
-                                               if (result.in_the_way == 0) {
-                                                   result.address = chip_start + i;
-                                                   result.read = chip;
-                                                   result.wanted = source[i];
-                                               }
-                                               ++result.in_the_way;
-                                           }
-                                           return true;
-                                       });
-    switch (walk.stop) {
+    const Scan scan = scan_range(
+        programmer, chip_start, count, source, quiet,
+        [](std::uint8_t chip, std::uint8_t wanted) { return (chip & wanted) != wanted; });
+    result.in_the_way = scan.mismatches;
+    if (scan.mismatches > 0) {
+        result.address = scan.first;
+        result.read = scan.chip;
+        result.wanted = scan.wanted;
+    }
+    switch (scan.walk.stop) {
     case Stop::none:
     case Stop::step:
         if (result.in_the_way == 0) {
@@ -208,12 +235,12 @@ bool chip_can_take(Programmer& programmer, std::int32_t chip_start, std::int32_t
         break;
     case Stop::cancelled:
         result.outcome = WriteOutcome::cancelled;
-        result.address = walk.address;
+        result.address = scan.walk.address;
         break;
     case Stop::port_error:
         result.outcome = WriteOutcome::port_error;
-        result.address = walk.address;
-        result.port_error = walk.port_error;
+        result.address = scan.walk.address;
+        result.port_error = scan.walk.port_error;
         break;
     }
     result.before_first_pulse = result.outcome != WriteOutcome::not_blank;
@@ -239,7 +266,6 @@ WriteResult write_chip(Programmer& programmer, std::int32_t chip_start, std::int
                                            byte = programmer.program_byte_checked(source[i]);
                                            return byte.end == End::verified;
                                        });
-    result.start = chip_start;
     result.address = walk.address;
     result.pulses = byte.pulses;
     result.read = byte.read;
@@ -281,19 +307,14 @@ WriteResult write_chip(Programmer& programmer, std::int32_t chip_start, std::int
 CompareResult compare_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
                            const std::uint8_t* source, ProgressSink& progress) {
     CompareResult result;
-    const Walk walk = for_each_address(programmer, chip_start, count, read_report_step, progress,
-                                       [&](std::int32_t i) {
-                                           const std::uint8_t chip = programmer.read_byte();
-                                           if (chip != source[i]) {
-                                               if (result.differences == 0) {
-                                                   result.first_difference = chip_start + i;
-                                                   result.chip_byte = chip;
-                                                   result.image_byte = source[i];
-                                               }
-                                               ++result.differences;
-                                           }
-                                           return true;
-                                       });
+    const Scan scan =
+        scan_range(programmer, chip_start, count, source, progress,
+                   [](std::uint8_t chip, std::uint8_t wanted) { return chip != wanted; });
+    const Walk& walk = scan.walk;
+    result.differences = scan.mismatches;
+    result.first_difference = scan.first;
+    result.chip_byte = scan.chip;
+    result.image_byte = scan.wanted;
     switch (walk.stop) {
     case Stop::none:
     case Stop::step:
