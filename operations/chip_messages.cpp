@@ -87,10 +87,15 @@ std::string acknowledge_stuck_high_reason() {
            "board and its power";
 }
 
+namespace {
+
+// The board answered before the loop but not after it.
 std::string board_lost_after_message() {
     return board_check_message(BoardCheck::no_answer) +
            "\nIt stopped answering during the operation: its result does not count.";
 }
+
+} // namespace
 
 std::string chip_message(const ChipOutcome& outcome) {
     using Kind = ChipOutcomeKind;

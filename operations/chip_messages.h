@@ -44,8 +44,6 @@ std::string compare_message(const CompareResult& result);
 
 // Why a command did not run, or why its result does not count.
 std::string board_check_message(BoardCheck check);
-// The board answered before the loop but not after it.
-std::string board_lost_after_message();
 
 // Why a write failed when the board's acknowledge line is stuck high, as a
 // clause without the address: "the board's pulse acknowledge never went
