@@ -70,8 +70,9 @@ BoardOptions::BoardOptions()
       chip_(QStringLiteral("sim-chip"), default_chip_help(), QStringLiteral("TYPE")),
       image_(QStringLiteral("sim-image"),
              QStringLiteral(
-                 "The simulated chip's contents: read at start when FILE exists (blank "
-                 "otherwise), written back after each operation that changed it and at the end."),
+                 "The file the simulated chip lives in, as a raw chip image (made, blank, "
+                 "when it does not exist): every programmed byte is in it at once. Locked "
+                 "while the program runs."),
              QStringLiteral("FILE")),
       trace_(QStringLiteral("trace"), QStringLiteral("Write every port access of the run to FILE."),
              QStringLiteral("FILE")),

@@ -57,8 +57,8 @@ public:
     ChipOutcome compare(std::int32_t start, std::int32_t count, const std::uint8_t* source,
                         LoopDisplay& display);
 
-    // Releases the port: writes the simulated chip back to its image file
-    // and the rest of the trace. Empty on success, else the reason. Runs
+    // Releases the port: puts the simulated chip's file on the disk and
+    // writes the rest of the trace. Empty on success, else the reason. Runs
     // once; later calls return nothing.
     std::string finish();
 

@@ -64,18 +64,4 @@ std::string check_output_file(const std::string& path, const std::string& role) 
     return {};
 }
 
-std::string write_file_atomically(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    const SaveResult saved = save_file_atomically(path, bytes.data(), bytes.size());
-    switch (saved.status) {
-    case SaveStatus::ok:
-        return {};
-    case SaveStatus::create_error:
-    case SaveStatus::exists:
-        return path + ": cannot create: " + saved.reason;
-    case SaveStatus::io_error:
-        break;
-    }
-    return path + ": cannot write: " + saved.reason;
-}
-
 } // namespace tarvello

@@ -1,5 +1,6 @@
 #include "operations/port_setup.h"
 
+#include "image/formats/data_file.h"
 #include "operations/file_checks.h"
 #include "ports/port_value.h"
 
@@ -9,11 +10,14 @@
 #include "simulator/simulated_board.h"
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 #include <utility>
+
+#include <unistd.h>
 
 namespace tarvello {
 
@@ -25,9 +29,10 @@ std::string hex_address(std::uint32_t value) {
     return text;
 }
 
-// Builds the simulated board with its chip. A chip image that exists but
-// cannot be loaded is an error: running on would write a blank chip back over
-// the user's file at the end.
+// Builds the simulated board with its chip. A chip image that cannot be used
+// (longer than the chip, in use by another program, not writable) stops the
+// start with the file as it was: running on with a blank chip instead would
+// lose what the user kept in it.
 std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, OpenedPort& out) {
     // A value that is no row of the chip table (a stray cast) is refused.
     const std::optional<ChipType> chip = chip_spec(options.sim_chip).type == options.sim_chip
@@ -41,43 +46,44 @@ std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, Op
     }
     const BoardMode mode =
         options.sim_unidirectional ? BoardMode::unidirectional : BoardMode::bidirectional;
-    auto board = std::make_unique<SimulatedBoard>(mode, *chip);
-
+    std::unique_ptr<SimulatedBoard> board;
     std::string image_note = ", blank chip, not kept";
-    if (!options.sim_image.empty()) {
+    if (options.sim_image.empty()) {
+        board = std::make_unique<SimulatedBoard>(mode, *chip);
+    } else {
         out.error = check_output_file(options.sim_image, "the simulated chip image");
         if (!out.error.empty()) {
             return nullptr;
         }
-        std::error_code ec;
-        const bool exists = std::filesystem::exists(options.sim_image, ec);
-        if (ec) {
-            out.error = options.sim_image + ": " + ec.message();
+        // The chip goes to the file at the end of a chain of links, which
+        // is made there when it does not exist yet.
+        int link_error = 0;
+        const std::string file = save_target_path(options.sim_image, link_error);
+        if (link_error != 0) {
+            out.error = options.sim_image + ": " + std::strerror(link_error);
             return nullptr;
         }
-        if (exists) {
-            const std::string error = board->load_image(options.sim_image);
-            if (!error.empty()) {
-                out.error = error;
-                return nullptr;
-            }
-            image_note = ", chip contents from " + options.sim_image;
-        } else {
-            image_note = ", blank chip, kept in " + options.sim_image;
+        auto image = ChipImageFile::open(file, options.sim_image, *chip, out.error);
+        if (!image) {
+            return nullptr;
         }
-        SimulatedBoard* chip_board = board.get();
-        const std::string path = options.sim_image;
-        // The chip is written back when a pulse reached it since the last
-        // write-back, and at the end.
-        auto saved_at = std::make_shared<std::uint64_t>(chip_board->programming_pulses());
-        out.after_operation = [chip_board, path, saved_at] {
-            if (chip_board->programming_pulses() == *saved_at) {
+        image_note = (image->made() ? ", blank chip, kept in " : ", chip contents from ") +
+                     options.sim_image;
+        board = std::make_unique<SimulatedBoard>(mode, std::move(image));
+        // Every programmed byte is in the file already; what is left is to
+        // have it on the disk, after an operation that changed the chip and
+        // at the end.
+        const ChipImageFile* chip_file = board->image();
+        const SimulatedBoard* chip_board = board.get();
+        auto synced_at = std::make_shared<std::uint64_t>(chip_board->programming_pulses());
+        out.after_operation = [chip_board, chip_file, synced_at] {
+            if (chip_board->programming_pulses() == *synced_at) {
                 return std::string();
             }
-            *saved_at = chip_board->programming_pulses();
-            return save_chip(*chip_board, path);
+            *synced_at = chip_board->programming_pulses();
+            return chip_file->sync();
         };
-        out.finish = [chip_board, path] { return save_chip(*chip_board, path); };
+        out.finish = [chip_file] { return chip_file->sync(); };
     }
     std::string fault_note;
     for (const FaultSwitch& fault : options.sim_faults) {
@@ -102,14 +108,6 @@ std::unique_ptr<SimulatedBoard> open_simulated(const BackendOptions& options, Op
 }
 
 } // namespace
-
-std::string save_chip(const SimulatedBoard& board, const std::string& path) {
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(board.chip_size()));
-    for (std::int32_t a = 0; a < board.chip_size(); ++a) {
-        bytes[static_cast<std::size_t>(a)] = board.chip_byte(a);
-    }
-    return write_file_atomically(path, bytes);
-}
 
 OpenedPort open_backend(const BackendOptions& options) {
     OpenedPort out;
@@ -183,9 +181,16 @@ OpenedPort open_backend(const BackendOptions& options) {
 }
 
 void add_trace(OpenedPort& out, const std::string& path) {
+    // A chip image this start made goes with a start that fails here.
+    const ChipImageFile* image =
+        out.simulated_board != nullptr ? out.simulated_board->image() : nullptr;
+    const std::string made = image != nullptr && image->made() ? image->file() : std::string();
     auto trace = TracePort::open(path, std::move(out.port), out.error);
     if (!trace) {
-        // The port went with it; nothing may be written back either.
+        // The port went with it (and the board, so the file is unlocked).
+        if (!made.empty()) {
+            ::unlink(made.c_str());
+        }
         OpenedPort failed;
         failed.error = std::move(out.error);
         out = std::move(failed);

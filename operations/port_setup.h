@@ -45,15 +45,16 @@ struct OpenedPort {
     // A short description for the hardware status tooltip, e.g.
     // "Simulated board (bidirectional), 27512 in the socket".
     std::string description;
-    // Run once at program end, while `port` is still alive (writes the
-    // simulated chip back to its image file, writes out the rest of the
-    // trace). May be empty. Returns an error text, empty on success.
+    // Run once at program end, while `port` is still alive (puts the
+    // simulated chip's file on the disk, writes out the rest of the trace).
+    // May be empty. Returns an error text, empty on success.
     std::function<std::string()> finish;
     // Run after every chip operation: writes out the trace so far and, when
-    // the simulated chip changed, writes it back to its image file, so a
-    // program that is killed later loses neither. Returns what the user
-    // must hear (a trace that stopped, said once; a failed write-back),
-    // empty when all went well. May be empty.
+    // the simulated chip changed, puts its file on the disk (the bytes are
+    // in the file from the moment they are programmed), so a program that
+    // is killed later loses neither. Returns what the user must hear (a
+    // trace that stopped, said once; a chip file that could not be
+    // written), empty when all went well. May be empty.
     std::function<std::string()> after_operation;
     // The simulated board behind the port (inside the trace), null for a
     // real port: for tests and fault switches.
@@ -73,9 +74,5 @@ OpenedPort open_backend(const BackendOptions& options);
 // --trace, after refusing a FIFO, a device or a folder). On failure the port
 // is gone and `error` says why.
 void add_trace(OpenedPort& opened, const std::string& path);
-
-// Writes the simulated chip to its image file atomically (see
-// write_file_atomically). Returns the reason on failure, empty on success.
-std::string save_chip(const SimulatedBoard& board, const std::string& path);
 
 } // namespace tarvello

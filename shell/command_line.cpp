@@ -89,8 +89,8 @@ CommandLine parse_command_line(const QStringList& arguments) {
 
 std::string kept_chip_image(ChipType chip) {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    // A folder that cannot be made shows when the chip is written back at
-    // the end, with the reason.
+    // A folder that cannot be made shows when the chip's file is opened at
+    // start, with the reason.
     QDir().mkpath(folder);
     return QDir(folder)
         .filePath(QStringLiteral("simulated-%1.dat").arg(QString::fromLatin1(chip_name(chip))))

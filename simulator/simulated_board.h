@@ -4,10 +4,13 @@
 #include "protocol/board_mode.h"
 #include "protocol/chip_table.h"
 #include "simulator/board_faults.h"
+#include "simulator/chip_image_file.h"
+#include "simulator/shared_mapping.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,10 +104,28 @@ struct PulseTiming {
 // depend on what a half pulse would leave) and counts as a protocol
 // violation. So does a read of a selected chip that is not in its read
 // state: it gives no data, and the lines float.
+//
+// Like a real board, this one is outside the program: everything a port
+// access changes (the lines, registers, latches, the pulse, the cells and
+// their charge) is in shared mappings made when the board is built, so a
+// process forked afterwards drives the same board and chip. The guard that
+// resets the board after the program was killed does just that, and its
+// reset reaches the chip as a real board's would. Only what the program
+// sets up (faults, timing, observers) and the violation log, which belongs
+// to the program that caused the violations, are its own.
 class SimulatedBoard : public Port {
 public:
+    // A chip of its own, blank, that no file keeps.
     explicit SimulatedBoard(BoardMode mode = BoardMode::bidirectional,
                             ChipType chip = ChipType::eprom_27512, std::uint32_t seed = 1);
+    // The chip in `image`, the file the board keeps it in (and holds locked)
+    // for as long as the board lives.
+    SimulatedBoard(BoardMode mode, std::unique_ptr<ChipImageFile> image, std::uint32_t seed = 1);
+    ~SimulatedBoard() override;
+    // The board is where its mappings are: a copy would be a second view
+    // of the same board, not a second board.
+    SimulatedBoard(const SimulatedBoard&) = delete;
+    SimulatedBoard& operator=(const SimulatedBoard&) = delete;
 
     // --- Port ------------------------------------------------------------------
     void write_data(std::uint8_t value) override;
@@ -113,9 +134,9 @@ public:
     std::uint8_t read_status() override;
     std::uint8_t read_control() override;
     // The first failed call's reason, with the port-error-after fault.
-    std::string error() const override { return port_error_; }
-    bool failed() const override { return !port_error_.empty(); }
-    void clear_error() override { port_error_.clear(); }
+    std::string error() const override;
+    bool failed() const override { return state_->port_failed; }
+    void clear_error() override { state_->port_failed = false; }
 
     // --- setup -----------------------------------------------------------------
     BoardMode mode() const { return mode_; }
@@ -134,7 +155,7 @@ public:
     void set_stuck_cell(std::int32_t address, bool on = true);
 
     // --- the chip --------------------------------------------------------------
-    std::int32_t chip_size() const { return static_cast<std::int32_t>(cells_.size()); }
+    std::int32_t chip_size() const { return size_; }
     std::uint8_t chip_byte(std::int32_t address) const;
     // Puts a value into a cell directly, as a chip programmed elsewhere would
     // hold it.
@@ -149,13 +170,16 @@ public:
     // Image files hold the chip's bytes, raw, chip-size long. A shorter file
     // fills the start of the chip and leaves the rest erased; a longer one is
     // refused, since its tail would be lost. Returns an empty text on
-    // success, else the reason. The image is written back by the backends'
-    // save_chip, through the image files' atomic save.
+    // success, else the reason. This copies the file's bytes into the chip,
+    // as a chip programmed elsewhere would hold them; a board that keeps
+    // its chip in a file is built with the file (ChipImageFile).
     std::string load_image(const std::string& path);
+    // The file the chip lives in, null for a chip of its own.
+    ChipImageFile* image() const { return image_.get(); }
 
     // --- the board's storage, for tests -----------------------------------------
-    std::uint8_t register_value(int reg) const { return registers_[reg & 7]; }
-    std::uint8_t latch_value(int latch) const { return latches_[latch & 7]; }
+    std::uint8_t register_value(int reg) const { return state_->registers[reg & 7]; }
+    std::uint8_t latch_value(int latch) const { return state_->latches[latch & 7]; }
     // The 16 address bits the board puts out (registers 4-7 or the two
     // address latches), before the socket drops the ones the chip lacks.
     std::uint16_t board_address() const { return socket().address; }
@@ -166,26 +190,29 @@ public:
     std::function<void(const PinSnapshot&)> on_chip_event;
     PinSnapshot pins(ChipEvent event = ChipEvent::read) const;
     // Whether a pulse is running (requested and its time not yet over).
-    bool pulse_running() const { return pulse_.running; }
+    bool pulse_running() const { return state_->pulse.running; }
 
     // Port traffic a real chip would not survive or would not answer:
     // pulses in a wrong state or cut short, reads of a selected chip that is
     // not in its read state. The log keeps the first few, in words.
-    std::uint64_t protocol_violations() const { return violations_; }
+    std::uint64_t protocol_violations() const { return state_->violations; }
     const std::vector<std::string>& violation_log() const { return violation_log_; }
 
     // --- counters --------------------------------------------------------------
     // Pulses the program asked for (pulse request bit rising), in any state.
-    std::uint64_t pulse_requests() const { return pulse_requests_; }
+    std::uint64_t pulse_requests() const { return state_->pulse_requests; }
     // Pulses that ran their full time with the right voltages and pins.
-    std::uint64_t programming_pulses() const { return programming_pulses_total_; }
+    std::uint64_t programming_pulses() const { return state_->programming_pulses_total; }
     std::uint32_t programming_pulses(std::int32_t address) const;
     // Every call of the five register operations.
-    std::uint64_t port_accesses() const { return port_accesses_; }
+    std::uint64_t port_accesses() const { return state_->port_accesses; }
     // Zeroes the counters above and the protocol violations with their log.
     void reset_counters();
 
 private:
+    SimulatedBoard(BoardMode mode, ChipType chip, std::unique_ptr<ChipImageFile>&& image,
+                   std::uint32_t seed);
+
     struct Socket {
         bool output_enable_low;
         bool chip_enable_low;
@@ -202,6 +229,36 @@ private:
         std::chrono::steady_clock::time_point started{};
         std::int32_t cell = 0;
         std::uint8_t data = 0xFF;
+    };
+
+    // What the port accesses change, all of it plain data in the shared
+    // mapping (the steady clock is the whole system's, so a pulse's start
+    // means the same in a forked process).
+    struct State {
+        // Port side.
+        std::uint8_t data = 0x00;
+        std::uint8_t control = 0x00;
+        // Unidirectional registers and the command latched at the strobe's fall.
+        std::uint8_t registers[8] = {};
+        std::uint8_t command = 0;
+        // Bidirectional latches.
+        std::uint8_t latches[8] = {};
+        std::uint8_t selected_latch = 0;
+        std::uint8_t address_low = 0;
+        std::uint8_t address_high = 0;
+        // The pulse and the acknowledge line.
+        Pulse pulse;
+        bool pulse_over = false; // time ran out, request still high
+        std::uint32_t acknowledge_countdown = 0;
+        std::uint32_t noise = 0x9E3779B9u;
+        // The port-error-after fault has struck.
+        bool port_failed = false;
+
+        std::uint64_t pulse_requests = 0;
+        std::uint64_t programming_pulses_total = 0;
+        std::uint64_t port_accesses = 0;
+        std::uint64_t accesses_since_power_on = 0; // for unplug_after; never reset
+        std::uint64_t violations = 0;
     };
 
     // Whether the board answers at all (no_board, or unplugged by now).
@@ -240,38 +297,19 @@ private:
     std::string vpp_on_a15_refusal_;
     std::uint8_t max_pulses_ = 20;
 
-    // Port side.
-    std::uint8_t data_ = 0x00;
-    std::uint8_t control_ = 0x00;
-
-    // Unidirectional registers and the command latched at the strobe's fall.
-    std::uint8_t registers_[8] = {};
-    std::uint8_t command_ = 0;
-
-    // Bidirectional latches.
-    std::uint8_t latches_[8] = {};
-    std::uint8_t selected_latch_ = 0;
-    std::uint8_t address_low_ = 0;
-    std::uint8_t address_high_ = 0;
-
-    // The pulse and the acknowledge line.
-    Pulse pulse_;
-    bool pulse_over_ = false; // time ran out, request still high
-    std::uint32_t acknowledge_countdown_ = 0;
-
-    // The chip.
-    std::vector<std::uint8_t> cells_;
-    std::vector<std::uint8_t> charge_; // pulses received per bit, 8 per cell
+    std::int32_t size_;
+    // The file the cells are mapped from, or null. The shared mapping
+    // holds the state, the cells' charge and pulse counts, and the cells of
+    // a chip that no file keeps.
+    std::unique_ptr<ChipImageFile> image_;
+    SharedMapping shared_;
+    State* state_;
+    std::uint8_t* cells_;
+    std::uint8_t* charge_; // pulses received per bit, 8 per cell
+    std::uint32_t* cell_pulses_;
+    // Set up by the program; a forked process has its copy.
     std::vector<std::uint8_t> cell_faults_;
-    std::vector<std::uint32_t> cell_pulses_;
-    std::uint32_t noise_ = 0x9E3779B9u;
-
-    std::uint64_t pulse_requests_ = 0;
-    std::uint64_t programming_pulses_total_ = 0;
-    std::uint64_t port_accesses_ = 0;
-    std::uint64_t accesses_since_power_on_ = 0; // for unplug_after; never reset
-    std::string port_error_;
-    std::uint64_t violations_ = 0;
+    // This process's account of the violations it caused.
     std::vector<std::string> violation_log_;
 };
 

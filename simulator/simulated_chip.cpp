@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
+#include <vector>
 
 namespace tarvello {
 
@@ -19,6 +21,14 @@ namespace {
 
 std::string system_error(const std::string& path, const char* what) {
     return path + ": " + what + ": " + std::strerror(errno);
+}
+
+// A cell's index, for the calls a test makes with an address of its choice.
+std::size_t cell_index(std::int32_t address, std::int32_t size) {
+    if (address < 0 || address >= size)
+        throw std::out_of_range("cell " + std::to_string(address) + " of a chip of " +
+                                std::to_string(size));
+    return static_cast<std::size_t>(address);
 }
 
 } // namespace
@@ -49,25 +59,23 @@ void SimulatedBoard::set_stuck_cell(std::int32_t address, bool on) {
 // --- the chip ----------------------------------------------------------------
 
 std::uint8_t SimulatedBoard::chip_byte(std::int32_t address) const {
-    return cells_.at(static_cast<std::size_t>(address));
+    return cells_[cell_index(address, size_)];
 }
 
 void SimulatedBoard::set_chip_byte(std::int32_t address, std::uint8_t value) {
-    const auto index = static_cast<std::size_t>(address);
-    cells_.at(index) = value;
-    std::fill_n(charge_.begin() + static_cast<std::ptrdiff_t>(index * 8), 8, std::uint8_t{0});
+    const std::size_t index = cell_index(address, size_);
+    cells_[index] = value;
+    std::fill_n(charge_ + index * 8, 8, std::uint8_t{0});
 }
 
 bool SimulatedBoard::is_blank() const {
-    for (const std::uint8_t b : cells_)
-        if (b != 0xFF)
-            return false;
-    return true;
+    return std::all_of(cells_, cells_ + size_, [](std::uint8_t b) { return b == 0xFF; });
 }
 
 void SimulatedBoard::erase() {
-    std::fill(cells_.begin(), cells_.end(), std::uint8_t{0xFF});
-    std::fill(charge_.begin(), charge_.end(), std::uint8_t{0});
+    const auto size = static_cast<std::size_t>(size_);
+    std::fill_n(cells_, size, std::uint8_t{0xFF});
+    std::fill_n(charge_, size * 8, std::uint8_t{0});
 }
 
 std::uint32_t SimulatedBoard::pulses_needed(std::int32_t address, std::uint8_t value) const {
@@ -79,16 +87,16 @@ std::uint32_t SimulatedBoard::pulses_needed(std::int32_t address, std::uint8_t v
 }
 
 std::uint32_t SimulatedBoard::programming_pulses(std::int32_t address) const {
-    return cell_pulses_.at(static_cast<std::size_t>(address));
+    return cell_pulses_[cell_index(address, size_)];
 }
 
 void SimulatedBoard::reset_counters() {
-    pulse_requests_ = 0;
-    programming_pulses_total_ = 0;
-    port_accesses_ = 0;
-    violations_ = 0;
+    state_->pulse_requests = 0;
+    state_->programming_pulses_total = 0;
+    state_->port_accesses = 0;
+    state_->violations = 0;
     violation_log_.clear();
-    std::fill(cell_pulses_.begin(), cell_pulses_.end(), 0u);
+    std::fill_n(cell_pulses_, static_cast<std::size_t>(size_), 0u);
 }
 
 // --- image files -------------------------------------------------------------
@@ -97,7 +105,8 @@ std::string SimulatedBoard::load_image(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
         return system_error(path, "cannot open");
-    std::vector<std::uint8_t> bytes(cells_.size() + 1);
+    const auto size = static_cast<std::size_t>(size_);
+    std::vector<std::uint8_t> bytes(size + 1);
     const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
     const bool failed = std::ferror(file) != 0;
     const int read_errno = errno;
@@ -106,11 +115,11 @@ std::string SimulatedBoard::load_image(const std::string& path) {
         errno = read_errno;
         return system_error(path, "cannot read");
     }
-    if (got > cells_.size())
-        return path + ": larger than the " + std::to_string(cells_.size()) + " bytes of a " +
+    if (got > size)
+        return path + ": larger than the " + std::to_string(size) + " bytes of a " +
                std::string(chip_name(chip_)) + "; the chip was left as it was";
     erase();
-    std::copy_n(bytes.begin(), got, cells_.begin());
+    std::copy_n(bytes.begin(), got, cells_);
     return {};
 }
 

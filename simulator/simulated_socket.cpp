@@ -22,21 +22,22 @@ constexpr std::size_t violation_log_size = 32;
 SimulatedBoard::Socket SimulatedBoard::socket() const {
     Socket s{};
     if (mode_ == BoardMode::unidirectional) {
-        const std::uint8_t chip_control = registers_[2];
+        const std::uint8_t chip_control = state_->registers[2];
         s.output_enable_low = (chip_control & 0x01) == 0;
         s.chip_enable_low = (chip_control & 0x02) == 0;
         s.pin27_high = (chip_control & 0x04) != 0;
         s.pin1_high = (chip_control & 0x08) != 0;
-        s.pulse = registers_[3] & 0x07;
-        s.address = static_cast<std::uint16_t>(registers_[4] | (registers_[5] << 4) |
-                                               (registers_[6] << 8) | (registers_[7] << 12));
+        s.pulse = state_->registers[3] & 0x07;
+        s.address =
+            static_cast<std::uint16_t>(state_->registers[4] | (state_->registers[5] << 4) |
+                                       (state_->registers[6] << 8) | (state_->registers[7] << 12));
     } else {
-        s.output_enable_low = (latches_[4] & 0x01) == 0;
-        s.chip_enable_low = (latches_[4] & 0x02) == 0;
-        s.pin27_high = (latches_[5] & 0x01) != 0;
-        s.pin1_high = (latches_[5] & 0x02) != 0;
-        s.pulse = latches_[6] & 0x07;
-        s.address = static_cast<std::uint16_t>(address_low_ | (address_high_ << 8));
+        s.output_enable_low = (state_->latches[4] & 0x01) == 0;
+        s.chip_enable_low = (state_->latches[4] & 0x02) == 0;
+        s.pin27_high = (state_->latches[5] & 0x01) != 0;
+        s.pin1_high = (state_->latches[5] & 0x02) != 0;
+        s.pulse = state_->latches[6] & 0x07;
+        s.address = static_cast<std::uint16_t>(state_->address_low | (state_->address_high << 8));
     }
     return s;
 }
@@ -100,8 +101,8 @@ const char* SimulatedBoard::programming_refusal(const Socket& s) const {
 std::uint8_t SimulatedBoard::read_cell(std::int32_t cell) {
     std::uint8_t value = cells_[static_cast<std::size_t>(cell)];
     if (cell_faults_[static_cast<std::size_t>(cell)] & fault_unstable) {
-        noise_ = mix(noise_ + 0x6D2B79F5u);
-        std::uint8_t flip = static_cast<std::uint8_t>(noise_);
+        state_->noise = mix(state_->noise + 0x6D2B79F5u);
+        std::uint8_t flip = static_cast<std::uint8_t>(state_->noise);
         if (flip == 0)
             flip = 0x10;
         value ^= flip;
@@ -119,7 +120,8 @@ std::uint8_t SimulatedBoard::chip_bus(bool port_read) {
     if (refusal == nullptr)
         value = read_cell(cell_address(s));
     else if (mode_ == BoardMode::unidirectional && !s.output_enable_low)
-        value = static_cast<std::uint8_t>((registers_[0] & 0x0F) | (registers_[1] << 4));
+        value =
+            static_cast<std::uint8_t>((state_->registers[0] & 0x0F) | (state_->registers[1] << 4));
     if (port_read) {
         // On the unidirectional board /OE high puts registers 0 and 1 onto
         // the data lines: a read then sees the board's own byte, whether the
@@ -138,11 +140,12 @@ std::uint8_t SimulatedBoard::programming_data(const Socket& s) const {
         // The board drives registers 0 and 1 onto the chip while /OE is high.
         if (s.output_enable_low)
             return 0xFF;
-        return static_cast<std::uint8_t>((registers_[0] & 0x0F) | (registers_[1] << 4));
+        return static_cast<std::uint8_t>((state_->registers[0] & 0x0F) |
+                                         (state_->registers[1] << 4));
     }
-    if (control_ & direction_input)
+    if (state_->control & direction_input)
         return 0xFF; // the port is not driving the lines
-    return data_;
+    return state_->data;
 }
 
 // --- observation ---------------------------------------------------------------
@@ -176,7 +179,7 @@ void SimulatedBoard::notify(ChipEvent event, std::uint8_t data, bool programmed)
 }
 
 void SimulatedBoard::violation(std::string what) {
-    ++violations_;
+    ++state_->violations;
     if (violation_log_.size() < violation_log_size)
         violation_log_.push_back(std::move(what));
 }
@@ -187,62 +190,62 @@ void SimulatedBoard::pulse_value_changed(std::uint8_t old_pulse, std::uint8_t ne
     const bool was_requested = (old_pulse & 0x04) != 0;
     const bool requested = (new_pulse & 0x04) != 0;
     if (!was_requested && requested) {
-        ++pulse_requests_;
+        ++state_->pulse_requests;
         const Socket s = socket();
-        pulse_ = Pulse{};
-        pulse_.running = true;
-        pulse_.started = clock();
-        pulse_.cell = cell_address(s);
-        pulse_.data = programming_data(s);
-        pulse_over_ = false;
-        acknowledge_countdown_ = faults.slow_acknowledge;
-        notify(ChipEvent::pulse_start, pulse_.data);
+        state_->pulse = Pulse{};
+        state_->pulse.running = true;
+        state_->pulse.started = clock();
+        state_->pulse.cell = cell_address(s);
+        state_->pulse.data = programming_data(s);
+        state_->pulse_over = false;
+        state_->acknowledge_countdown = faults.slow_acknowledge;
+        notify(ChipEvent::pulse_start, state_->pulse.data);
         if (const char* refusal = programming_refusal(s)) {
-            pulse_.spoiled = true;
+            state_->pulse.spoiled = true;
             violation(std::string("pulse in a wrong state: ") + refusal);
         }
     } else if (was_requested && !requested) {
-        if (pulse_.running)
+        if (state_->pulse.running)
             end_pulse(false);
-        pulse_over_ = false;
+        state_->pulse_over = false;
     }
 }
 
 void SimulatedBoard::watch_pulse() {
-    if (!pulse_.running || pulse_.spoiled)
+    if (!state_->pulse.running || state_->pulse.spoiled)
         return;
     const Socket s = socket();
     const char* refusal = programming_refusal(s);
     std::string why;
     if (refusal != nullptr)
         why = refusal;
-    else if (cell_address(s) != pulse_.cell)
+    else if (cell_address(s) != state_->pulse.cell)
         why = "address changed";
-    else if (programming_data(s) != pulse_.data)
+    else if (programming_data(s) != state_->pulse.data)
         why = "data changed";
     else
         return;
-    pulse_.spoiled = true;
+    state_->pulse.spoiled = true;
     violation("pins changed during the pulse: " + why);
 }
 
 void SimulatedBoard::end_pulse(bool time_over) {
-    pulse_.running = false;
-    if (!time_over && !pulse_.spoiled) {
-        pulse_.spoiled = true;
-        violation("pulse cut short after " + std::to_string(pulse_.elapsed) + " of " +
+    state_->pulse.running = false;
+    if (!time_over && !state_->pulse.spoiled) {
+        state_->pulse.spoiled = true;
+        violation("pulse cut short after " + std::to_string(state_->pulse.elapsed) + " of " +
                   std::to_string(pulse_timing.length) + " counts");
     }
     if (time_over)
-        pulse_over_ = true;
-    if (!pulse_.spoiled)
-        program_cell(pulse_.cell, pulse_.data);
-    notify(ChipEvent::pulse_end, pulse_.data, !pulse_.spoiled);
+        state_->pulse_over = true;
+    if (!state_->pulse.spoiled)
+        program_cell(state_->pulse.cell, state_->pulse.data);
+    notify(ChipEvent::pulse_end, state_->pulse.data, !state_->pulse.spoiled);
 }
 
 void SimulatedBoard::program_cell(std::int32_t cell, std::uint8_t data) {
     const auto index = static_cast<std::size_t>(cell);
-    ++programming_pulses_total_;
+    ++state_->programming_pulses_total;
     ++cell_pulses_[index];
     if (cell_faults_[index] & fault_stuck)
         return;

@@ -68,8 +68,10 @@ expect_err "write: verify: port error while comparing"
 expect_err ": simulated port: Input/output error"
 
 # A file the run must write that cannot be written at the end (a file size
-# limit of 4 KB, below the 8 KB chip and the trace): the command's result
-# stands on stdout, and the status is the file's, with the reason.
+# limit of 4 KB, below the trace): the command's result stands on stdout,
+# and the status is the file's, with the reason. A chip image cannot have
+# the 8 KB of the chip below that limit: the run is refused before the
+# board is touched, with the board's status, and no chip file is left.
 #
 # status_under_limit CODE ARGS...: runs with `ulimit -f 4` in a subshell.
 status_under_limit() {
@@ -80,10 +82,10 @@ status_under_limit() {
     last="tarvello-cli $* (ulimit -f 4)"
     [ "$code" = "$expected" ] || fail "$last: exit status $code, expected $expected: $(cat err.txt)"
 }
-status_under_limit 4 "${sim[@]}" --sim-image chip.bin -t 2764 write pattern.bin --count 16
-expect_out "wrote 16 bytes of pattern.bin"
-expect_err "chip.bin: cannot write: File too large"
-rm -f chip.bin
+status_under_limit 3 "${sim[@]}" --sim-image chip.bin -t 2764 write pattern.bin --count 16
+[ -s out.txt ] && fail "$last: printed a result: $(cat out.txt)"
+expect_err "no board: chip.bin: cannot write: File too large"
+[ -e chip.bin ] && fail "$last: left chip.bin behind"
 status_under_limit 4 "${sim[@]}" --trace trace.txt -t 2764 checksum
 expect_out "2764 0x0000-0x1FFF: 8192 bytes"
 expect_err "Trace stopped: File too large (trace.txt)"
@@ -94,10 +96,11 @@ status_under_limit 4 "${sim[@]}" --trace trace.txt -t 2764 write pattern.bin --c
     --no-verify
 expect_err "Trace stopped: File too large (trace.txt)"
 rm -f trace.txt
-# A failure that is already the command's keeps its own status.
-status_under_limit 3 "${sim[@]}" --sim-image chip.bin --sim-fault no-ack -t 2764 \
+# A failure that is already the command's keeps its own status, a trace
+# that stopped notwithstanding.
+status_under_limit 3 "${sim[@]}" --trace trace.txt --sim-fault no-ack -t 2764 \
     write pattern.bin --count 16
 expect_err "write: the board did not end the programming pulse"
-rm -f chip.bin
+rm -f trace.txt
 
 finish_tests

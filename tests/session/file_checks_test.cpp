@@ -1,11 +1,13 @@
 // The files the program writes for the simulated board: refused at start
-// when they cannot be files, written back after each changing operation,
-// atomically, through a symbolic link and with the file's permissions.
+// when they cannot be files; the chip image is the chip, through a symbolic
+// link and with the file's permissions, and grows to the chip's size.
+#include "image/formats/data_file.h"
 #include "operations/file_checks.h"
 #include "operations/port_setup.h"
 
 #include "protocol/programmer.h"
 #include "simulator/simulated_board.h"
+#include "tests/child_process.h"
 #include "tests/session/simulated_backend.h"
 #include "tests/temp_folder.h"
 #include "tests/test_pattern.h"
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -73,49 +76,57 @@ TEST(OutputFiles, AFifoADeviceAFolderOrAMissingFolderIsRefusedAtStart) {
     }
 }
 
-// The image is written back after an operation that changed the chip, not
-// only at exit, and not after one that did not.
-TEST(OutputFiles, TheChipIsWrittenBackAfterEachChangingOperation) {
+// The chip is in its file from the start, erased, and every byte a pulse
+// programs is in the file at once, before any write-back: as on a real chip,
+// nothing the program does afterwards (or fails to do) can lose it.
+TEST(OutputFiles, TheChipsBytesAreInItsFileTheMomentTheyAreProgrammed) {
     TempDir dir;
     BackendOptions o = simulated(ChipType::eprom_2764);
     o.sim_image = (dir.path / "chip.bin").string();
     OpenedPort opened = open_backend(o);
     ASSERT_NE(opened.port, nullptr) << opened.error;
-    ASSERT_TRUE(opened.after_operation);
+    EXPECT_EQ(read_text(o.sim_image), std::string(8192, '\xFF'));
     Programmer p = started(*opened.port, ChipType::eprom_2764);
-
-    EXPECT_EQ(opened.after_operation(), "");
-    EXPECT_FALSE(fs::exists(o.sim_image));
 
     p.set_address(0x10);
     ASSERT_TRUE(p.program_byte(0x3C));
+    const std::string programmed = read_text(o.sim_image);
+    ASSERT_EQ(programmed.size(), 8192u);
+    EXPECT_EQ(static_cast<std::uint8_t>(programmed[0x10]), 0x3C);
+    EXPECT_EQ(static_cast<std::uint8_t>(programmed[0x11]), 0xFF);
     p.reset_programmer();
+    ASSERT_TRUE(opened.after_operation);
     EXPECT_EQ(opened.after_operation(), "");
-    const std::string saved = read_text(o.sim_image);
-    ASSERT_EQ(saved.size(), 8192u);
-    EXPECT_EQ(static_cast<std::uint8_t>(saved[0x10]), 0x3C);
-    EXPECT_EQ(static_cast<std::uint8_t>(saved[0x11]), 0xFF);
+    EXPECT_EQ(read_text(o.sim_image), programmed);
 }
 
-// A link to the image stays a link; the file it points to gets the bytes
-// and keeps its permission bits. No temporary file is left beside it.
-TEST(OutputFiles, TheWriteBackFollowsASymlinkAndKeepsThePermissions) {
+// The chip file is the user's file throughout, never replaced: its
+// permission bits and its inode stay, and a link to it stays a link.
+TEST(OutputFiles, TheChipFileKeepsItsPermissionsAndStaysTheSameFile) {
     TempDir dir;
     const fs::path real = dir.path / "real.bin";
     const fs::path link = dir.path / "link.bin";
-    {
-        std::ofstream out(real, std::ios::binary);
-        out << "old";
-    }
+    std::ofstream(real, std::ios::binary) << "old";
     ASSERT_EQ(::chmod(real.c_str(), 0640), 0);
     fs::create_symlink(real, link);
+    struct stat before {};
+    ASSERT_EQ(::stat(real.c_str(), &before), 0);
 
-    EXPECT_EQ(write_file_atomically(link.string(), {0x01, 0x02, 0x03, 0x04}), "");
+    BackendOptions o = simulated(ChipType::eprom_2764);
+    o.sim_image = link.string();
+    OpenedPort opened = open_backend(o);
+    ASSERT_NE(opened.port, nullptr) << opened.error;
+    Programmer p = started(*opened.port, ChipType::eprom_2764);
+    p.set_address(3);
+    ASSERT_TRUE(p.program_byte(0x00));
+    EXPECT_EQ(opened.finish(), "");
+
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(read_text(real), std::string("\x01\x02\x03\x04", 4));
-    struct stat st {};
-    ASSERT_EQ(::stat(real.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    struct stat after {};
+    ASSERT_EQ(::stat(real.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(read_text(real).substr(0, 5), std::string("old\x00\xFF", 5));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 2);
 }
 
@@ -186,48 +197,56 @@ TEST(OutputFiles, TheChipImageThroughASymlinkIsTheFileItNames) {
     }
 }
 
-// The whole chip goes out, over an older image of another length, and loads
-// back equal; no temporary file stays beside it.
-TEST(OutputFiles, SaveChipWritesTheWholeChipOverTheOldImage) {
-    struct Case {
-        ChipType chip;
-        // The first cells; the others stay erased, where the old image held 0x11.
-        std::vector<std::uint8_t> bytes;
-    };
-    const Case cases[] = {
-        {ChipType::eprom_27256, testing::pattern(32768)},
-        {ChipType::eprom_2764, {0x22}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(chip_name(c.chip)));
+// An older image shorter than the chip is the start of the chip: the file
+// grows to the chip's size with erased cells after its bytes, and the board
+// reads them. No temporary file stays beside it.
+TEST(OutputFiles, AShorterImageIsTheStartOfTheChipAndGrowsToItsSize) {
+    for (const ChipType chip : {ChipType::eprom_27256, ChipType::eprom_2764}) {
+        SCOPED_TRACE(std::string(chip_name(chip)));
         TempDir dir;
-        const fs::path image = dir.path / "chip.bin";
-        std::ofstream(image, std::ios::binary) << std::string(100, '\x11');
-        SimulatedBoard board(BoardMode::bidirectional, c.chip);
-        for (std::size_t a = 0; a < c.bytes.size(); ++a) {
-            board.set_chip_byte(static_cast<std::int32_t>(a), c.bytes[a]);
+        BackendOptions o = simulated(chip);
+        o.sim_image = (dir.path / "chip.bin").string();
+        std::ofstream(o.sim_image, std::ios::binary) << std::string(100, '\x11');
+        OpenedPort opened = open_backend(o);
+        ASSERT_NE(opened.port, nullptr) << opened.error;
+        EXPECT_NE(opened.description.find("chip contents from"), std::string::npos);
+        std::string expected(static_cast<std::size_t>(chip_size(chip)), '\xFF');
+        expected.replace(0, 100, std::string(100, '\x11'));
+        EXPECT_TRUE(read_text(o.sim_image) == expected);
+        Programmer p = started(*opened.port, chip);
+        for (const std::int32_t a : {0, 99, 100, chip_size(chip) - 1}) {
+            p.set_address(a);
+            EXPECT_EQ(p.read_byte(), a < 100 ? 0x11 : 0xFF) << a;
         }
-        ASSERT_EQ(save_chip(board, image.string()), "");
-        EXPECT_EQ(fs::file_size(image), static_cast<std::uintmax_t>(chip_size(c.chip)));
         EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
-        SimulatedBoard other(BoardMode::bidirectional, c.chip);
-        ASSERT_EQ(other.load_image(image.string()), "");
-        for (std::int32_t a = 0; a < other.chip_size(); ++a) {
-            ASSERT_EQ(other.chip_byte(a), board.chip_byte(a)) << a;
-        }
     }
 }
 
-TEST(OutputFiles, AWriteBackThatCannotBeMadeSaysWhy) {
+// Below the file-size limit the chip cannot have its full size in the
+// file: the start says why, a file it was to make is not left behind, and
+// a shorter one keeps its length and bytes.
+TEST(OutputFiles, AChipFileThatCannotGrowToTheChipsSizeStopsTheStart) {
     TempDir dir;
-    const fs::path gone = dir.path / "gone" / "chip.bin";
-    const std::string error = write_file_atomically(gone.string(), {0x00});
-    EXPECT_NE(error.find("cannot create"), std::string::npos) << error;
-    EXPECT_NE(error.find("No such file or directory"), std::string::npos) << error;
-    const SimulatedBoard board(BoardMode::bidirectional, ChipType::eprom_2764);
-    const std::string chip_error = save_chip(board, gone.string());
-    EXPECT_NE(chip_error.find("No such file or directory"), std::string::npos) << chip_error;
-    EXPECT_FALSE(fs::exists(gone));
+    ::chmod(dir.path.c_str(), 0777);
+    const std::string old_image = (dir.path / "old.bin").string();
+    std::ofstream(old_image, std::ios::binary) << std::string(100, '\x22');
+    for (const std::string name : {"new.bin", "old.bin"}) {
+        SCOPED_TRACE(name);
+        const std::string image = (dir.path / name).string();
+        const auto said = testing::run_in_child([&] {
+            ignore_file_size_signal();
+            const rlimit limit{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            BackendOptions o = simulated(ChipType::eprom_2764);
+            o.sim_image = image;
+            const OpenedPort opened = open_backend(o);
+            return opened.port ? std::string("opened") : opened.error;
+        });
+        ASSERT_TRUE(said.has_value());
+        EXPECT_EQ(*said, image + ": cannot write: File too large");
+    }
+    EXPECT_FALSE(fs::exists(dir.path / "new.bin"));
+    EXPECT_EQ(read_text(old_image), std::string(100, '\x22'));
 }
 
 } // namespace

@@ -23,7 +23,7 @@ using backend_test::simulated;
 using backend_test::TempDir;
 
 // The port went with the trace that could not be opened: nothing runs on
-// the board, and nothing is written back over the chip image.
+// the board, and the chip image this start made is gone again.
 TEST(AddTrace, ATraceThatCannotBeOpenedLeavesNoPortAndNothingToFinish) {
     TempDir dir;
     BackendOptions o = simulated(ChipType::eprom_2764);
@@ -40,11 +40,11 @@ TEST(AddTrace, ATraceThatCannotBeOpenedLeavesNoPortAndNothingToFinish) {
     EXPECT_FALSE(std::filesystem::exists(o.sim_image));
 }
 
-// At the end of a run the trace and the chip image are written out; a file
-// size limit in a child makes those writes fail. The image's failure is the
-// one the user must hear first (their chip's contents); a trace that stopped
-// is said when nothing else went wrong.
-TEST(OpenBackend, FinishSaysWhatCouldNotBeWrittenAndKeepsTheImagesFailureFirst) {
+// At the end of a run the rest of the trace is written out; a file size
+// limit in a child makes that fail, and finish says so. The chip image has
+// its full size from the start, so the limit cannot cut it short: it is
+// whole, with the detection's traffic in it none the worse.
+TEST(OpenBackend, FinishSaysWhatCouldNotBeWrittenAndTheChipImageIsWhole) {
     struct Case {
         const char* name;
         bool image;
@@ -53,7 +53,7 @@ TEST(OpenBackend, FinishSaysWhatCouldNotBeWrittenAndKeepsTheImagesFailureFirst) 
     };
     const std::vector<Case> cases = {
         {"trace alone", false, "Trace stopped: File too large", "no such"},
-        {"trace and image", true, "File too large", "Trace stopped"},
+        {"trace and image", true, "Trace stopped: File too large", "chip.bin"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +81,9 @@ TEST(OpenBackend, FinishSaysWhatCouldNotBeWrittenAndKeepsTheImagesFailureFirst) 
         ASSERT_TRUE(outcome.exited_cleanly()) << outcome.how_it_ended();
         EXPECT_NE(outcome.text.find(c.says), std::string::npos) << outcome.text;
         EXPECT_EQ(outcome.text.find(c.not_says), std::string::npos) << outcome.text;
+        if (c.image) {
+            EXPECT_EQ(std::filesystem::file_size(dir.path / "chip.bin"), 8192u);
+        }
     }
 }
 
