@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,17 +141,26 @@ int write_all(const DataFileIo& io, int fd, const std::uint8_t* data, std::size_
     return 0;
 }
 
-// Writes `size` bytes in chunks of at most data_file_chunk, then makes
-// them durable and closes the file. Returns 0 or the errno of the failure.
-int write_chunks(const DataFileIo& io, FileDescriptor& fd, const std::uint8_t* data,
-                 std::size_t size) {
+// Writes `size` bytes in chunks of at most data_file_chunk. Returns 0 or
+// the errno of the failure.
+int write_in_chunks(const DataFileIo& io, int fd, const std::uint8_t* data, std::size_t size) {
     std::size_t position = 0;
     while (position < size) {
         const std::size_t chunk = std::min<std::size_t>(size - position, data_file_chunk);
-        if (const int error = write_all(io, fd.get(), data + position, chunk); error != 0) {
+        if (const int error = write_all(io, fd, data + position, chunk); error != 0) {
             return error;
         }
         position += chunk;
+    }
+    return 0;
+}
+
+// Writes `size` bytes in chunks, then makes them durable and closes the
+// file. Returns 0 or the errno of the failure.
+int write_chunks(const DataFileIo& io, FileDescriptor& fd, const std::uint8_t* data,
+                 std::size_t size) {
+    if (const int error = write_in_chunks(io, fd.get(), data, size); error != 0) {
+        return error;
     }
     if (io.fsync(fd.get()) != 0) {
         return errno;
@@ -161,14 +171,123 @@ int write_chunks(const DataFileIo& io, FileDescriptor& fd, const std::uint8_t* d
     return 0;
 }
 
+// Reads the `size` bytes of an open file from its start. 0 or the errno.
+int read_whole(const DataFileIo& io, int fd, std::size_t size, std::vector<std::uint8_t>& bytes) {
+    bytes.resize(size);
+    std::size_t position = 0;
+    while (position < size) {
+        const std::size_t chunk = std::min<std::size_t>(size - position, data_file_chunk);
+        const ssize_t got = io.read(fd, bytes.data() + position, chunk);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (got == 0) {
+            return EIO; // the file shrank under the save
+        }
+        position += static_cast<std::size_t>(got);
+    }
+    return 0;
+}
+
+// The old file's bytes, written back after a failed rewrite in place: the
+// first `touched` of them, which the new ones replaced, and the old length
+// again. 0 or the errno.
+int put_back(const DataFileIo& io, int fd, const std::vector<std::uint8_t>& old,
+             std::size_t touched) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) {
+        return errno;
+    }
+    if (const int error = write_in_chunks(io, fd, old.data(), std::min(touched, old.size()));
+        error != 0) {
+        return error;
+    }
+    if (::ftruncate(fd, static_cast<off_t>(old.size())) != 0) {
+        return errno;
+    }
+    return io.fsync(fd) == 0 ? 0 : errno;
+}
+
+// The reason of a failed rewrite in place, with what became of the old file.
+SaveResult in_place_failure(int error, int put_back_error) {
+    return save_failure(SaveStatus::io_error,
+                        errno_text(error) + (put_back_error == 0
+                                                 ? "; the old file was restored"
+                                                 : "; the old file could not be restored: " +
+                                                       errno_text(put_back_error)));
+}
+
+// A file the user may write in a folder they may not: no file can be made
+// beside it, so it is rewritten where it is. Not atomic, so nothing is
+// written before the new bytes are known to fit: under the file-size limit
+// (a write past it fails half-way) and with their space reserved (a full
+// disk fails the reservation, not a write). The old bytes are kept, and
+// written back should a write or the flush fail all the same (a disk
+// error, a file system that cannot reserve).
 SaveResult write_in_place(const std::string& path, const std::uint8_t* data, std::size_t size,
                           const DataFileIo& io) {
-    FileDescriptor fd(::open(path.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC));
+    FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0) {
         return save_failure(SaveStatus::create_error, errno_text(errno));
     }
-    if (const int error = write_chunks(io, fd, data, size); error != 0) {
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) {
+        return save_failure(SaveStatus::io_error, errno_text(errno));
+    }
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        size > limit.rlim_cur) {
+        return save_failure(SaveStatus::io_error, errno_text(EFBIG));
+    }
+    std::vector<std::uint8_t> old;
+    if (const int error = read_whole(io, fd.get(), static_cast<std::size_t>(info.st_size), old);
+        error != 0) {
         return save_failure(SaveStatus::io_error, errno_text(error));
+    }
+    if (size > old.size()) {
+        const int error = io.reserve(fd.get(), 0, static_cast<off_t>(size));
+        // A file system that cannot reserve (EOPNOTSUPP, EINVAL) leaves the
+        // old bytes to guard the save.
+        if (error != 0 && error != EOPNOTSUPP && error != EINVAL && error != ENOSYS) {
+            // A failed reservation may still have made the file longer.
+            const int undone =
+                ::ftruncate(fd.get(), static_cast<off_t>(old.size())) == 0 ? 0 : errno;
+            if (undone != 0) {
+                return in_place_failure(error, undone);
+            }
+            return save_failure(SaveStatus::io_error, errno_text(error));
+        }
+    }
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0) {
+        return in_place_failure(errno, put_back(io, fd.get(), old, 0));
+    }
+    int error = write_in_chunks(io, fd.get(), data, size);
+    // How far the new bytes reached, so that no more of the old ones than
+    // that need writing back.
+    std::size_t touched = size;
+    if (error != 0) {
+        const off_t reached = ::lseek(fd.get(), 0, SEEK_CUR);
+        touched = reached < 0 ? old.size() : static_cast<std::size_t>(reached);
+    } else if (size < old.size()) {
+        // From here on the old tail is gone from the file as well.
+        touched = old.size();
+        if (::ftruncate(fd.get(), static_cast<off_t>(size)) != 0) {
+            error = errno;
+        }
+    }
+    if (error == 0 && io.fsync(fd.get()) != 0) {
+        error = errno;
+        touched = std::max(touched, old.size());
+    }
+    if (error != 0) {
+        return in_place_failure(error, put_back(io, fd.get(), old, touched));
+    }
+    if (fd.close() != 0) {
+        // The bytes were flushed to the disk before; a late error of the
+        // file system is all the same reported, and the save not counted.
+        return save_failure(SaveStatus::io_error, errno_text(errno));
     }
     return {};
 }
@@ -290,6 +409,9 @@ DataFileIo DataFileIo::system() {
     io.fsync = [](int fd) { return ::fsync(fd); };
     io.rename_no_replace = [](const char* from, const char* to) {
         return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    };
+    io.reserve = [](int fd, off_t offset, off_t length) {
+        return ::posix_fallocate(fd, offset, length);
     };
     return io;
 }

@@ -110,6 +110,10 @@ struct DataFileIo {
     // (renameat2 with RENAME_NOREPLACE). Fails with EINVAL on a file system
     // that cannot (NFS); the save then links the file into place instead.
     std::function<int(const char* from, const char* to)> rename_no_replace;
+    // Makes sure the file has room for `length` bytes from `offset` on
+    // (posix_fallocate: 0 or the errno, not -1), so that writing them
+    // cannot fail for want of space.
+    std::function<int(int fd, off_t offset, off_t length)> reserve;
 
     static DataFileIo system();
 };
@@ -140,7 +144,12 @@ LoadResult read_regular_file(const std::string& path, std::size_t max_size,
 // is not replaced. On any failure the old file is left exactly as it was and
 // no temporary file remains. A dangling symlink gets the file it names.
 // When no temporary file can be made in the folder (the user may write the
-// file but not the folder), the existing file is rewritten in place.
+// file but not the folder), the existing file is rewritten in place, which
+// cannot lose it either: the new bytes must fit (within the file-size limit,
+// their space reserved on the disk) before the first is written, the old
+// bytes are kept in memory, and on any failure they are written back. The
+// message then says whether that worked ("Save error: No space left on
+// device; the old file was restored").
 //
 // With Overwrite::never nothing that has the name is replaced, whether it
 // was there at the start or made by someone else while the bytes were
