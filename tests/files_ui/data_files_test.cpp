@@ -367,6 +367,40 @@ TEST(DataFiles, SaveThatFailsHalfWayKeepsTheOldFile) {
               (QStringList{"big.dat", "chip.dat"}));
 }
 
+// The same where the folder may not be written but the file may, so the
+// save must rewrite the file in place: it is refused before a byte of the
+// old file changes. As an ordinary user, since root may write any folder.
+TEST(DataFiles, SaveInPlaceBeyondTheLimitKeepsTheOldFile) {
+    FilesRig rig;
+    ::chmod(rig.dir.path().toLocal8Bit().constData(), 0777);
+    const auto old_file = pattern(1000, 5);
+    ASSERT_TRUE(QDir(rig.dir.path()).mkdir(QStringLiteral("locked")));
+    const QString target = rig.write_file("locked/chip.dat", old_file);
+    ::chmod(target.toLocal8Bit().constData(), 0666);
+    ::chmod(rig.path("locked").toLocal8Bit().constData(), 0555);
+    rig.load(rig.write_file("big.dat", pattern(65536, 6)));
+    rig.make_unsaved_edit();
+
+    const auto report = run_in_child(
+        [&] {
+            ignore_file_size_signal();
+            const rlimit limit{40000, 40000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            rig.save(target);
+            return rig.message_text().toStdString() + "|" +
+                   (rig.app->image.close_allowed ? "close" : "stay") + "|" +
+                   rig.main_window().data_status_label->text().toStdString();
+        },
+        true);
+    if (!report) {
+        GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
+    }
+    EXPECT_EQ(*report, "Save error: File too large|stay|DATA NOT SAVED");
+    EXPECT_EQ(rig.read_file(target), old_file);
+    EXPECT_EQ(QDir(rig.path("locked")).entryList(QDir::Files | QDir::Hidden | QDir::System),
+              QStringList{"chip.dat"});
+}
+
 TEST(DataFiles, RoundTripOfABinaryMadeBySrecCat) {
     const QString srec_cat = QStandardPaths::findExecutable(QStringLiteral("srec_cat"));
     if (srec_cat.isEmpty()) {
