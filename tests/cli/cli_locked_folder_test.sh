@@ -7,6 +7,8 @@
 #   cli_locked_folder_test.sh PROGRAM
 cli=$1
 . "$(dirname "$0")/cli_lib.sh"
+# The folder without write permission must get it back to be removed.
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 
 as_user=()
 if [ "$(id -u)" = 0 ]; then
