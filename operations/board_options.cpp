@@ -68,12 +68,12 @@ BoardOptions::BoardOptions()
                        QStringLiteral("--simulate[=uni|bi]: use the simulated board instead of a "
                                       "port, bidirectional unless 'uni' is given.")),
       chip_(QStringLiteral("sim-chip"), default_chip_help(), QStringLiteral("TYPE")),
-      image_(QStringLiteral("sim-image"),
-             QStringLiteral(
-                 "The file the simulated chip lives in, as a raw chip image (made, blank, "
-                 "when it does not exist): every programmed byte is in it at once. Locked "
-                 "while the program runs."),
-             QStringLiteral("FILE")),
+      image_(
+          QStringLiteral("sim-image"),
+          QStringLiteral("The file the simulated chip lives in, as a raw chip image (made, blank, "
+                         "when it does not exist): every programmed byte is in it at once. Locked "
+                         "while the program runs."),
+          QStringLiteral("FILE")),
       trace_(QStringLiteral("trace"), QStringLiteral("Write every port access of the run to FILE."),
              QStringLiteral("FILE")),
       fault_(QStringLiteral("sim-fault"), fault_help(), QStringLiteral("NAME[=N]")),

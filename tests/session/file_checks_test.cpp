@@ -249,5 +249,29 @@ TEST(OutputFiles, AChipFileThatCannotGrowToTheChipsSizeStopsTheStart) {
     EXPECT_EQ(read_text(old_image), std::string(100, '\x22'));
 }
 
+// A chip image the user may read but not write could not keep what is
+// programmed into it: the start is refused, naming the file, and the file
+// stays as it was. As an ordinary user, since root may write any file.
+TEST(OutputFiles, AChipImageTheUserMayNotWriteIsRefusedAtStart) {
+    TempDir dir;
+    ::chmod(dir.path.c_str(), 0777);
+    const std::string image = (dir.path / "chip.bin").string();
+    std::ofstream(image, std::ios::binary) << "kept";
+    ::chmod(image.c_str(), 0444);
+    const auto said = testing::run_in_child(
+        [&] {
+            BackendOptions o = simulated(ChipType::eprom_2764);
+            o.sim_image = image;
+            const OpenedPort opened = open_backend(o);
+            return opened.port ? std::string("opened") : opened.error;
+        },
+        true);
+    if (!said) {
+        GTEST_SKIP() << "running as root and cannot drop to an unprivileged user";
+    }
+    EXPECT_EQ(*said, image + ": cannot open: Permission denied");
+    EXPECT_EQ(read_text(image), "kept");
+}
+
 } // namespace
 } // namespace tarvello
