@@ -177,6 +177,7 @@ ReadOutcome stopped_outcome(const Walk& walk) {
 ReadResult read_chip(Programmer& programmer, std::int32_t start, std::int32_t count,
                      std::uint8_t* dest, ProgressSink& progress, int passes) {
     ReadResult result;
+    result.count = count;
     result.passes = std::clamp(passes, single_read, most_read_passes);
     const auto size = static_cast<std::size_t>(std::max(count, 0));
     // Every pass's bytes, pass after pass: 1 MB at most for 16 passes of a 27512.

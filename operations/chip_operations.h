@@ -109,6 +109,8 @@ struct ReadResult {
     ReadOutcome outcome = ReadOutcome::complete;
     std::int32_t address = 0;
     std::string port_error;
+    // The range's bytes, and the passes over it.
+    std::int32_t count = 0;
     int passes = single_read;
     // Cells whose passes disagreed but which then read the same twice in a row.
     std::int32_t read_again = 0;

@@ -88,6 +88,7 @@ ChipOutcome judge(const BoardRun& run, const ReadResult& result) {
         break;
     }
     ChipOutcome outcome = loop_outcome(ChipLoop::read, kind, result.address, result.port_error);
+    outcome.count = result.count;
     outcome.passes = result.passes;
     outcome.read_again = result.read_again;
     outcome.unstable = result.unstable;
