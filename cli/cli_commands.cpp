@@ -100,9 +100,10 @@ private:
     // A read of the chip for read and checksum, with its verdict kept.
     StepResult read_chip(const CliRange& range, std::vector<std::uint8_t>& bytes,
                          ChipOutcome& outcome);
-    // After the result line of a read: its verdict on standard error, and
-    // the status (1 when a cell was unstable).
-    int read_verdict_status(const ChipOutcome& outcome);
+    // A read's result `line` with its verdict before it: on standard
+    // output after a good read; on standard error, with status 1, after
+    // one with unstable cells, whose bytes were still kept.
+    int read_result(const ChipOutcome& outcome, const std::string& line);
     // Ends a chip loop that did not succeed: the board goes idle and the
     // run ends with the loop's status.
     int step_failed(const char* command, const StepResult& result);
@@ -193,13 +194,14 @@ StepResult CliRun::read_chip(const CliRange& range, std::vector<std::uint8_t>& b
         &outcome);
 }
 
-int CliRun::read_verdict_status(const ChipOutcome& outcome) {
+int CliRun::read_result(const ChipOutcome& outcome, const std::string& line) {
     const std::string verdict = read_verdict(outcome, most_listed());
-    if (!verdict.empty()) {
-        say(verdict);
+    if (outcome.kind == ChipOutcomeKind::unstable_read) {
+        say(verdict + "\n" + line);
+        return exit_code(ExitStatus::negative);
     }
-    return exit_code(outcome.kind == ChipOutcomeKind::unstable_read ? ExitStatus::negative
-                                                                     : ExitStatus::success);
+    std::fprintf(out_, "%s%s\n", verdict.empty() ? "" : (verdict + "\n").c_str(), line.c_str());
+    return exit_code(ExitStatus::success);
 }
 
 int CliRun::finish(int status) {
@@ -307,11 +309,10 @@ int CliRun::read() {
         return finish(fail(ExitStatus::file, "read: " + error));
     }
     std::string where = range.chip_start != 0 ? " at " + cli_hex_address(range.chip_start) : "";
-    std::fprintf(out_, "read %d bytes from %s%s into %s  %s\n", range.count,
-                 std::string(chip_name(chip())).c_str(), where.c_str(), args_.file.c_str(),
-                 checksum_words(bytes.data(), range.count).c_str());
-    std::fflush(out_);
-    return finish(read_verdict_status(outcome));
+    return finish(read_result(outcome, "read " + std::to_string(range.count) + " bytes from " +
+                                           std::string(chip_name(chip())) + where + " into " +
+                                           args_.file + "  " +
+                                           checksum_words(bytes.data(), range.count)));
 }
 
 int CliRun::load_range_image(CliImage& image, CliRange& range) {
@@ -451,12 +452,11 @@ int CliRun::checksum() {
     if (!result.ok() && outcome.kind != ChipOutcomeKind::unstable_read) {
         return step_failed("checksum", result);
     }
-    std::fprintf(out_, "%s %s-%s: %d bytes  %s\n", std::string(chip_name(chip())).c_str(),
-                 cli_hex_address(range.chip_start).c_str(),
-                 cli_hex_address(range.chip_start + range.count - 1).c_str(), range.count,
-                 checksum_words(bytes.data(), range.count).c_str());
-    std::fflush(out_);
-    return finish(read_verdict_status(outcome));
+    return finish(read_result(outcome, std::string(chip_name(chip())) + " " +
+                                           cli_hex_address(range.chip_start) + "-" +
+                                           cli_hex_address(range.chip_start + range.count - 1) +
+                                           ": " + std::to_string(range.count) + " bytes  " +
+                                           checksum_words(bytes.data(), range.count)));
 }
 
 int CliRun::run() {

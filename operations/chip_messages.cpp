@@ -35,9 +35,10 @@ std::string first_difference(const ChipOutcome& result) {
         text += " (" + std::to_string(result.differences) + " bytes differ";
     }
     text += result.kind == ChipOutcomeKind::stopped ? " so far)" : ")";
-    // The ones after the first, up to listed_at_most in all.
+    // The ones after the first, up to listed_at_most in all, once the
+    // compare went through (a cancelled one says only what it saw first).
     const auto& listed = result.differences_listed;
-    if (listed.size() > 1) {
+    if (result.kind == ChipOutcomeKind::differs && listed.size() > 1) {
         text += "\n" + listed_lines(listed.size() - 1, listed_at_most - 1, [&](std::size_t i) {
                     const ByteDifference& d = listed[i + 1];
                     return hex_address(d.address) + ": chip " + hex_byte(d.chip) + ", image " +
@@ -71,7 +72,8 @@ std::string listed_lines(std::size_t total, std::size_t most,
 }
 
 std::string read_verdict(const ChipOutcome& outcome, std::size_t most) {
-    const std::string read = "Read " + std::to_string(outcome.count) + " bytes";
+    const std::string read =
+        "Read " + std::to_string(outcome.count) + (outcome.count == 1 ? " byte" : " bytes");
     const bool went_through =
         outcome.kind == ChipOutcomeKind::done || outcome.kind == ChipOutcomeKind::unstable_read;
     if (outcome.loop != ChipLoop::read || !went_through || outcome.passes <= single_read) {
