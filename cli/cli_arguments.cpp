@@ -36,8 +36,9 @@ binary, Intel HEX or Motorola S-record, as the name's extension says (.hex .ihx
 nothing is recognised by its content; one written is then raw. A read's FILE is written only once the whole range
 has been read, and never half.
 
-Progress is shown on standard error when it is a terminal; the result is one
-line on standard output, failures are on standard error.
+Progress is shown on standard error when it is a terminal; the result is on
+standard output (a read's verdict, then one line), failures are on standard
+error.
 
 A read goes over the range twice (--reads N for more, 1 for a single read);
 cells whose reads differ are read again until two reads in a row agree, and

@@ -106,7 +106,9 @@ TEST(Cancel, TheWindowShowsTheHexAddressAndTheBar) {
     std::vector<QString> word_at_5000;
     rig.watch->at_report = [&] {
         ProgressWindow& window = *rig.app->progress_window;
-        if (window.address_label->text() == QStringLiteral("5000")) {
+        // Once per pass: the watch may look more than once at one report.
+        if (window.address_label->text() == QStringLiteral("5000") &&
+            (bar_at_5000.empty() || bar_at_5000.back() != window.progress_bar->value())) {
             hex_at_5000.push_back(window.hex_address_label->text());
             bar_at_5000.push_back(window.progress_bar->value());
             word_at_5000.push_back(window.operation_label->text());

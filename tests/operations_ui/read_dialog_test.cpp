@@ -238,10 +238,10 @@ TEST(ReadDialog, TheVerifyBoxChoosesThePassesAndIsRemembered) {
     EXPECT_TRUE(dialog.verify_box->isChecked());
     // By keyboard: Tab to the box, Space turns it off.
     for (int i = 0; i < 4; ++i) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        press_key_in(&dialog, Qt::Key_Tab);
     }
-    ASSERT_EQ(QApplication::focusWidget(), dialog.verify_box);
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(dialog.focusWidget(), dialog.verify_box);
+    press_key_in(&dialog, Qt::Key_Space);
     EXPECT_FALSE(dialog.verify_box->isChecked());
     EXPECT_FALSE(rig.app->settings.verified_reads());
     type_into(dialog.count_field, QStringLiteral("250"));
