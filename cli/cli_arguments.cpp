@@ -237,7 +237,8 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
           only_for(no_verify, command == CliCommand::write, "write"),
           only_for(blank_check, command == CliCommand::write, "write"),
           only_for(force, command == CliCommand::read, "read"),
-          only_for(reads, command == CliCommand::read || (command == CliCommand::checksum && !on_file),
+          only_for(reads,
+                   command == CliCommand::read || (command == CliCommand::checksum && !on_file),
                    "read and the checksum of the chip"),
           only_for(list, command == CliCommand::verify, "verify")}) {
         if (refused) {

@@ -75,12 +75,11 @@ StepResult step_result(const ChipOutcome& o, std::size_t most) {
         // The ones after the first, up to `most` in all.
         const auto& listed = o.differences_listed;
         if (listed.size() > 1 && most > 1) {
-            result.message +=
-                "\n" + listed_lines(listed.size() - 1, most - 1, [&](std::size_t i) {
-                    const ByteDifference& d = listed[i + 1];
-                    return "  " + cli_hex_address(d.address) + ": chip " + cli_hex_byte(d.chip) +
-                           ", file " + cli_hex_byte(d.image);
-                });
+            result.message += "\n" + listed_lines(listed.size() - 1, most - 1, [&](std::size_t i) {
+                                  const ByteDifference& d = listed[i + 1];
+                                  return "  " + cli_hex_address(d.address) + ": chip " +
+                                         cli_hex_byte(d.chip) + ", file " + cli_hex_byte(d.image);
+                              });
         }
         return result;
     }

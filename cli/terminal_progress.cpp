@@ -41,8 +41,8 @@ void TerminalProgress::begin(const std::string& label, std::int32_t first, std::
 void TerminalProgress::begin_pass(int pass, int passes) {
     passes_ = std::max(passes, 1);
     passes_done_ = std::clamp(pass - 1, 0, passes_ - 1);
-    pass_label_ = passes_ > 1 ? label_ + " " + std::to_string(pass) + "/" + std::to_string(passes_)
-                              : label_;
+    pass_label_ =
+        passes_ > 1 ? label_ + " " + std::to_string(pass) + "/" + std::to_string(passes_) : label_;
     // The new pass's first address is shown at once, not a redraw later.
     drawn_ = Clock::now() - redraw_interval;
 }

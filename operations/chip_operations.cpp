@@ -183,13 +183,14 @@ ReadResult read_chip(Programmer& programmer, std::int32_t start, std::int32_t co
     // Every pass's bytes, pass after pass: 1 MB at most for 16 passes of a 27512.
     std::vector<std::uint8_t> reads(size * static_cast<std::size_t>(result.passes - 1));
     for (int pass = 0; pass < result.passes; ++pass) {
-        std::uint8_t* into = pass == 0 ? dest : reads.data() + size * static_cast<std::size_t>(pass - 1);
+        std::uint8_t* into =
+            pass == 0 ? dest : reads.data() + size * static_cast<std::size_t>(pass - 1);
         progress.begin_pass(pass + 1, result.passes);
-        const Walk walk =
-            for_each_address(programmer, start, count, read_report_step, progress, [&](std::int32_t i) {
-                into[i] = programmer.read_byte();
-                return true;
-            });
+        const Walk walk = for_each_address(programmer, start, count, read_report_step, progress,
+                                           [&](std::int32_t i) {
+                                               into[i] = programmer.read_byte();
+                                               return true;
+                                           });
         result.address = walk.address;
         result.port_error = walk.port_error;
         result.outcome = stopped_outcome(walk);
@@ -210,6 +211,10 @@ ReadResult read_chip(Programmer& programmer, std::int32_t start, std::int32_t co
             continue;
         }
         const auto a = static_cast<std::int32_t>(start + static_cast<std::int32_t>(i));
+        // A chip that is not seated makes nearly every cell flicker, and
+        // its reads again take as long as a pass: the display shows the
+        // cell reached, and keeps Cancel answering.
+        report_if_due(progress, a, read_report_step);
         bool settled = false;
         for (int t = 0; t < read_again_tries && !settled; ++t) {
             if (progress.cancelled()) {
@@ -270,14 +275,14 @@ template <typename Mismatch>
 Scan scan_range(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
                 const std::uint8_t* source, ProgressSink& progress, Mismatch mismatch) {
     Scan scan;
-    scan.walk = for_each_address(programmer, chip_start, count, read_report_step, progress,
-                                 [&](std::int32_t i) {
-                                     const std::uint8_t chip = programmer.read_byte();
-                                     if (mismatch(chip, source[i])) {
-                                         scan.mismatches.push_back({chip_start + i, chip, source[i]});
-                                     }
-                                     return true;
-                                 });
+    scan.walk = for_each_address(
+        programmer, chip_start, count, read_report_step, progress, [&](std::int32_t i) {
+            const std::uint8_t chip = programmer.read_byte();
+            if (mismatch(chip, source[i])) {
+                scan.mismatches.push_back({chip_start + i, chip, source[i]});
+            }
+            return true;
+        });
     return scan;
 }
 

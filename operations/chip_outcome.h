@@ -32,7 +32,7 @@ enum class ChipOutcomeKind {
     // A read went through, but some cells never read the same twice in a
     // row (unstable); the bytes hold the value each read most often.
     unstable_read,
-    differs, // the first difference, the count of differences, every one in differences_listed
+    differs,    // the first difference, the count of differences, every one in differences_listed
     stopped,    // address not handled; interrupted: a signal cut its pulse short
     port_error, // a port call failed in the loop at address; port_failure
     // A port call failed outside the loop, in the board check or the reset:

@@ -21,8 +21,8 @@ public:
 
     QLabel* start_label = nullptr;
     QLabel* count_label = nullptr;
-    QLineEdit* start_field = nullptr;     // start address on the chip
-    QLineEdit* count_field = nullptr;     // number of bytes
+    QLineEdit* start_field = nullptr; // start address on the chip
+    QLineEdit* count_field = nullptr; // number of bytes
     // "Verify (read twice)": the range is read twice and compared, cell by
     // cell; remembered from run to run.
     QCheckBox* verify_box = nullptr;

@@ -113,8 +113,8 @@ TEST(VerifiedRead, AnnouncesEachPassAndStopsInTheSecond) {
     std::vector<std::uint8_t> dest(250);
     PassRecorder progress;
     EXPECT_EQ(read_chip(programmer, 0, 250, dest.data(), progress), ReadOutcome::complete);
-    EXPECT_EQ(progress.events, (std::vector<std::string>{"pass 1/2", "0", "100", "200",
-                                                         "pass 2/2", "0", "100", "200"}));
+    EXPECT_EQ(progress.events, (std::vector<std::string>{"pass 1/2", "0", "100", "200", "pass 2/2",
+                                                         "0", "100", "200"}));
 
     // A Cancel in the second pass stops the read there: it did not go
     // through, so its bytes are not to be used.
@@ -137,16 +137,21 @@ TEST(VerifiedRead, OnTheSimulatedBoard) {
     const std::vector<BoardCase> cases = {
         {"a stable chip", {}, ChipOutcomeKind::done, 0},
         {"one unstable cell", {"unstable=0x100"}, ChipOutcomeKind::unstable_read, 1},
-        {"several", {"unstable=0x100", "unstable=0x1FFF", "unstable=0x0"},
-         ChipOutcomeKind::unstable_read, 3},
+        {"several",
+         {"unstable=0x100", "unstable=0x1FFF", "unstable=0x0"},
+         ChipOutcomeKind::unstable_read,
+         3},
         // The simulated cells flicker at random: now and then one gives two
         // reads in a row alike and passes; nearly all of them do not.
-        {"every cell, as with no chip seated", {"all-unstable"}, ChipOutcomeKind::unstable_read,
+        {"every cell, as with no chip seated",
+         {"all-unstable"},
+         ChipOutcomeKind::unstable_read,
          8000},
     };
     for (const BoardMode mode : {BoardMode::unidirectional, BoardMode::bidirectional}) {
         for (const BoardCase& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + (mode == BoardMode::bidirectional ? ", bi" : ", uni"));
+            SCOPED_TRACE(std::string(c.name) +
+                         (mode == BoardMode::bidirectional ? ", bi" : ", uni"));
             BackendOptions options;
             options.kind = BackendOptions::Kind::simulated;
             options.sim_chip = ChipType::eprom_2764;
@@ -201,8 +206,8 @@ TEST(VerifiedRead, OnTheSimulatedBoard) {
             } else if (c.unstable == 1) {
                 EXPECT_TRUE(words.starts_with("Read 8192 bytes, 1 cell unstable: $0100 read $"))
                     << words;
-                EXPECT_TRUE(words.ends_with(
-                    " \u2014 check the chip's seating and the board's power"))
+                EXPECT_TRUE(
+                    words.ends_with(" \u2014 check the chip's seating and the board's power"))
                     << words;
             }
             testing::expect_no_protocol_violations(*board, ChipType::eprom_2764);

@@ -115,7 +115,8 @@ TEST(Cancel, TheWindowShowsTheHexAddressAndTheBar) {
         }
     };
     rig.read(QStringLiteral("1000"), QStringLiteral("8000"));
-    EXPECT_EQ(hex_at_5000, (std::vector<QString>{QStringLiteral("$1388"), QStringLiteral("$1388")}));
+    EXPECT_EQ(hex_at_5000,
+              (std::vector<QString>{QStringLiteral("$1388"), QStringLiteral("$1388")}));
     EXPECT_EQ(bar_at_5000, (std::vector<int>{4000, 12000}));
     EXPECT_EQ(word_at_5000, (std::vector<QString>{QStringLiteral("reading, pass 1 of 2"),
                                                   QStringLiteral("reading, pass 2 of 2")}));

@@ -128,7 +128,8 @@ TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
         ReadDialog& dialog = *rig.app->read_dialog;
         if (c.message == nullptr) {
             EXPECT_FALSE(dialog.isVisible());
-            EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Read "))) << rig.message_text().toStdString();
+            EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Read ")))
+                << rig.message_text().toStdString();
             EXPECT_EQ(rig.app->image.data_size, QString::fromLatin1(c.count).toInt());
             continue;
         }
@@ -210,7 +211,8 @@ TEST(ReadDialog, VerifiedReadCasesOnTheSimulatedBoard) {
         if (c.chip_bytes_kept) {
             for (std::int32_t a = 0; a < 8192; ++a) {
                 if (a != 0x100 && a != 0x200) {
-                    ASSERT_EQ(rig.app->image.data_buffer[a], chip[static_cast<std::size_t>(a)]) << a;
+                    ASSERT_EQ(rig.app->image.data_buffer[a], chip[static_cast<std::size_t>(a)])
+                        << a;
                 }
             }
         }

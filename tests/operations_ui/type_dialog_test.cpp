@@ -8,11 +8,11 @@
 #include "tests/operations_ui/ui_rig.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCheckBox>
 #include <QRadioButton>
 #include <QTest>
 
