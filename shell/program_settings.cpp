@@ -44,7 +44,8 @@ ProgramSettings::ProgramSettings(std::unique_ptr<QSettings> store) : store_(std:
     const auto stored_type = chip_type_from_name(type);
     chip_type_ = stored_type.value_or(chip_table.front().type);
     chip_type_chosen_ = stored_type.has_value();
-    // Anything but a stored "false" keeps reads verified.
+    // Read as QVariant reads a hand-edited value: only "false", "0" or an
+    // empty value turn verified reads off.
     verified_reads_ = store_->value(verified_reads_key, true).toBool();
     last_folder_ = store_->value(last_folder_key).toString();
     const QStringList stored = store_->value(recent_files_key).toStringList();
