@@ -56,7 +56,11 @@ benchmark::Counter time_per_byte() {
                                              benchmark::Counter::kInvert);
 }
 
-enum class Operation { empty_test, read, write, compare };
+// read is the verified read of two passes, what both front ends do by
+// default; read_once the single read (--reads 1). On the zero-cost port
+// real_port_ms says what the two passes cost on a real port: about twice a
+// single read, the 3 s over a 27512 that a bidirectional board takes.
+enum class Operation { empty_test, read, read_once, write, compare };
 
 void run(Operation op, Programmer& programmer, std::vector<std::uint8_t>& image,
          ProgressSink& progress) {
@@ -65,7 +69,10 @@ void run(Operation op, Programmer& programmer, std::vector<std::uint8_t>& image,
         benchmark::DoNotOptimize(empty_test(programmer, progress));
         break;
     case Operation::read:
-        read_chip(programmer, 0, chip_size, image.data(), progress);
+        read_chip(programmer, 0, chip_size, image.data(), progress, verified_read);
+        break;
+    case Operation::read_once:
+        read_chip(programmer, 0, chip_size, image.data(), progress, single_read);
         break;
     case Operation::write:
         benchmark::DoNotOptimize(write_chip(programmer, 0, chip_size, image.data(), progress));
@@ -158,11 +165,14 @@ void BM_ReadWithFormattingProgress(benchmark::State& state) {
 BENCHMARK_CAPTURE(BM_ZeroCostPort, empty_test, Operation::empty_test)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ZeroCostPort, read, Operation::read)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ZeroCostPort, read_once, Operation::read_once)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ZeroCostPort, write, Operation::write)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ZeroCostPort, compare, Operation::compare)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SimulatedBoard, empty_test, Operation::empty_test)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SimulatedBoard, read, Operation::read)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_SimulatedBoard, read_once, Operation::read_once)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SimulatedBoard, write, Operation::write)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_SimulatedBoard, compare, Operation::compare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProgressReportsOfFullRead)->Unit(benchmark::kMicrosecond);

@@ -20,10 +20,12 @@ constexpr const char* commands_help = R"(
 Commands:
   info              detect the board and print its mode (and, simulated, the chip)
   blank             empty test of the chip: every cell must read 0xFF
-  read FILE         read the chip into FILE (never replaces FILE without --force)
+  read FILE         read the chip twice into FILE and compare the reads (never
+                    replaces FILE without --force)
   write FILE        program FILE into the chip, then compare the chip with it
-  verify FILE       compare the chip with FILE
-  checksum [FILE]   CRC-32 and 16-bit sum of FILE, or of the chip without FILE
+  verify FILE       compare the chip with FILE and list the differences
+  checksum [FILE]   CRC-32, SHA-1 and 16-bit sum of FILE, or of the chip (read
+                    twice) without FILE
 
 -t/--type is needed by blank, read, write, verify and the checksum of the chip.
 With --simulate and no --sim-chip, the simulated socket holds a chip of that type.
@@ -34,12 +36,22 @@ binary, Intel HEX or Motorola S-record, as the name's extension says (.hex .ihx
 nothing is recognised by its content; one written is then raw. A read's FILE is written only once the whole range
 has been read, and never half.
 
-Progress is shown on standard error when it is a terminal; the result is one
-line on standard output, failures are on standard error.
+Progress is shown on standard error when it is a terminal; the result is on
+standard output (a read's verdict, then one line), failures are on standard
+error.
+
+A read goes over the range twice (--reads N for more, 1 for a single read);
+cells whose reads differ are read again until two reads in a row agree, and
+those that never do are named as unstable. FILE then holds the value each
+unstable cell read most often, and the exit status is 1.
+
+verify --list prints each difference on standard output, one a line:
+  ADDRESS CHIP FILE   (all in hex: "0x0100 0x3A 0x7A"; the chip address)
 
 Exit status:
   0    success
-  1    the operation's answer is no: not empty, differs, a byte did not program
+  1    the operation's answer is no: not empty, differs, a byte did not program,
+       a read found unstable cells
   2    usage error: unknown option, bad number, bad range, missing argument
   3    no board (also one that stopped answering during the operation), or the
        port failed
@@ -124,15 +136,24 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
         QStringLiteral("write: run the empty test first and stop if the chip is not empty."));
     const QCommandLineOption force(QStringLiteral("force"),
                                    QStringLiteral("read: replace FILE if it exists."));
+    const QCommandLineOption reads(
+        QStringLiteral("reads"),
+        QStringLiteral("read, checksum of the chip: read the range N times and compare "
+                       "(2 to 16, default 2; 1 reads once)."),
+        QStringLiteral("N"));
+    const QCommandLineOption list(
+        QStringLiteral("list"),
+        QStringLiteral("verify: print every difference on standard output, one a line."));
     const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
                                    QStringLiteral("No progress line."));
     const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")},
-                                     QStringLiteral("Say which board and range are used."));
+                                     QStringLiteral("Say which board and range are used; "
+                                                    "list every unstable cell and difference."));
     parser.addOption(help);
     parser.addOption(version);
     board_options.add_to(parser);
     for (const QCommandLineOption* o : {&type, &start, &count, &offset, &format, &no_verify,
-                                        &blank_check, &force, &quiet, &verbose}) {
+                                        &blank_check, &force, &reads, &list, &quiet, &verbose}) {
         parser.addOption(*o);
     }
 
@@ -215,7 +236,11 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
           only_for(format, on_file, "commands with a FILE"),
           only_for(no_verify, command == CliCommand::write, "write"),
           only_for(blank_check, command == CliCommand::write, "write"),
-          only_for(force, command == CliCommand::read, "read")}) {
+          only_for(force, command == CliCommand::read, "read"),
+          only_for(reads,
+                   command == CliCommand::read || (command == CliCommand::checksum && !on_file),
+                   "read and the checksum of the chip"),
+          only_for(list, command == CliCommand::verify, "verify")}) {
         if (refused) {
             return *refused;
         }
@@ -277,6 +302,18 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
             return fail(QStringLiteral("--format: '%1' is not raw, ihex or srec").arg(value));
         }
     }
+    if (parser.isSet(reads)) {
+        const QString value = parser.value(reads);
+        const auto n = parse_cli_number(value.toStdString());
+        if (!n || *n < single_read || *n > most_read_passes) {
+            return fail(QStringLiteral("--reads: '%1' is not a number from 1 to %2 (1 reads "
+                                       "once, 2 or more compare the reads)")
+                            .arg(value)
+                            .arg(most_read_passes));
+        }
+        result.reads = *n;
+    }
+    result.list = parser.isSet(list);
     result.verify_after_write = !parser.isSet(no_verify);
     result.blank_check = parser.isSet(blank_check);
     result.force = parser.isSet(force);

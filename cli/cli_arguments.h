@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/formats/data_file.h"
+#include "operations/chip_operations.h"
 #include "operations/port_setup.h"
 #include "protocol/chip_table.h"
 
@@ -41,6 +42,11 @@ struct CliArguments {
     // detect: from the content of a file read, from the extension of a
     // file written.
     ImageFormat format = ImageFormat::detect;
+    // read and the checksum of the chip: passes over the range (1 reads
+    // once; from 2 on the passes are compared, cell by cell).
+    int reads = verified_read;
+    // verify: the differences one a line on standard output, for scripts.
+    bool list = false;
     bool verify_after_write = true;
     bool blank_check = false;
     bool force = false;

@@ -6,11 +6,13 @@
 #include "cli/exit_status.h"
 #include "cli/step_result.h"
 #include "cli/terminal_progress.h"
+#include "operations/chip_messages.h"
 #include "operations/chip_session.h"
 #include "operations/stop_signals.h"
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -38,6 +40,7 @@ public:
     void end() override { progress_.end(); }
     void report(std::int32_t address) override { progress_.report(address); }
     bool cancelled() override { return progress_.cancelled(); }
+    void begin_pass(int pass, int passes) override { progress_.begin_pass(pass, passes); }
 
 private:
     TerminalProgress& progress_;
@@ -86,9 +89,21 @@ private:
     // Opens the board; false (with the reason printed) when it is not there.
     bool open_board();
     // Runs one chip command of the session with the progress line under
-    // `label`; the backend's note is kept for the end of the run.
+    // `label`; the backend's note is kept for the end of the run, the
+    // outcome in `kept` when given.
     StepResult chip_command(const char* label,
-                            const std::function<ChipOutcome(ChipSession&, LoopDisplay&)>& command);
+                            const std::function<ChipOutcome(ChipSession&, LoopDisplay&)>& command,
+                            ChipOutcome* kept = nullptr);
+    // How many unstable cells and differences the messages list: all with
+    // --verbose; with --list the differences are on standard output.
+    std::size_t most_listed() const;
+    // A read of the chip for read and checksum, with its verdict kept.
+    StepResult read_chip(const CliRange& range, std::vector<std::uint8_t>& bytes,
+                         ChipOutcome& outcome);
+    // A read's result `line` with its verdict before it: on standard
+    // output after a good read; on standard error, with status 1, after
+    // one with unstable cells, whose bytes were still kept.
+    int read_result(const ChipOutcome& outcome, const std::string& line);
     // Ends a chip loop that did not succeed: the board goes idle and the
     // run ends with the loop's status.
     int step_failed(const char* command, const StepResult& result);
@@ -148,13 +163,45 @@ bool CliRun::open_board() {
 
 StepResult
 CliRun::chip_command(const char* label,
-                     const std::function<ChipOutcome(ChipSession&, LoopDisplay&)>& command) {
+                     const std::function<ChipOutcome(ChipSession&, LoopDisplay&)>& command,
+                     ChipOutcome* kept) {
     TerminalDisplay display(progress_, label);
     const ChipOutcome outcome = command(*session_, display);
     if (!outcome.note.empty()) {
         notes_ += (notes_.empty() ? "" : "\n") + outcome.note;
     }
-    return step_result(outcome);
+    if (kept != nullptr) {
+        *kept = outcome;
+    }
+    return step_result(outcome, most_listed());
+}
+
+std::size_t CliRun::most_listed() const {
+    if (args_.verbose) {
+        return std::numeric_limits<std::size_t>::max();
+    }
+    return args_.list ? 1 : listed_at_most;
+}
+
+StepResult CliRun::read_chip(const CliRange& range, std::vector<std::uint8_t>& bytes,
+                             ChipOutcome& outcome) {
+    bytes.assign(static_cast<std::size_t>(range.count), 0);
+    return chip_command(
+        "read",
+        [&](ChipSession& session, LoopDisplay& display) {
+            return session.read(range.chip_start, range.count, bytes.data(), display, args_.reads);
+        },
+        &outcome);
+}
+
+int CliRun::read_result(const ChipOutcome& outcome, const std::string& line) {
+    const std::string verdict = read_verdict(outcome, most_listed());
+    if (outcome.kind == ChipOutcomeKind::unstable_read) {
+        say(verdict + "\n" + line);
+        return exit_code(ExitStatus::negative);
+    }
+    std::fprintf(out_, "%s%s\n", verdict.empty() ? "" : (verdict + "\n").c_str(), line.c_str());
+    return exit_code(ExitStatus::success);
 }
 
 int CliRun::finish(int status) {
@@ -244,11 +291,12 @@ int CliRun::read() {
     }
     note("reading " + std::to_string(range.count) + " bytes from " +
          cli_hex_address(range.chip_start));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.count));
-    const StepResult result = chip_command("read", [&](ChipSession& session, LoopDisplay& display) {
-        return session.read(range.chip_start, range.count, bytes.data(), display);
-    });
-    if (!result.ok()) {
+    std::vector<std::uint8_t> bytes;
+    ChipOutcome outcome;
+    const StepResult result = read_chip(range, bytes, outcome);
+    // A read with unstable cells still gives its bytes, each the value it
+    // read most often; the status says it is no good dump.
+    if (!result.ok() && outcome.kind != ChipOutcomeKind::unstable_read) {
         return step_failed("read", result);
     }
     if (stop_signals_flag().load()) {
@@ -261,10 +309,10 @@ int CliRun::read() {
         return finish(fail(ExitStatus::file, "read: " + error));
     }
     std::string where = range.chip_start != 0 ? " at " + cli_hex_address(range.chip_start) : "";
-    std::fprintf(out_, "read %d bytes from %s%s into %s  %s\n", range.count,
-                 std::string(chip_name(chip())).c_str(), where.c_str(), args_.file.c_str(),
-                 checksum_words(bytes.data(), range.count).c_str());
-    return finish(exit_code(ExitStatus::success));
+    return finish(read_result(outcome, "read " + std::to_string(range.count) + " bytes from " +
+                                           std::string(chip_name(chip())) + where + " into " +
+                                           args_.file + "  " +
+                                           checksum_words(bytes.data(), range.count)));
 }
 
 int CliRun::load_range_image(CliImage& image, CliRange& range) {
@@ -353,14 +401,26 @@ int CliRun::verify() {
         return finish(exit_code(ExitStatus::board));
     }
     const std::uint8_t* source = image.bytes.data() + range.data_start;
-    const StepResult verified =
-        chip_command("verify", [&](ChipSession& session, LoopDisplay& display) {
+    ChipOutcome outcome;
+    const StepResult verified = chip_command(
+        "verify",
+        [&](ChipSession& session, LoopDisplay& display) {
             return session.compare(range.chip_start, range.count, source, display);
-        });
+        },
+        &outcome);
+    if (args_.list && outcome.kind == ChipOutcomeKind::differs) {
+        // As cmp -l lists them, one a line, but in hex and by chip address.
+        for (const ByteDifference& d : outcome.differences_listed) {
+            std::fprintf(out_, "%s %s %s\n", cli_hex_address(d.address).c_str(),
+                         cli_hex_byte(d.chip).c_str(), cli_hex_byte(d.image).c_str());
+        }
+        std::fflush(out_);
+    }
     if (!verified.ok()) {
         return step_failed("verify", verified);
     }
-    std::fprintf(out_, "verify: %s at %s equals %s%s (%d bytes)  %s\n",
+    // With --list standard output holds the differences alone.
+    std::fprintf(args_.list ? err_ : out_, "verify: %s at %s equals %s%s (%d bytes)  %s\n",
                  std::string(chip_name(chip())).c_str(), cli_hex_address(range.chip_start).c_str(),
                  args_.file.c_str(), from_offset(range).c_str(), range.count,
                  checksum_words(source, range.count).c_str());
@@ -386,18 +446,17 @@ int CliRun::checksum() {
     if (!open_board()) {
         return finish(exit_code(ExitStatus::board));
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.count));
-    const StepResult result = chip_command("read", [&](ChipSession& session, LoopDisplay& display) {
-        return session.read(range.chip_start, range.count, bytes.data(), display);
-    });
-    if (!result.ok()) {
+    std::vector<std::uint8_t> bytes;
+    ChipOutcome outcome;
+    const StepResult result = read_chip(range, bytes, outcome);
+    if (!result.ok() && outcome.kind != ChipOutcomeKind::unstable_read) {
         return step_failed("checksum", result);
     }
-    std::fprintf(out_, "%s %s-%s: %d bytes  %s\n", std::string(chip_name(chip())).c_str(),
-                 cli_hex_address(range.chip_start).c_str(),
-                 cli_hex_address(range.chip_start + range.count - 1).c_str(), range.count,
-                 checksum_words(bytes.data(), range.count).c_str());
-    return finish(exit_code(ExitStatus::success));
+    return finish(read_result(outcome, std::string(chip_name(chip())) + " " +
+                                           cli_hex_address(range.chip_start) + "-" +
+                                           cli_hex_address(range.chip_start + range.count - 1) +
+                                           ": " + std::to_string(range.count) + " bytes  " +
+                                           checksum_words(bytes.data(), range.count)));
 }
 
 int CliRun::run() {

@@ -43,10 +43,11 @@ std::string exists_words(const std::string& path) {
 
 std::string checksum_words(const std::uint8_t* data, std::int32_t size) {
     const ImageChecksums sums = image_checksums(data, size);
-    char text[48];
-    std::snprintf(text, sizeof text, "CRC-32 %08x  sum %04x", static_cast<unsigned>(sums.crc32),
-                  static_cast<unsigned>(sums.sum16));
-    return text;
+    char crc[16];
+    char sum[8];
+    std::snprintf(crc, sizeof crc, "%08x", static_cast<unsigned>(sums.crc32));
+    std::snprintf(sum, sizeof sum, "%04x", static_cast<unsigned>(sums.sum16));
+    return std::string("CRC-32 ") + crc + "  SHA-1 " + sha1_hex(sums) + "  sum " + sum;
 }
 
 } // namespace tarvello

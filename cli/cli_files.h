@@ -34,8 +34,8 @@ std::string save_cli_image(const std::string& path, const std::uint8_t* data, st
 // "dump.bin exists; give --force to replace it".
 std::string exists_words(const std::string& path);
 
-// "CRC-32 1a2b3c4d  sum 7e21" of the bytes, in lower case as the crc32
-// tool and ROM lists print them.
+// "CRC-32 1a2b3c4d  SHA-1 <40 hex digits>  sum 7e21" of the bytes, in lower
+// case as the crc32 and sha1sum tools print them.
 std::string checksum_words(const std::uint8_t* data, std::int32_t size);
 
 } // namespace tarvello

@@ -23,7 +23,7 @@ constexpr const char* checking_words = "(checking the chip before the first puls
 
 } // namespace
 
-StepResult step_result(const ChipOutcome& o) {
+StepResult step_result(const ChipOutcome& o, std::size_t most) {
     using Kind = ChipOutcomeKind;
     using Verdict = StepResult::Verdict;
     const std::string at = cli_hex_address(o.address);
@@ -72,8 +72,19 @@ StepResult step_result(const ChipOutcome& o) {
         if (o.differences > 1) {
             result.message += " (" + std::to_string(o.differences) + " bytes differ)";
         }
+        // The ones after the first, up to `most` in all.
+        const auto& listed = o.differences_listed;
+        if (listed.size() > 1 && most > 1) {
+            result.message += "\n" + listed_lines(listed.size() - 1, most - 1, [&](std::size_t i) {
+                                  const ByteDifference& d = listed[i + 1];
+                                  return "  " + cli_hex_address(d.address) + ": chip " +
+                                         cli_hex_byte(d.chip) + ", file " + cli_hex_byte(d.image);
+                              });
+        }
         return result;
     }
+    case Kind::unstable_read:
+        return {Verdict::negative, read_verdict(o, most)};
     case Kind::stopped: {
         StepResult result{Verdict::stopped, "stopped at " + at};
         if (o.before_first_pulse) {

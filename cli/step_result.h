@@ -1,6 +1,9 @@
 #pragma once
 
+#include "operations/chip_messages.h"
 #include "operations/chip_outcome.h"
+
+#include <cstddef>
 
 #include <string>
 
@@ -12,7 +15,7 @@ namespace tarvello {
 struct StepResult {
     enum class Verdict {
         ok,
-        negative,   // not empty, differs, did not program, unstable cell
+        negative,   // not empty, differs, did not program, unstable cell or read
         stopped,    // a signal stopped the loop between bytes
         port_error, // a port call failed or the board did not answer: the result means nothing
     };
@@ -24,8 +27,10 @@ struct StepResult {
     bool ok() const { return verdict == Verdict::ok; }
 };
 
-// The terminal's words for `outcome`, with addresses and bytes in C hex.
-// The backend's note is not in it: the run says the notes at its end.
-StepResult step_result(const ChipOutcome& outcome);
+// The terminal's words for `outcome`, with addresses and bytes in C hex
+// (but a read's verdict, which both front ends word alike). Of the unstable
+// cells and the differences it lists the first `most`. The backend's note
+// is not in it: the run says the notes at its end.
+StepResult step_result(const ChipOutcome& outcome, std::size_t most = listed_at_most);
 
 } // namespace tarvello

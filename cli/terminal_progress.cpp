@@ -2,6 +2,8 @@
 
 #include "operations/stop_signals.h"
 
+#include <algorithm>
+
 namespace tarvello {
 
 namespace {
@@ -26,11 +28,23 @@ TerminalProgress::~TerminalProgress() {
 
 void TerminalProgress::begin(const std::string& label, std::int32_t first, std::int32_t count) {
     label_ = label;
+    pass_label_ = label;
     first_ = first;
     count_ = count;
+    passes_done_ = 0;
+    passes_ = 1;
     started_ = Clock::now();
     drawn_ = started_ - redraw_interval;
     report(first);
+}
+
+void TerminalProgress::begin_pass(int pass, int passes) {
+    passes_ = std::max(passes, 1);
+    passes_done_ = std::clamp(pass - 1, 0, passes_ - 1);
+    pass_label_ =
+        passes_ > 1 ? label_ + " " + std::to_string(pass) + "/" + std::to_string(passes_) : label_;
+    // The new pass's first address is shown at once, not a redraw later.
+    drawn_ = Clock::now() - redraw_interval;
 }
 
 void TerminalProgress::end() {
@@ -68,7 +82,10 @@ void TerminalProgress::report(std::int32_t address) {
         return;
     }
     drawn_ = now;
-    const std::string text = line(label_, address, address - first_, count_, now - started_);
+    const std::int64_t done =
+        std::int64_t{passes_done_} * count_ + std::clamp(address - first_, 0, std::max(count_, 0));
+    const std::string text =
+        line(pass_label_, address, done, std::int64_t{passes_} * count_, now - started_);
     std::fprintf(out_, "\r%s\033[K", text.c_str());
     std::fflush(out_);
     shown_ = true;

@@ -28,6 +28,9 @@ public:
     void begin(const std::string& label, std::int32_t first, std::int32_t count);
     // Clears the line, so the result is printed on a clean one.
     void end();
+    // Pass `pass` of `passes` over the phase's range starts: the line shows
+    // "read 2/2" and its percent and time left cover all passes.
+    void begin_pass(int pass, int passes);
 
     void report(std::int32_t address) override;
     // True once SIGINT, SIGTERM or SIGHUP came: the loop stops before the
@@ -45,6 +48,9 @@ private:
     std::string label_;
     std::int32_t first_ = 0;
     std::int32_t count_ = 0;
+    std::string pass_label_;
+    int passes_done_ = 0;
+    int passes_ = 1;
     Clock::time_point started_;
     Clock::time_point drawn_;
 };

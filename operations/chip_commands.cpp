@@ -32,6 +32,7 @@ public:
     }
     void report(std::int32_t address) override { sink_.report(address); }
     bool cancelled() override { return sink_.cancelled(); }
+    void begin_pass(int pass, int passes) override { window_.begin_pass(pass, passes); }
 
 private:
     ProgressWindow& window_;

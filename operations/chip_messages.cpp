@@ -1,5 +1,6 @@
 #include "operations/chip_messages.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tarvello {
@@ -34,10 +35,69 @@ std::string first_difference(const ChipOutcome& result) {
         text += " (" + std::to_string(result.differences) + " bytes differ";
     }
     text += result.kind == ChipOutcomeKind::stopped ? " so far)" : ")";
+    // The ones after the first, up to listed_at_most in all, once the
+    // compare went through (a cancelled one says only what it saw first).
+    const auto& listed = result.differences_listed;
+    if (result.kind == ChipOutcomeKind::differs && listed.size() > 1) {
+        text += "\n" + listed_lines(listed.size() - 1, listed_at_most - 1, [&](std::size_t i) {
+                    const ByteDifference& d = listed[i + 1];
+                    return hex_address(d.address) + ": chip " + hex_byte(d.chip) + ", image " +
+                           hex_byte(d.image);
+                });
+    }
+    return text;
+}
+
+std::string reads_text(const std::vector<std::uint8_t>& reads) {
+    std::string text;
+    for (const std::uint8_t value : reads) {
+        text += (text.empty() ? "" : ", ") + hex_byte(value);
+    }
     return text;
 }
 
 } // namespace
+
+std::string listed_lines(std::size_t total, std::size_t most,
+                         const std::function<std::string(std::size_t)>& line) {
+    std::string text;
+    const std::size_t shown = std::min(total, most);
+    for (std::size_t i = 0; i < shown; ++i) {
+        text += (i == 0 ? "" : "\n") + line(i);
+    }
+    if (total > shown) {
+        text += (text.empty() ? "" : "\n") + ("and " + std::to_string(total - shown) + " more");
+    }
+    return text;
+}
+
+std::string read_verdict(const ChipOutcome& outcome, std::size_t most) {
+    const std::string read =
+        "Read " + std::to_string(outcome.count) + (outcome.count == 1 ? " byte" : " bytes");
+    const bool went_through =
+        outcome.kind == ChipOutcomeKind::done || outcome.kind == ChipOutcomeKind::unstable_read;
+    if (outcome.loop != ChipLoop::read || !went_through || outcome.passes <= single_read) {
+        return {};
+    }
+    constexpr const char* advice = "check the chip's seating and the board's power";
+    const auto& cells = outcome.unstable;
+    const auto cell_line = [&](std::size_t i) {
+        return hex_address(cells[i].address) + " read " + reads_text(cells[i].reads);
+    };
+    if (cells.empty()) {
+        std::string text = read + ": verified (" + std::to_string(outcome.passes) + " reads agree";
+        if (outcome.read_again > 0) {
+            text += "; " + std::to_string(outcome.read_again) +
+                    (outcome.read_again == 1 ? " cell" : " cells") + " agreed when read again";
+        }
+        return text + ")";
+    }
+    if (cells.size() == 1) {
+        return read + ", 1 cell unstable: " + cell_line(0) + " \u2014 " + advice;
+    }
+    return read + ", " + std::to_string(cells.size()) + " cells unstable \u2014 " + advice + ":\n" +
+           listed_lines(cells.size(), most, cell_line);
+}
 
 std::string where_board_stopped(const ChipOutcome& outcome,
                                 const std::function<std::string(std::int32_t)>& address) {
@@ -108,6 +168,7 @@ std::string chip_message(const ChipOutcome& outcome) {
             text = "Eprom is empty!";
             break;
         case ChipLoop::read:
+            text = read_verdict(outcome);
             break;
         case ChipLoop::write:
             text = "Writing successful!";
@@ -151,6 +212,9 @@ std::string chip_message(const ChipOutcome& outcome) {
                hex_byte(outcome.read) + ", " + hex_byte(outcome.wanted) +
                " is wanted; erase it first (" + bytes_in_the_way(outcome.in_the_way) +
                ", the first at " + at + ").\nNothing was programmed.";
+        break;
+    case Kind::unstable_read:
+        text = read_verdict(outcome);
         break;
     case Kind::differs:
         text = "DATA is not equal!\n" + first_difference(outcome);

@@ -1,6 +1,7 @@
 #include "operations/chip_operations.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tarvello {
 
@@ -149,19 +150,100 @@ EmptyTestResult empty_test(Programmer& programmer, ProgressSink& progress) {
     return result;
 }
 
+namespace {
+
+// The value a cell read most often; of equals, the one read first.
+std::uint8_t most_frequent(const std::vector<std::uint8_t>& reads) {
+    std::uint8_t best = reads.front();
+    std::ptrdiff_t best_count = 0;
+    for (const std::uint8_t value : reads) {
+        const std::ptrdiff_t n = std::count(reads.begin(), reads.end(), value);
+        if (n > best_count) {
+            best = value;
+            best_count = n;
+        }
+    }
+    return best;
+}
+
+ReadOutcome stopped_outcome(const Walk& walk) {
+    return walk.stop == Stop::cancelled    ? ReadOutcome::cancelled
+           : walk.stop == Stop::port_error ? ReadOutcome::port_error
+                                           : ReadOutcome::complete;
+}
+
+} // namespace
+
 ReadResult read_chip(Programmer& programmer, std::int32_t start, std::int32_t count,
-                     std::uint8_t* dest, ProgressSink& progress) {
-    const Walk walk =
-        for_each_address(programmer, start, count, read_report_step, progress, [&](std::int32_t i) {
-            dest[i] = programmer.read_byte();
-            return true;
-        });
+                     std::uint8_t* dest, ProgressSink& progress, int passes) {
     ReadResult result;
-    result.address = walk.address;
-    result.port_error = walk.port_error;
-    result.outcome = walk.stop == Stop::cancelled    ? ReadOutcome::cancelled
-                     : walk.stop == Stop::port_error ? ReadOutcome::port_error
-                                                     : ReadOutcome::complete;
+    result.count = count;
+    result.passes = std::clamp(passes, single_read, most_read_passes);
+    const auto size = static_cast<std::size_t>(std::max(count, 0));
+    // Every pass's bytes, pass after pass: 1 MB at most for 16 passes of a 27512.
+    std::vector<std::uint8_t> reads(size * static_cast<std::size_t>(result.passes - 1));
+    for (int pass = 0; pass < result.passes; ++pass) {
+        std::uint8_t* into =
+            pass == 0 ? dest : reads.data() + size * static_cast<std::size_t>(pass - 1);
+        progress.begin_pass(pass + 1, result.passes);
+        const Walk walk = for_each_address(programmer, start, count, read_report_step, progress,
+                                           [&](std::int32_t i) {
+                                               into[i] = programmer.read_byte();
+                                               return true;
+                                           });
+        result.address = walk.address;
+        result.port_error = walk.port_error;
+        result.outcome = stopped_outcome(walk);
+        if (result.outcome != ReadOutcome::complete) {
+            return result;
+        }
+    }
+    // The cells where a pass disagrees with the first are read again, one
+    // after the other: a cell that only settled late (a slow output, a
+    // glitch in one pass) reads the same twice in a row then; one that
+    // flickers does not.
+    for (std::size_t i = 0; i < size && result.passes > 1; ++i) {
+        std::vector<std::uint8_t> cell{dest[i]};
+        for (int pass = 1; pass < result.passes; ++pass) {
+            cell.push_back(reads[size * static_cast<std::size_t>(pass - 1) + i]);
+        }
+        if (std::all_of(cell.begin(), cell.end(), [&](std::uint8_t v) { return v == cell[0]; })) {
+            continue;
+        }
+        const auto a = static_cast<std::int32_t>(start + static_cast<std::int32_t>(i));
+        // A chip that is not seated makes nearly every cell flicker, and
+        // its reads again take as long as a pass: the display shows the
+        // cell reached, and keeps Cancel answering.
+        report_if_due(progress, a, read_report_step);
+        bool settled = false;
+        for (int t = 0; t < read_again_tries && !settled; ++t) {
+            if (progress.cancelled()) {
+                result.outcome = ReadOutcome::cancelled;
+                result.address = a;
+                return result;
+            }
+            programmer.set_address(a);
+            cell.push_back(programmer.read_byte());
+            if (programmer.port_failed()) {
+                result.outcome = ReadOutcome::port_error;
+                result.address = a;
+                result.port_error = programmer.port_error();
+                return result;
+            }
+            settled = cell.back() == cell[cell.size() - 2];
+        }
+        if (settled) {
+            dest[i] = cell.back();
+            ++result.read_again;
+        } else {
+            dest[i] = most_frequent(cell);
+            result.unstable.push_back({a, cell, dest[i]});
+        }
+    }
+    result.address = start + count;
+    if (!result.unstable.empty()) {
+        result.outcome = ReadOutcome::unstable;
+    }
     return result;
 }
 
@@ -185,29 +267,22 @@ private:
 // The compare and the check before a write are this same scan.
 struct Scan {
     Walk walk;
-    std::int32_t mismatches = 0;
-    std::int32_t first = 0; // valid when mismatches > 0
-    std::uint8_t chip = 0;
-    std::uint8_t wanted = 0;
+    // Every mismatch, in address order; `wanted` is the image's byte.
+    std::vector<ByteDifference> mismatches;
 };
 
 template <typename Mismatch>
 Scan scan_range(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
                 const std::uint8_t* source, ProgressSink& progress, Mismatch mismatch) {
     Scan scan;
-    scan.walk = for_each_address(programmer, chip_start, count, read_report_step, progress,
-                                 [&](std::int32_t i) {
-                                     const std::uint8_t chip = programmer.read_byte();
-                                     if (mismatch(chip, source[i])) {
-                                         if (scan.mismatches == 0) {
-                                             scan.first = chip_start + i;
-                                             scan.chip = chip;
-                                             scan.wanted = source[i];
-                                         }
-                                         ++scan.mismatches;
-                                     }
-                                     return true;
-                                 });
+    scan.walk = for_each_address(
+        programmer, chip_start, count, read_report_step, progress, [&](std::int32_t i) {
+            const std::uint8_t chip = programmer.read_byte();
+            if (mismatch(chip, source[i])) {
+                scan.mismatches.push_back({chip_start + i, chip, source[i]});
+            }
+            return true;
+        });
     return scan;
 }
 
@@ -219,11 +294,11 @@ bool chip_can_take(Programmer& programmer, std::int32_t chip_start, std::int32_t
     const Scan scan = scan_range(
         programmer, chip_start, count, source, quiet,
         [](std::uint8_t chip, std::uint8_t wanted) { return (chip & wanted) != wanted; });
-    result.in_the_way = scan.mismatches;
-    if (scan.mismatches > 0) {
-        result.address = scan.first;
-        result.read = scan.chip;
-        result.wanted = scan.wanted;
+    result.in_the_way = static_cast<std::int32_t>(scan.mismatches.size());
+    if (!scan.mismatches.empty()) {
+        result.address = scan.mismatches.front().address;
+        result.read = scan.mismatches.front().chip;
+        result.wanted = scan.mismatches.front().image;
     }
     switch (scan.walk.stop) {
     case Stop::none:
@@ -307,14 +382,16 @@ WriteResult write_chip(Programmer& programmer, std::int32_t chip_start, std::int
 CompareResult compare_chip(Programmer& programmer, std::int32_t chip_start, std::int32_t count,
                            const std::uint8_t* source, ProgressSink& progress) {
     CompareResult result;
-    const Scan scan =
-        scan_range(programmer, chip_start, count, source, progress,
-                   [](std::uint8_t chip, std::uint8_t wanted) { return chip != wanted; });
+    Scan scan = scan_range(programmer, chip_start, count, source, progress,
+                           [](std::uint8_t chip, std::uint8_t wanted) { return chip != wanted; });
     const Walk& walk = scan.walk;
-    result.differences = scan.mismatches;
-    result.first_difference = scan.first;
-    result.chip_byte = scan.chip;
-    result.image_byte = scan.wanted;
+    result.differences = static_cast<std::int32_t>(scan.mismatches.size());
+    if (!scan.mismatches.empty()) {
+        result.first_difference = scan.mismatches.front().address;
+        result.chip_byte = scan.mismatches.front().chip;
+        result.image_byte = scan.mismatches.front().image;
+    }
+    result.listed = std::move(scan.mismatches);
     switch (walk.stop) {
     case Stop::none:
     case Stop::step:

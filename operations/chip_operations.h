@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tarvello {
 
@@ -32,6 +33,10 @@ public:
     virtual void report(std::int32_t address) = 0;
     // Asked before every byte. Keep it cheap: a flag, no port traffic.
     virtual bool cancelled() { return false; }
+    // A read that goes over its range more than once says which pass
+    // (1 .. passes) starts, so a display can show the whole of the work;
+    // the addresses of each pass are reported from the range's start again.
+    virtual void begin_pass(int /*pass*/, int /*passes*/) {}
 };
 
 // A sink that ignores every report and never cancels, for callers without a
@@ -69,12 +74,47 @@ struct EmptyTestResult {
     friend bool operator==(const EmptyTestResult& r, EmptyTestOutcome o) { return r.outcome == o; }
 };
 
-enum class ReadOutcome { complete, cancelled, port_error };
+// How many times a read goes over its range. One pass is a plain read;
+// from two on the passes are compared, so a cell that a badly seated chip,
+// a weak output or a sagging supply makes flicker is caught instead of
+// ending up in a dump as one of its values.
+inline constexpr int single_read = 1;
+inline constexpr int verified_read = 2;
+inline constexpr int most_read_passes = 16;
+// A cell whose passes disagree is read again, up to this many times, until
+// two reads in a row agree.
+inline constexpr int read_again_tries = 2;
+
+// A cell that gave no two reads in a row alike.
+struct UnstableCell {
+    std::int32_t address = 0;
+    // Every read of it: the passes' first, then the reads again.
+    std::vector<std::uint8_t> reads;
+    // The value read most often (the earliest of equals), which the read keeps.
+    std::uint8_t kept = 0;
+
+    bool operator==(const UnstableCell&) const = default;
+};
+
+enum class ReadOutcome {
+    complete,
+    // Went through the range, but `unstable` holds cells that never read
+    // the same twice in a row; dest holds the value each read most often.
+    unstable,
+    cancelled,
+    port_error,
+};
 
 struct ReadResult {
     ReadOutcome outcome = ReadOutcome::complete;
     std::int32_t address = 0;
     std::string port_error;
+    // The range's bytes, and the passes over it.
+    std::int32_t count = 0;
+    int passes = single_read;
+    // Cells whose passes disagreed but which then read the same twice in a row.
+    std::int32_t read_again = 0;
+    std::vector<UnstableCell> unstable;
 
     friend bool operator==(const ReadResult& r, ReadOutcome o) { return r.outcome == o; }
 };
@@ -120,6 +160,15 @@ struct WriteResult {
 
 enum class CompareOutcome { equal, not_equal, cancelled, port_error };
 
+// One byte where the chip and the image differ.
+struct ByteDifference {
+    std::int32_t address = 0;
+    std::uint8_t chip = 0;
+    std::uint8_t image = 0;
+
+    bool operator==(const ByteDifference&) const = default;
+};
+
 // The compare reads on past the first difference to the end of the range
 // (the same single read per address) to count the differing bytes.
 struct CompareResult {
@@ -132,6 +181,8 @@ struct CompareResult {
     std::int32_t first_difference = 0;
     std::uint8_t chip_byte = 0;
     std::uint8_t image_byte = 0;
+    // Every difference, in address order (up to the stop when cancelled).
+    std::vector<ByteDifference> listed;
     std::string port_error;
 
     friend bool operator==(const CompareResult& r, CompareOutcome o) { return r.outcome == o; }
@@ -197,10 +248,14 @@ BoardRun run_on_board(Programmer& programmer, bool writes, const std::function<v
 // Every address 0 .. chip size - 1, six reads each.
 EmptyTestResult empty_test(Programmer& programmer, ProgressSink& progress);
 
-// Chip addresses start .. start+count-1 into dest[0 .. count-1]. On any
-// outcome but complete, dest holds only part of the range: do not use it.
+// Chip addresses start .. start+count-1 into dest[0 .. count-1], `passes`
+// times over (1 to most_read_passes; verified_read by default). The cells
+// whose passes do not all agree are read again (read_again_tries) until two
+// reads in a row agree, and keep that value; the others are named in
+// `unstable` and keep the value they read most often. On cancelled and
+// port_error, dest holds only part of the range: do not use it.
 ReadResult read_chip(Programmer& programmer, std::int32_t start, std::int32_t count,
-                     std::uint8_t* dest, ProgressSink& progress);
+                     std::uint8_t* dest, ProgressSink& progress, int passes = verified_read);
 
 // Programs source[0 .. count-1] at chip addresses chip_start on; stops at
 // the first byte that does not take its value. Before the first pulse it

@@ -13,7 +13,7 @@ ChipOutcome loop_outcome(ChipLoop loop, Kind kind, std::int32_t address,
     outcome.kind = kind;
     outcome.address = address;
     outcome.port_failure = port_failure;
-    outcome.loop_completed = kind == Kind::done;
+    outcome.loop_completed = kind == Kind::done || kind == Kind::unstable_read;
     return outcome;
 }
 
@@ -73,10 +73,26 @@ ChipOutcome judge(const BoardRun& run, const EmptyTestResult& result) {
 }
 
 ChipOutcome judge(const BoardRun& run, const ReadResult& result) {
-    const Kind kind = result.outcome == ReadOutcome::cancelled    ? Kind::stopped
-                      : result.outcome == ReadOutcome::port_error ? Kind::port_error
-                                                                  : Kind::done;
-    return judged(run, loop_outcome(ChipLoop::read, kind, result.address, result.port_error));
+    Kind kind = Kind::done;
+    switch (result.outcome) {
+    case ReadOutcome::complete:
+        break;
+    case ReadOutcome::unstable:
+        kind = Kind::unstable_read;
+        break;
+    case ReadOutcome::cancelled:
+        kind = Kind::stopped;
+        break;
+    case ReadOutcome::port_error:
+        kind = Kind::port_error;
+        break;
+    }
+    ChipOutcome outcome = loop_outcome(ChipLoop::read, kind, result.address, result.port_error);
+    outcome.count = result.count;
+    outcome.passes = result.passes;
+    outcome.read_again = result.read_again;
+    outcome.unstable = result.unstable;
+    return judged(run, outcome);
 }
 
 ChipOutcome judge(const BoardRun& run, const WriteResult& result) {
@@ -133,6 +149,7 @@ ChipOutcome judge(const BoardRun& run, const CompareResult& result) {
     outcome.first_difference = result.first_difference;
     outcome.chip_byte = result.chip_byte;
     outcome.image_byte = result.image_byte;
+    outcome.differences_listed = result.listed;
     return judged(run, outcome);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tarvello {
 
@@ -28,7 +29,10 @@ enum class ChipOutcomeKind {
     // needs set at `address` (read, wanted) and at in_the_way - 1 more
     // bytes; nothing was pulsed.
     not_blank,
-    differs,    // the first difference, the count of differences
+    // A read went through, but some cells never read the same twice in a
+    // row (unstable); the bytes hold the value each read most often.
+    unstable_read,
+    differs,    // the first difference, the count of differences, every one in differences_listed
     stopped,    // address not handled; interrupted: a signal cut its pulse short
     port_error, // a port call failed in the loop at address; port_failure
     // A port call failed outside the loop, in the board check or the reset:
@@ -71,6 +75,15 @@ struct ChipOutcome {
     std::int32_t first_difference = 0;
     std::uint8_t chip_byte = 0;
     std::uint8_t image_byte = 0;
+    // Every difference of a compare, in address order.
+    std::vector<ByteDifference> differences_listed;
+    // The range the loop was given: its bytes.
+    std::int32_t count = 0;
+    // A read: the passes over the range, the cells that needed reading
+    // again and then agreed, and those that never did.
+    int passes = single_read;
+    std::int32_t read_again = 0;
+    std::vector<UnstableCell> unstable;
     // port_error, port_error_outside: the backend's reason.
     std::string port_failure;
     // What the port backend had to say after the command (a trace that
@@ -78,8 +91,9 @@ struct ChipOutcome {
     std::string note;
 
     // The loop went through to the end of its range (a read's bytes are
-    // all there), and the board answered around it: its bytes may be used
-    // even when a port call failed in the reset after it.
+    // all there, also with unstable cells), and the board answered around
+    // it: its bytes may be used even when a port call failed in the reset
+    // after it.
     bool loop_completed = false;
     bool counts = true;
     // Whether the board answered the last look at it, for the hardware

@@ -50,6 +50,7 @@ ChipOutcome ChipSession::run(bool writes, std::int32_t first, std::int32_t count
     });
     ChipOutcome outcome = judge(board, result);
     outcome.chip = programmer_.chip_type;
+    outcome.count = count;
     if (opened_.after_operation) {
         outcome.note = opened_.after_operation();
     }
@@ -62,9 +63,10 @@ ChipOutcome ChipSession::empty_test(LoopDisplay& display) {
 }
 
 ChipOutcome ChipSession::read(std::int32_t start, std::int32_t count, std::uint8_t* dest,
-                              LoopDisplay& display) {
-    return run<ReadResult>(false, start, count, display,
-                           [&] { return read_chip(programmer_, start, count, dest, display); });
+                              LoopDisplay& display, int passes) {
+    return run<ReadResult>(false, start, count, display, [&] {
+        return read_chip(programmer_, start, count, dest, display, passes);
+    });
 }
 
 ChipOutcome ChipSession::write(std::int32_t start, std::int32_t count, const std::uint8_t* source,

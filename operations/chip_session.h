@@ -49,9 +49,11 @@ public:
     // this command's. Each ends with the board reset and the backend's note
     // taken (see OpenedPort::after_operation).
     ChipOutcome empty_test(LoopDisplay& display);
-    // Into dest[0 .. count-1]; use them only when completed_on_board().
+    // Into dest[0 .. count-1], `passes` times over (see read_chip); use
+    // them only when completed_on_board(). An unstable_read outcome gives
+    // bytes too, the value each unstable cell read most often.
     ChipOutcome read(std::int32_t start, std::int32_t count, std::uint8_t* dest,
-                     LoopDisplay& display);
+                     LoopDisplay& display, int passes = verified_read);
     ChipOutcome write(std::int32_t start, std::int32_t count, const std::uint8_t* source,
                       LoopDisplay& display);
     ChipOutcome compare(std::int32_t start, std::int32_t count, const std::uint8_t* source,

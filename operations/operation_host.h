@@ -39,6 +39,11 @@ public:
     virtual void show_message(const QString& caption, const QString& text,
                               FocusField field = FocusField::none) = 0;
 
+    // Whether a read goes over its range twice and compares (the read
+    // dialog's "Verify (read twice)"), remembered from run to run.
+    virtual bool verified_reads() const = 0;
+    virtual void set_verified_reads(bool on) = 0;
+
     // The type dialog took `type`: shown, used and remembered.
     virtual void chip_type_chosen(ChipType type) = 0;
     // The checksums of the image and of the part that fits the chip.

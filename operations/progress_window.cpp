@@ -96,6 +96,9 @@ void ProgressWindow::begin_operation(const QString& caption, const QString& word
     setFixedSize(width(), 190);
     first_ = first;
     count_ = count;
+    word_ = word;
+    passes_done_ = 0;
+    passes_ = 1;
     cancel_requested_ = false;
     cancel_button->setEnabled(true);
     wait_label->setText(QStringLiteral("Please wait"));
@@ -104,9 +107,7 @@ void ProgressWindow::begin_operation(const QString& caption, const QString& word
     time_label->clear();
     progress_bar->setRange(0, std::max(count, 1));
     progress_bar->setValue(0);
-    operation_label->setText(word);
-    operation_label->adjustSize();
-    operation_label->resize(operation_label->width(), 16);
+    show_word(word);
     setWindowTitle(caption);
     setVisible(true);
     raise();
@@ -123,18 +124,36 @@ void ProgressWindow::begin_operation(const QString& caption, const QString& word
     repaint();
 }
 
+void ProgressWindow::show_word(const QString& word) {
+    operation_label->setText(word);
+    operation_label->adjustSize();
+    operation_label->resize(operation_label->width(), 16);
+}
+
+void ProgressWindow::begin_pass(int pass, int passes) {
+    passes_ = std::max(passes, 1);
+    passes_done_ = std::clamp(pass - 1, 0, passes_ - 1);
+    progress_bar->setRange(0, std::max(count_, 1) * passes_);
+    show_word(passes_ > 1 ? QStringLiteral("%1, pass %2 of %3").arg(word_).arg(pass).arg(passes_)
+                          : word_);
+    operation_label->repaint();
+}
+
 void ProgressWindow::show_address(std::int32_t address) {
     address_label->setText(QString::number(address));
     hex_address_label->setText(QString::fromStdString(hex_address(address)));
-    // The bar repaints itself when the shown percentage changes.
-    const std::int32_t done = std::clamp(address - first_, 0, std::max(count_, 1));
-    progress_bar->setValue(done);
+    // The bar repaints itself when the shown percentage changes. A read of
+    // several passes counts the passes behind it too.
+    const qint64 total = qint64{std::max(count_, 1)} * passes_;
+    const qint64 done = qint64{passes_done_} * std::max(count_, 1) +
+                        std::clamp(address - first_, 0, std::max(count_, 1));
+    progress_bar->setValue(static_cast<int>(done));
     // The rate so far gives the time left; it needs a few seconds and some
     // bytes behind it to mean anything.
     const qint64 elapsed_ms = clock_.elapsed();
     QString times = clock_text(elapsed_ms / 1000) + QStringLiteral(" taken");
-    if (done > 0 && elapsed_ms >= 2000 && count_ > done) {
-        const qint64 left_ms = elapsed_ms * (count_ - done) / done;
+    if (done > 0 && elapsed_ms >= 2000 && total > done) {
+        const qint64 left_ms = elapsed_ms * (total - done) / done;
         times += QStringLiteral(", about %1 left").arg(clock_text((left_ms + 999) / 1000));
     }
     if (time_label->text() != times) {

@@ -55,6 +55,10 @@ public:
     // that the desktop does not take a long operation for a hung program.
     // The caller holds an OperationScope, so no command can start meanwhile.
     void show_address(std::int32_t address);
+    // Pass `pass` of `passes` over the range starts: the operation word
+    // says "reading, pass 2 of 2", and the bar and the time left cover all
+    // passes.
+    void begin_pass(int pass, int passes);
     // Hides the window; called before the result message on every path.
     void end_operation();
     // A request to close the program (or this window) came while the chip
@@ -72,10 +76,15 @@ protected:
     void cancel_pressed() override { request_cancel(); }
 
 private:
+    // The operation word right of "now", the label sized to it.
+    void show_word(const QString& word);
     bool input_for_cancel(QObject* watched, QEvent* event) const;
 
     std::int32_t first_ = 0;
     std::int32_t count_ = 0;
+    QString word_;
+    int passes_done_ = 0;
+    int passes_ = 1;
     bool cancel_requested_ = false;
     bool filtering_ = false;
     QElapsedTimer clock_;

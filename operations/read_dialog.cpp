@@ -3,13 +3,16 @@
 #include "widgets/latin1_text.h"
 #include "widgets/ui_style.h"
 
+#include "image/formats/checksum.h"
 #include "image/image_buffer.h"
 #include "operations/chip_commands.h"
+#include "operations/chip_messages.h"
 #include "operations/chip_session.h"
 #include "operations/dialog_checks.h"
 #include "operations/operation_host.h"
 #include "widgets/number_field.h"
 
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,7 +23,7 @@
 namespace tarvello {
 
 ReadDialog::ReadDialog(OperationHost& host)
-    : DialogBase(host.main_window(), QStringLiteral("READ"), 214, 115, BorderIcons::none,
+    : DialogBase(host.main_window(), QStringLiteral("READ"), 214, 141, BorderIcons::none,
                  arial_font(13, true)),
       host_(host) {
     start_label = make_label(this, QStringLiteral("Start Address EPROM: "), 6, 16, 143, 19);
@@ -29,25 +32,34 @@ ReadDialog::ReadDialog(OperationHost& host)
     // Each showing puts the size of the chip in force here; until then the
     // smallest chip's.
     count_field = make_number_field(this, 154, 42, QString::number(chip_table.front().size));
-    ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 13, 74, 73, 33);
+    verify_box = new QCheckBox(QStringLiteral("&Verify (read twice)"), this);
+    verify_box->setGeometry(6, 72, 200, 22);
+    verify_box->setToolTip(QStringLiteral(
+        "Read the range twice and compare: a cell that does not read the same is read again, "
+        "and named as unstable if it never does."));
+    ok_button = make_kind_button(this, ButtonKind::ok, QStringLiteral("&OK"), 13, 100, 73, 33);
     set_default_button(ok_button);
     cancel_button =
-        make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 129, 74, 73, 33);
+        make_kind_button(this, ButtonKind::cancel, QStringLiteral("&Cancel"), 129, 100, 73, 33);
     set_escape_button(cancel_button);
 
     connect(start_field, &QLineEdit::textChanged, this, [this] { start_field_changed(); });
     connect(count_field, &QLineEdit::textChanged, this, [this] { count_field_changed(); });
     connect(ok_button, &QPushButton::clicked, this, [this] { ok_command(); });
     connect(cancel_button, &QPushButton::clicked, this, [this] { cancel_command(); });
+    connect(verify_box, &QCheckBox::toggled, this,
+            [this](bool on) { host_.set_verified_reads(on); });
 
     setTabOrder(ok_button, cancel_button);
     setTabOrder(cancel_button, start_field);
     setTabOrder(start_field, count_field);
+    setTabOrder(count_field, verify_box);
 }
 
 void ReadDialog::on_show() {
     start_field->setText(QStringLiteral("0"));
     count_field->setText(QString::number(chip_size(host_.programmer().chip_type)));
+    verify_box->setChecked(host_.verified_reads());
     // The first control of the tab order has the focus when the dialog opens.
     ok_button->setFocus();
     host_.main_window()->setEnabled(false);
@@ -104,7 +116,8 @@ void ReadDialog::read_chip() {
             host_,
             {QStringLiteral("READ EPROM"), QStringLiteral("reading"), Hourglass::after_window},
             [&](ChipSession& session, LoopDisplay& display) {
-                return session.read(start, count, bytes.data(), display);
+                return session.read(start, count, bytes.data(), display,
+                                    verify_box->isChecked() ? verified_read : single_read);
             });
         // The bytes are good when the read went through on a board that
         // answered before and after it; a port failure of the reset after
@@ -121,6 +134,11 @@ void ReadDialog::read_chip() {
                          QString::number(start, 16).rightJustified(4, QLatin1Char('0')).toUpper()));
         }
         message = outcome_text(outcome);
+        // A verified read says so, with the figures a dump is published by.
+        if (!read_verdict(outcome).empty()) {
+            message += QLatin1Char('\n') +
+                       QString::fromStdString(checksum_text(image_checksums(bytes.data(), count)));
+        }
     } else {
         host_.programmer().reset_programmer();
     }

@@ -48,6 +48,14 @@ void AppHost::show_message(const QString& caption, const QString& text, FocusFie
     app_.show_message(caption, text, field);
 }
 
+bool AppHost::verified_reads() const {
+    return app_.settings.verified_reads();
+}
+
+void AppHost::set_verified_reads(bool on) {
+    app_.settings.set_verified_reads(on);
+}
+
 void AppHost::chip_type_chosen(ChipType type) {
     app_.main_window->chip_type_label->setText(latin1_text(chip_name(type)));
     app_.programmer.chip_type = type;

@@ -24,6 +24,8 @@ public:
     bool compare_mode() const override;
     void set_focus_return(FocusField field) override;
     void show_message(const QString& caption, const QString& text, FocusField field) override;
+    bool verified_reads() const override;
+    void set_verified_reads(bool on) override;
     void chip_type_chosen(ChipType type) override;
     void show_image_checksums() override;
     void show_read_image(std::int32_t count, const QString& origin) override;

@@ -12,6 +12,7 @@ namespace {
 
 const QString chip_type_key = QStringLiteral("chip_type");
 const QString last_folder_key = QStringLiteral("last_folder");
+const QString verified_reads_key = QStringLiteral("verify_reads");
 const QString recent_files_key = QStringLiteral("recent_files");
 
 QString clean_path(const QString& path) {
@@ -43,6 +44,9 @@ ProgramSettings::ProgramSettings(std::unique_ptr<QSettings> store) : store_(std:
     const auto stored_type = chip_type_from_name(type);
     chip_type_ = stored_type.value_or(chip_table.front().type);
     chip_type_chosen_ = stored_type.has_value();
+    // Read as QVariant reads a hand-edited value: only "false", "0" or an
+    // empty value turn verified reads off.
+    verified_reads_ = store_->value(verified_reads_key, true).toBool();
     last_folder_ = store_->value(last_folder_key).toString();
     const QStringList stored = store_->value(recent_files_key).toStringList();
     for (auto it = stored.crbegin(); it != stored.crend(); ++it) {
@@ -66,6 +70,14 @@ void ProgramSettings::set_chip_type(ChipType type) {
     }
     chip_type_ = type;
     chip_type_chosen_ = true;
+    write();
+}
+
+void ProgramSettings::set_verified_reads(bool on) {
+    if (on == verified_reads_) {
+        return;
+    }
+    verified_reads_ = on;
     write();
 }
 
@@ -97,6 +109,7 @@ void ProgramSettings::clear_recent_files() {
 void ProgramSettings::reset() {
     chip_type_ = chip_table.front().type;
     chip_type_chosen_ = false;
+    verified_reads_ = true;
     last_folder_.clear();
     recent_files_.clear();
     if (store_) {
@@ -114,6 +127,7 @@ void ProgramSettings::write() {
     if (chip_type_chosen_) {
         store_->setValue(chip_type_key, latin1_text(chip_name(chip_type_)));
     }
+    store_->setValue(verified_reads_key, verified_reads_);
     store_->setValue(last_folder_key, last_folder_);
     store_->setValue(recent_files_key, recent_files_);
     // Written at once: the settings are small, and a program ended by a

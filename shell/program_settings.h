@@ -12,8 +12,8 @@ class QSettings;
 namespace tarvello {
 
 // The places and choices the program remembers from one run to the next:
-// the chip type last chosen, the folder of the last load or save and the
-// files last loaded or saved. The values live here for the run; with a
+// the chip type last chosen, whether reads are verified, the folder of the
+// last load or save and the files last loaded or saved. The values live here for the run; with a
 // store they are read from it at start and written to it on every change,
 // so a crash or a killed session does not lose them. Without a store (the
 // tests' default) nothing outlives the object.
@@ -37,6 +37,10 @@ public:
     bool chip_type_chosen() const { return chip_type_chosen_; }
     void set_chip_type(ChipType type);
 
+    // The read dialog's "Verify (read twice)": on until the user turns it off.
+    bool verified_reads() const { return verified_reads_; }
+    void set_verified_reads(bool on);
+
     // Empty until a file was loaded or saved.
     QString last_folder() const { return last_folder_; }
     // Newest first, at most recent_limit, no name twice.
@@ -57,6 +61,7 @@ private:
     std::unique_ptr<QSettings> store_;
     ChipType chip_type_ = chip_table.front().type;
     bool chip_type_chosen_ = false;
+    bool verified_reads_ = true;
     QString last_folder_;
     QStringList recent_files_;
 };

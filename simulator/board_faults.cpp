@@ -26,6 +26,8 @@ bool takes_address(const FaultSwitchInfo& info) {
 const std::vector<FaultSwitchInfo>& fault_switches() {
     static const std::vector<FaultSwitchInfo> switches = {
         {"unstable", "ADDR", "the cell at ADDR reads a different value every time"},
+        {"all-unstable", "",
+         "every cell reads a different value every time, as with no chip seated in the socket"},
         {"stuck", "ADDR", "the cell at ADDR takes no programming pulse"},
         {"no-ack", "", "the board never acknowledges a pulse"},
         {"slow-ack", "N", "the acknowledge comes N status reads after the pulse ends"},
@@ -98,6 +100,9 @@ void apply_fault_switch(SimulatedBoard& board, const FaultSwitch& fault) {
     BoardFaults& f = board.faults;
     if (fault.name == "unstable")
         board.set_unstable_cell(static_cast<std::int32_t>(n));
+    else if (fault.name == "all-unstable")
+        for (std::int32_t a = 0; a < board.chip_size(); ++a)
+            board.set_unstable_cell(a);
     else if (fault.name == "stuck")
         board.set_stuck_cell(static_cast<std::int32_t>(n));
     else if (fault.name == "no-ack")

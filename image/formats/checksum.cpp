@@ -1,5 +1,10 @@
 #include "image/formats/checksum.h"
 
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QCryptographicHash>
+
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <numeric>
@@ -31,10 +36,25 @@ std::uint32_t crc32_of(const std::uint8_t* data, std::size_t size) {
     return ~crc;
 }
 
+// Qt's SHA-1, so the digest is not ours to get wrong.
+std::array<std::uint8_t, 20> sha1_of(const std::uint8_t* data, std::int32_t size) {
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (data != nullptr && size > 0) {
+        hash.addData(QByteArrayView(reinterpret_cast<const char*>(data), size));
+    }
+    const QByteArray digest = hash.result();
+    std::array<std::uint8_t, 20> out{};
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(digest.constData()),
+                std::min<qsizetype>(digest.size(), 20), out.begin());
+    return out;
+}
+
 } // namespace
 
 ImageChecksums image_checksums(const std::uint8_t* data, std::int32_t size) {
     ImageChecksums result;
+    // The SHA-1 of nothing is da39a3ee...0709, as sha1sum gives it.
+    result.sha1 = sha1_of(data, size);
     if (data == nullptr || size <= 0) {
         // The CRC of nothing is 0, as zlib gives it.
         return result;
@@ -45,11 +65,22 @@ ImageChecksums image_checksums(const std::uint8_t* data, std::int32_t size) {
     return result;
 }
 
-std::string checksum_text(const ImageChecksums& checksums) {
-    char text[40];
-    std::snprintf(text, sizeof text, "CRC-32 %08X, sum %04X",
-                  static_cast<unsigned>(checksums.crc32), static_cast<unsigned>(checksums.sum16));
+std::string sha1_hex(const ImageChecksums& checksums) {
+    std::string text;
+    for (const std::uint8_t byte : checksums.sha1) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02x", static_cast<unsigned>(byte));
+        text += digits;
+    }
     return text;
+}
+
+std::string checksum_text(const ImageChecksums& checksums) {
+    char crc[16];
+    char sum[8];
+    std::snprintf(crc, sizeof crc, "%08X", static_cast<unsigned>(checksums.crc32));
+    std::snprintf(sum, sizeof sum, "%04X", static_cast<unsigned>(checksums.sum16));
+    return std::string("CRC-32 ") + crc + ", SHA-1 " + sha1_hex(checksums) + ", sum " + sum;
 }
 
 } // namespace tarvello

@@ -12,9 +12,13 @@ on_terminal() {
 }
 
 on_terminal "'$cli' --simulate -t 2764 read shown.bin" || fail "read on a terminal failed"
-grep -qaF $'read   0%  0x0000\e[K' typescript.txt ||
+# Both passes of the verified read, the second counting on from half way
+# (with the rate after it once the first pass took a while).
+grep -qaF $'read 1/2   0%  0x0000\e[K' typescript.txt ||
     fail "no progress line on the terminal: $(cat -v typescript.txt)"
-grep -qaF $'\r\e[Kread 8192 bytes from 2764 into shown.bin' typescript.txt ||
+grep -qaF 'read 2/2  50%  0x0000' typescript.txt ||
+    fail "no progress line for the second pass: $(cat -v typescript.txt)"
+grep -qaF $'\r\e[KRead 8192 bytes: verified (2 reads agree)' typescript.txt ||
     fail "the progress line was not cleared before the result: $(cat -v typescript.txt)"
 
 on_terminal "'$cli' --simulate -q -t 2764 read quiet.bin" || fail "read -q on a terminal failed"

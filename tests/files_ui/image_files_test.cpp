@@ -84,7 +84,8 @@ TEST(ImageFiles, LoadedFormatAndChecksumsInTheTooltip) {
     EXPECT_EQ(rig.main_window().data_size_label->text(), "8192");
     EXPECT_EQ(rig.main_window().data_size_label->toolTip(),
               "Intel HEX, 512 records, 0x0000\u20130x1FFF\n"
-              "Image, 8192 bytes: CRC-32 2F9D07DD, sum 2400");
+              "Image, 8192 bytes: CRC-32 2F9D07DD, SHA-1 0e65de4e2a7b63b21f70b820a1afb04a62b99643, "
+              "sum 2400");
     EXPECT_EQ(rig.main_window().data_size_panel->toolTip(),
               rig.main_window().data_size_label->toolTip());
 
@@ -93,12 +94,15 @@ TEST(ImageFiles, LoadedFormatAndChecksumsInTheTooltip) {
     rig.load(save_as(rig, "rom.s19", tarvello_image(16384), ImageFormat::motorola_srecord));
     EXPECT_EQ(rig.main_window().data_size_label->toolTip(),
               "Motorola S-record, 1024 records, 0x0000\u20130x3FFF\n"
-              "Image, 16384 bytes: CRC-32 D9A0011D, sum 4800\n"
-              "2764, the first 8192 bytes: CRC-32 2F9D07DD, sum 2400");
+              "Image, 16384 bytes: CRC-32 D9A0011D, SHA-1 "
+              "819bee996a217494b2a4f7be3547686adbb8b905, sum 4800\n"
+              "2764, the first 8192 bytes: CRC-32 2F9D07DD, SHA-1 "
+              "0e65de4e2a7b63b21f70b820a1afb04a62b99643, sum 2400");
     choose_type(rig, "27128");
     EXPECT_EQ(rig.main_window().data_size_label->toolTip(),
               "Motorola S-record, 1024 records, 0x0000\u20130x3FFF\n"
-              "Image, 16384 bytes: CRC-32 D9A0011D, sum 4800");
+              "Image, 16384 bytes: CRC-32 D9A0011D, SHA-1 "
+              "819bee996a217494b2a4f7be3547686adbb8b905, sum 4800");
 
     // An edit changes the figures at once.
     rig.edit_hex(0, 0, "55");
@@ -115,8 +119,10 @@ TEST(ImageFiles, ChecksumCommand) {
     rig.main_window().checksum_action->trigger();
     ASSERT_TRUE(rig.message_up());
     EXPECT_EQ(rig.message_caption(), "CHECKSUM");
-    EXPECT_EQ(rig.message_text(), "Image, 16384 bytes: CRC-32 D9A0011D, sum 4800\n"
-                                  "2764, the first 8192 bytes: CRC-32 2F9D07DD, sum 2400");
+    EXPECT_EQ(rig.message_text(), "Image, 16384 bytes: CRC-32 D9A0011D, SHA-1 "
+                                  "819bee996a217494b2a4f7be3547686adbb8b905, sum 4800\n"
+                                  "2764, the first 8192 bytes: CRC-32 2F9D07DD, SHA-1 "
+                                  "0e65de4e2a7b63b21f70b820a1afb04a62b99643, sum 2400");
     rig.press_message_ok();
     EXPECT_EQ(rig.main_window().data_size_label->toolTip().section('\n', 0, 0),
               "Raw binary, 16384 bytes");
@@ -131,7 +137,8 @@ TEST(ImageFiles, ReadShowsTheChecksumOfWhatWasRead) {
     // The simulated 2764 is erased: 8192 bytes of 0xFF.
     EXPECT_EQ(rig.main_window().data_size_label->toolTip(),
               "Read from the 2764: 8192 bytes from 0x0000\n"
-              "Image, 8192 bytes: CRC-32 B4293435, sum E000");
+              "Image, 8192 bytes: CRC-32 B4293435, SHA-1 5e2b96c19c4f5c63a5afa2de504d29fe64a4c908, "
+              "sum E000");
 }
 
 // A HEX file from elsewhere on its way to the chip and back: loaded, its
@@ -153,7 +160,8 @@ TEST(ImageFiles, HexFileToTheChipAndBackToHex) {
     const auto image = tarvello_image(8192);
     run_srec_cat(
         {rig.write_file("rom.bin", image), "-binary", "-o", rig.path("rom.hex"), "-intel"});
-    const QString checksums = "Image, 8192 bytes: CRC-32 2F9D07DD, sum 2400";
+    const QString checksums = "Image, 8192 bytes: CRC-32 2F9D07DD, SHA-1 "
+                              "0e65de4e2a7b63b21f70b820a1afb04a62b99643, sum 2400";
 
     rig.answer(rig.path("rom.hex"), all_images);
     rig.main_window().load_button->click();

@@ -347,7 +347,10 @@ TEST(QuitGuard, NothingToLoseAfterACancelledExitThenEnds) {
             if (replace == Command::read) {
                 ASSERT_TRUE(rig.app->read_dialog->isVisible());
                 rig.app->read_dialog->ok_button->click();
-                ASSERT_FALSE(rig.message_up()) << rig.message_text().toStdString();
+                // The verified read's words, and nothing else.
+                ASSERT_TRUE(rig.message_text().startsWith("Read 8192 bytes: verified"))
+                    << rig.message_text().toStdString();
+                rig.press_message_ok();
                 EXPECT_EQ(rig.main_window().data_status_label->text(), "Data loaded");
             }
             ASSERT_TRUE(rig.app->image.data_saved);

@@ -4,11 +4,13 @@
 
 #include "tests/files_ui/files_rig.h"
 
+#include "operations/read_dialog.h"
 #include "operations/type_dialog.h"
 #include "shell/program_settings.h"
 #include "shell/quit_dialog.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
@@ -127,6 +129,27 @@ TEST(Settings, ChipTypeSurvivesARestart) {
     rig.app->type_dialog->cancel_button->click();
     rig.restart();
     EXPECT_EQ(rig.main_window().chip_type_label->text(), "27256");
+}
+
+// The read dialog's "Verify (read twice)" is on at first and stays as the
+// user left it, across a restart too.
+TEST(Settings, TheVerifyBoxSurvivesARestart) {
+    FilesRig rig(true, FilesRig::Settings::remembered);
+    rig.main_window().read_button->click();
+    ASSERT_TRUE(rig.app->read_dialog->isVisible());
+    EXPECT_TRUE(rig.app->read_dialog->verify_box->isChecked());
+    rig.app->read_dialog->verify_box->setChecked(false);
+    rig.app->read_dialog->cancel_button->click();
+
+    // A restart makes a new program, with a new read dialog.
+    rig.restart();
+    rig.main_window().read_button->click();
+    ASSERT_TRUE(rig.app->read_dialog->isVisible());
+    EXPECT_FALSE(rig.app->read_dialog->verify_box->isChecked());
+    rig.app->read_dialog->verify_box->setChecked(true);
+    rig.app->read_dialog->cancel_button->click();
+    rig.restart();
+    EXPECT_TRUE(rig.app->settings.verified_reads());
 }
 
 TEST(Settings, RecentFilesAndTheLastFolderSurviveARestart) {

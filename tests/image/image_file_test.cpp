@@ -195,7 +195,8 @@ TEST_F(ImageFileTest, SummaryOfALoad) {
 }
 
 // Expected values from zlib (python3 -c "import zlib; zlib.crc32(...)") and
-// srec_cat -crc32-l-e, worked out once and kept here.
+// srec_cat -crc32-l-e, the SHA-1 from sha1sum, worked out once and kept here;
+// tests/cli checks the SHA-1 against sha1sum afresh.
 TEST(Checksums, AgreeWithOtherTools) {
     struct Case {
         const char* name;
@@ -213,16 +214,28 @@ TEST(Checksums, AgreeWithOtherTools) {
         tarvello.insert(tarvello.end(), {'T', 'a', 'r', 'v', 'e', 'l', 'l', 'o'});
     }
     const Case cases[] = {
-        {"nothing", {}, {0x00000000, 0x0000}, "CRC-32 00000000, sum 0000"},
+        // The SHA-1 of nothing and of "abc" are the standard's own test
+        // vectors; the others are what sha1sum gives.
+        {"nothing",
+         {},
+         {0x00000000, 0x0000},
+         "CRC-32 00000000, SHA-1 da39a3ee5e6b4b0d3255bfef95601890afd80709, sum 0000"},
+        {"abc",
+         {'a', 'b', 'c'},
+         {0x352441C2, 0x0126},
+         "CRC-32 352441C2, SHA-1 a9993e364706816aba3e25717850c26c9cd0d89d, sum 0126"},
         {"check string",
          {digits.begin(), digits.end()},
          {0xCBF43926, 0x01DD},
-         "CRC-32 CBF43926, sum 01DD"},
+         "CRC-32 CBF43926, SHA-1 f7c3bc1d808e04732adf679965ccc34ca7ae3441, sum 01DD"},
         {"srec_cat -generate 0 0x2000 -repeat-string Tarvello",
          tarvello,
          {0x2F9D07DD, 0x2400},
-         "CRC-32 2F9D07DD, sum 2400"},
-        {"0..255 over 64K (the sum wraps)", all, {0xB11DE6A1, 0x8000}, "CRC-32 B11DE6A1, sum 8000"},
+         "CRC-32 2F9D07DD, SHA-1 0e65de4e2a7b63b21f70b820a1afb04a62b99643, sum 2400"},
+        {"0..255 over 64K (the sum wraps)",
+         all,
+         {0xB11DE6A1, 0x8000},
+         "CRC-32 B11DE6A1, SHA-1 f04977267a391b2c8f7ad8e070f149bc19b0fc25, sum 8000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

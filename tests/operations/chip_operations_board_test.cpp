@@ -97,7 +97,7 @@ TEST(ChipOperationsOnBoard, Read256BytesFrom4096LandsAtOffsetZero) {
         rig.board.set_chip_byte(a, chip[static_cast<std::size_t>(a)]);
     }
     std::vector<std::uint8_t> image(65536, 0xEE);
-    read_chip(rig.programmer, 4096, 256, image.data(), rig.progress);
+    read_chip(rig.programmer, 4096, 256, image.data(), rig.progress, single_read);
     for (int i = 0; i < 256; ++i) {
         ASSERT_EQ(image[static_cast<std::size_t>(i)], chip[static_cast<std::size_t>(4096 + i)])
             << "offset " << i;

@@ -107,6 +107,7 @@ struct ProgressCase {
     std::vector<std::int32_t> expected;
 };
 
+// Each pass reports its addresses from the range's start again.
 TEST(ReadChip, ReportsOnTheChipAddress) {
     const ProgressCase cases[] = {
         {5, 50, {}},
@@ -119,19 +120,24 @@ TEST(ReadChip, ReportsOnTheChipAddress) {
         SCOPED_TRACE("read " + std::to_string(c.count) + " from " + std::to_string(c.start));
         Rig rig(8);
         std::vector<std::uint8_t> dest(static_cast<std::size_t>(c.count));
-        read_chip(rig.programmer, c.start, c.count, dest.data(), rig.progress);
+        read_chip(rig.programmer, c.start, c.count, dest.data(), rig.progress, single_read);
         EXPECT_EQ(rig.progress.addresses, c.expected);
+        rig.progress.addresses.clear();
+        read_chip(rig.programmer, c.start, c.count, dest.data(), rig.progress);
+        std::vector<std::int32_t> twice = c.expected;
+        twice.insert(twice.end(), c.expected.begin(), c.expected.end());
+        EXPECT_EQ(rig.progress.addresses, twice);
     }
 }
 
-// One read per byte, stored from offset 0 on, nothing past the count.
+// A single read: one read per byte, stored from offset 0 on, nothing past the count.
 TEST(ReadChip, StoresOneReadPerByteFromOffsetZero) {
     Rig rig;
     for (int i = 0; i < 300; ++i) {
         rig.port.script.push_back(static_cast<std::uint8_t>(i * 7));
     }
     std::vector<std::uint8_t> dest(257, 0xA5);
-    read_chip(rig.programmer, 4096, 256, dest.data(), rig.progress);
+    read_chip(rig.programmer, 4096, 256, dest.data(), rig.progress, single_read);
     EXPECT_EQ(rig.port.data_reads, 256);
     for (int i = 0; i < 256; ++i) {
         ASSERT_EQ(dest[i], static_cast<std::uint8_t>(i * 7)) << "offset " << i;

@@ -86,6 +86,16 @@ TEST(ChipOutcome, EachKindFromTheBoardAndTheLoop) {
          Kind::unstable_cell, 0x3039, "", false, true},
         {"a read in full", [] { return judge(answers, read_result(ReadOutcome::complete, 0x200)); },
          Kind::done, 0x200, "", true, true},
+        // A read with unstable cells went through: its bytes are kept.
+        {"a read with unstable cells",
+         [] { return judge(answers, read_result(ReadOutcome::unstable, 0x200)); },
+         Kind::unstable_read, 0x200, "", true, true},
+        {"the board lost after a read with unstable cells: nothing to keep",
+         [] {
+             return judge(board(BoardCheck::answers, false),
+                          read_result(ReadOutcome::unstable, 0x200));
+         },
+         Kind::board_lost, 0x200, "", false, false},
         {"a byte that did not take",
          [] { return judge(answers, write_result(WriteOutcome::write_error, 0x01A3)); },
          Kind::did_not_program, 0x01A3, "", false, true},

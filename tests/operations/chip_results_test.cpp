@@ -379,7 +379,7 @@ TEST(Failures, EachOperationNamesWhereItFailedInBothModes) {
             image[0x2FF] = 0x00;
             EXPECT_EQ(compare_message(compare_chip(rig.programmer, 0, 0x300, image.data(), quiet)),
                       "DATA is not equal!\nFirst difference at $01A3: chip $FF, image $3C (2 "
-                      "bytes differ)");
+                      "bytes differ)\n$02FF: chip $FF, image $00");
         }
     }
 }

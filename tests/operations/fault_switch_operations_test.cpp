@@ -123,9 +123,11 @@ struct Case {
 TEST(FaultSwitches, EachOperationSaysWhatHappenedAndLeavesTheBoardIdle) {
     const std::vector<Case> cases = {
         {"", Operation::empty_test, "Eprom is empty!", Chip::as_before},
-        {"", Operation::read, "", Chip::as_before},
+        {"", Operation::read, "Read 512 bytes: verified (2 reads agree)", Chip::as_before},
         {"", Operation::write, "Writing successful!", Chip::written},
         {"", Operation::compare, "DATA is equal!", Chip::as_before},
+        {"unstable=0x100", Operation::read, "Read 512 bytes, 1 cell unstable: $0100 read $",
+         Chip::as_before},
         {"unstable=0x100", Operation::empty_test,
          "Read error!\nThe byte at $0100 does not read the same twice.", Chip::as_before},
         // Read once before the first pulse, the cell holds bits the image
@@ -165,7 +167,7 @@ TEST(FaultSwitches, EachOperationSaysWhatHappenedAndLeavesTheBoardIdle) {
             EXPECT_EQ(r.message.substr(0, std::string(c.message_start).size()), c.message_start)
                 << r.message;
             EXPECT_EQ(r.image, image_before) << "the image is the user's";
-            if (c.op == Operation::read && c.message_start[0] == '\0') {
+            if (c.op == Operation::read && c.fault[0] == '\0') {
                 EXPECT_EQ(r.dest, r.image);
             }
             // Idle: chip off, no programming voltage, no pulse. (A board off

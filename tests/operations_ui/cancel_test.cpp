@@ -97,22 +97,30 @@ TEST(Cancel, StopsEachOperationWhereTheUserPressedIt) {
 }
 
 // Before Cancel is pressed the window counts on: the hex address, the bar
-// and the time taken follow the reports.
+// and the time taken follow the reports. The bar and the operation word
+// cover both passes of a verified read.
 TEST(Cancel, TheWindowShowsTheHexAddressAndTheBar) {
     UiRig rig;
-    QString hex_at_5000;
-    int bar_at_5000 = -1;
+    std::vector<QString> hex_at_5000;
+    std::vector<int> bar_at_5000;
+    std::vector<QString> word_at_5000;
     rig.watch->at_report = [&] {
         ProgressWindow& window = *rig.app->progress_window;
-        if (window.address_label->text() == QStringLiteral("5000")) {
-            hex_at_5000 = window.hex_address_label->text();
-            bar_at_5000 = window.progress_bar->value();
+        // Once per pass: the watch may look more than once at one report.
+        if (window.address_label->text() == QStringLiteral("5000") &&
+            (bar_at_5000.empty() || bar_at_5000.back() != window.progress_bar->value())) {
+            hex_at_5000.push_back(window.hex_address_label->text());
+            bar_at_5000.push_back(window.progress_bar->value());
+            word_at_5000.push_back(window.operation_label->text());
         }
     };
     rig.read(QStringLiteral("1000"), QStringLiteral("8000"));
-    EXPECT_EQ(hex_at_5000, QStringLiteral("$1388"));
-    EXPECT_EQ(bar_at_5000, 4000);
-    EXPECT_EQ(rig.app->progress_window->progress_bar->maximum(), 8000);
+    EXPECT_EQ(hex_at_5000,
+              (std::vector<QString>{QStringLiteral("$1388"), QStringLiteral("$1388")}));
+    EXPECT_EQ(bar_at_5000, (std::vector<int>{4000, 12000}));
+    EXPECT_EQ(word_at_5000, (std::vector<QString>{QStringLiteral("reading, pass 1 of 2"),
+                                                  QStringLiteral("reading, pass 2 of 2")}));
+    EXPECT_EQ(rig.app->progress_window->progress_bar->maximum(), 16000);
     EXPECT_TRUE(rig.app->progress_window->time_label->text().contains(QStringLiteral(" taken")));
 }
 

@@ -7,8 +7,11 @@
 #include "tests/operations_ui/ui_rig.h"
 #include "widgets/ui_style.h"
 
+#include "image/formats/checksum.h"
+
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace tarvello::testing {
@@ -51,13 +55,20 @@ TEST(ReadDialog, ReadsTheRangeToOffsetZeroAndShowsItAsLoaded) {
     EXPECT_TRUE(main.hex_grid->isEnabled());
     EXPECT_TRUE(main.ascii_grid->isEnabled());
     EXPECT_EQ(rig.app->page_number, 0);
-    // The step is tested on the chip address, not on the bytes done.
-    EXPECT_EQ(rig.watch->reported(), (std::vector<std::int32_t>{4100, 4200, 4300}));
+    // The step is tested on the chip address, not on the bytes done; the
+    // read goes over the range twice.
+    EXPECT_EQ(rig.watch->reported(),
+              (std::vector<std::int32_t>{4100, 4200, 4300, 4100, 4200, 4300}));
     EXPECT_FALSE(rig.app->progress_window->isVisible());
     EXPECT_FALSE(screen_cursor_busy());
     EXPECT_FALSE(rig.app->operation_running);
-    // A read reports nothing when it succeeds.
-    EXPECT_FALSE(rig.message_up());
+    // A verified read says so, with the checksums of what it read.
+    ASSERT_TRUE(rig.message_up());
+    EXPECT_EQ(rig.message_caption(), QStringLiteral("READ EPROM"));
+    EXPECT_EQ(rig.message_text(),
+              QStringLiteral("Read 256 bytes: verified (2 reads agree)\n") +
+                  QString::fromStdString(checksum_text(image_checksums(chip.data(), 256))));
+    EXPECT_FALSE(rig.watch->progress_visible_at_message);
 }
 
 TEST(ReadDialog, DefaultsReadTheWholeChip) {
@@ -76,7 +87,8 @@ TEST(ReadDialog, DefaultsReadTheWholeChip) {
 TEST(ReadDialog, ProgressReportsOnlyOnMultiplesOfTheStep) {
     UiRig rig;
     rig.read(QStringLiteral("0"), QStringLiteral("250"));
-    EXPECT_EQ(rig.watch->reported(), (std::vector<std::int32_t>{0, 100, 200}));
+    EXPECT_EQ(rig.watch->reported(), (std::vector<std::int32_t>{0, 100, 200, 0, 100, 200}));
+    rig.press_message_ok();
     rig.watch->clear();
     // 5 .. 54 holds no multiple of 100: the label keeps its last text.
     rig.read(QStringLiteral("5"), QStringLiteral("50"));
@@ -116,7 +128,8 @@ TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
         ReadDialog& dialog = *rig.app->read_dialog;
         if (c.message == nullptr) {
             EXPECT_FALSE(dialog.isVisible());
-            EXPECT_FALSE(rig.message_up());
+            EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("Read ")))
+                << rig.message_text().toStdString();
             EXPECT_EQ(rig.app->image.data_size, QString::fromLatin1(c.count).toInt());
             continue;
         }
@@ -148,6 +161,103 @@ TEST(ReadDialog, BadFieldsRaiseTheirMessageAndHandTheFocusBack) {
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(rig.app->image.data_size, 16);
     }
+}
+
+// The read cases on the simulated board, started as a user starts the
+// program to rehearse them: the words, and the bytes the image keeps.
+TEST(ReadDialog, VerifiedReadCasesOnTheSimulatedBoard) {
+    struct Case {
+        const char* name;
+        QStringList faults;
+        const char* words; // the message starts so
+        bool chip_bytes_kept;
+    };
+    const Case cases[] = {
+        {"a stable chip", {}, "Read 8192 bytes: verified (2 reads agree)\nCRC-32 ", true},
+        {"one unstable cell",
+         {QStringLiteral("unstable=0x100")},
+         "Read 8192 bytes, 1 cell unstable: $0100 read $",
+         true},
+        {"several",
+         {QStringLiteral("unstable=0x100"), QStringLiteral("unstable=0x200")},
+         "Read 8192 bytes, 2 cells unstable \u2014 check the chip's seating and the board's "
+         "power:\n$0100 read $",
+         true},
+        {"every cell, as with no chip seated",
+         {QStringLiteral("all-unstable")},
+         "Read 8192 bytes, ",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QStringList arguments{QStringLiteral("--simulate"), QStringLiteral("--sim-chip"),
+                              QStringLiteral("2764")};
+        for (const QString& fault : c.faults) {
+            arguments << QStringLiteral("--sim-fault") << fault;
+        }
+        UiRig rig(arguments, ChipType::eprom_2764);
+        ASSERT_NE(rig.board, nullptr);
+        const auto chip = pattern(8192, 5);
+        for (std::int32_t a = 0; a < 8192; ++a) {
+            rig.board->set_chip_byte(a, chip[static_cast<std::size_t>(a)]);
+        }
+        rig.read(QStringLiteral("0"), QStringLiteral("8192"));
+        ASSERT_TRUE(rig.message_up());
+        const std::string text = rig.message_text().toStdString();
+        EXPECT_TRUE(text.starts_with(c.words)) << text;
+        // An unstable read still gives the bytes: the image is adopted.
+        EXPECT_EQ(rig.app->image.data_size, 8192);
+        EXPECT_TRUE(rig.app->image.data_loaded);
+        if (c.chip_bytes_kept) {
+            for (std::int32_t a = 0; a < 8192; ++a) {
+                if (a != 0x100 && a != 0x200) {
+                    ASSERT_EQ(rig.app->image.data_buffer[a], chip[static_cast<std::size_t>(a)])
+                        << a;
+                }
+            }
+        }
+        if (!c.faults.isEmpty()) {
+            EXPECT_TRUE(text.find(" \u2014 check the chip's seating and the board's power") !=
+                        std::string::npos);
+        }
+        if (c.faults.size() != 1 || c.chip_bytes_kept) {
+            continue;
+        }
+        // Every cell: the window lists 16 and how many more.
+        // The header, 16 cells, "and N more", the checksums.
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 18) << text;
+        EXPECT_NE(text.find("\nand "), std::string::npos);
+    }
+}
+
+// "Verify (read twice)" is on at first; turned off, the read is the single
+// read of old (one pass, no words), and the choice is remembered.
+TEST(ReadDialog, TheVerifyBoxChoosesThePassesAndIsRemembered) {
+    UiRig rig;
+    ReadDialog& dialog = *rig.app->read_dialog;
+    rig.app->main_window->read_command();
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(dialog.verify_box->isChecked());
+    // By keyboard: Tab to the box, Space turns it off.
+    for (int i = 0; i < 4; ++i) {
+        press_key_in(&dialog, Qt::Key_Tab);
+    }
+    ASSERT_EQ(dialog.focusWidget(), dialog.verify_box);
+    press_key_in(&dialog, Qt::Key_Space);
+    EXPECT_FALSE(dialog.verify_box->isChecked());
+    EXPECT_FALSE(rig.app->settings.verified_reads());
+    type_into(dialog.count_field, QStringLiteral("250"));
+    dialog.ok_button->click();
+    EXPECT_EQ(rig.watch->reported(), (std::vector<std::int32_t>{0, 100, 200}));
+    EXPECT_FALSE(rig.message_up());
+    EXPECT_EQ(rig.app->image.data_size, 250);
+
+    // Shown again, the box is as the user left it.
+    rig.app->main_window->read_command();
+    EXPECT_FALSE(dialog.verify_box->isChecked());
+    dialog.verify_box->setChecked(true);
+    EXPECT_TRUE(rig.app->settings.verified_reads());
+    dialog.cancel_button->click();
 }
 
 TEST(ReadDialog, CancelAndEscapeReadNothing) {

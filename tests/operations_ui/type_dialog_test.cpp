@@ -8,6 +8,7 @@
 #include "tests/operations_ui/ui_rig.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,7 +210,7 @@ TEST(DialogLayout, TabOrderOfTheParameterDialogs) {
     ReadDialog& read = *rig.app->read_dialog;
     EXPECT_EQ(tab_chain(read.ok_button),
               (std::vector<QWidget*>{read.ok_button, read.cancel_button, read.start_field,
-                                     read.count_field}));
+                                     read.count_field, read.verify_box}));
     WriteDialog& write = *rig.app->write_dialog;
     EXPECT_EQ(tab_chain(write.ok_button),
               (std::vector<QWidget*>{write.ok_button, write.cancel_button, write.start_field,
