@@ -24,6 +24,7 @@ Commands:
   write FILE        program FILE into the chip, then compare the chip with it
   verify FILE       compare the chip with FILE
   checksum [FILE]   CRC-32 and 16-bit sum of FILE, or of the chip without FILE
+  types             list the chip types, their sizes and other names
 
 -t/--type is needed by blank, read, write, verify and the checksum of the chip.
 With --simulate and no --sim-chip, the simulated socket holds a chip of that type.
@@ -34,8 +35,12 @@ binary, Intel HEX or Motorola S-record, as the name's extension says (.hex .ihx
 nothing is recognised by its content; one written is then raw. A read's FILE is written only once the whole range
 has been read, and never half.
 
+FILE "-" is standard output for read and standard input for write, verify and
+checksum (as are /dev/stdout and /dev/stdin), raw unless --format says otherwise.
+
 Progress is shown on standard error when it is a terminal; the result is one
-line on standard output, failures are on standard error.
+line on standard output (on standard error when read writes there), failures
+are on standard error.
 
 Exit status:
   0    success
@@ -56,13 +61,14 @@ struct CommandName {
     CliCommand command;
 };
 
-constexpr std::array<CommandName, 6> command_names{{
+constexpr std::array<CommandName, 7> command_names{{
     {"info", CliCommand::info},
     {"blank", CliCommand::blank},
     {"read", CliCommand::read},
     {"write", CliCommand::write},
     {"verify", CliCommand::verify},
     {"checksum", CliCommand::checksum},
+    {"types", CliCommand::types},
 }};
 
 CliArguments fail(const QString& message) {
@@ -72,6 +78,16 @@ CliArguments fail(const QString& message) {
     result.error = "tarvello-cli: " + message.toStdString() +
                    "\nTry 'tarvello-cli --help' for more information.\n";
     return result;
+}
+
+// "write: a 2764A programs at 12.5 V, unlike the 2764 (at 21 V): ..."
+std::string write_refusal(const ChipName& named) {
+    const ChipName& own = main_chip_name(named.type);
+    return "write: a " + std::string(named.name) + " programs " + std::string(named.programs) +
+           ", unlike the " + std::string(own.name) + " (" + std::string(own.programs) +
+           "), and the board's programming voltage is set on the board, not by the program: "
+           "not written (read, blank and verify take -t " +
+           std::string(named.name) + "; 'tarvello-cli types' lists the chips)";
 }
 
 bool takes_file(CliCommand c) {
@@ -92,15 +108,19 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
                        "board at the parallel port, from a terminal.")
             .arg(QString::fromStdString(chip_names_text("and"))));
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("info, blank, read, write, verify or checksum."),
+                                 QStringLiteral("info, blank, read, write, verify, checksum or "
+                                                "types."),
                                  QStringLiteral("COMMAND [FILE]"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version and exit."));
-    const QCommandLineOption type({QStringLiteral("t"), QStringLiteral("type")},
-                                  QStringLiteral("The chip: %1.").arg(all_chips),
-                                  QStringLiteral("TYPE"));
+    const QCommandLineOption type(
+        {QStringLiteral("t"), QStringLiteral("type")},
+        QStringLiteral("The chip: %1, or another name of one (%2; "
+                       "see the types command).")
+            .arg(all_chips, QString::fromStdString(other_chip_names_text("or"))),
+        QStringLiteral("TYPE"));
     const QCommandLineOption start(QStringLiteral("start"),
                                    QStringLiteral("First chip address (default 0)."),
                                    QStringLiteral("ADDR"));
@@ -164,7 +184,7 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
         return fail(QStringLiteral("no command given (info, blank, read, write, verify, "
-                                   "checksum)"));
+                                   "checksum, types)"));
     }
     const std::string name = positional.first().toStdString();
     bool known = false;
@@ -191,8 +211,8 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
             return fail(QStringLiteral("%1: the FILE name is empty").arg(positional.first()));
         }
     }
-    const bool on_chip =
-        command != CliCommand::info && !(command == CliCommand::checksum && !result.file.empty());
+    const bool on_chip = command != CliCommand::info && command != CliCommand::types &&
+                         !(command == CliCommand::checksum && !result.file.empty());
 
     // An option the command does not use is refused rather than ignored: a
     // user who gives --offset to read expects it to do something.
@@ -223,9 +243,16 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
 
     if (parser.isSet(type)) {
         const QString value = parser.value(type);
-        result.type = chip_type_from_name(value.toStdString());
-        if (!result.type) {
-            return fail(QStringLiteral("--type: '%1' is not %2").arg(value, all_chips));
+        result.type_name = find_chip_name(value.toStdString());
+        if (!result.type_name) {
+            return fail(QStringLiteral("--type: ") +
+                        QString::fromStdString(unknown_chip_text(value.toStdString())));
+        }
+        result.type = result.type_name->type;
+        // The board's programming voltage is set on the board: a chip that
+        // programs unlike its row's would get the setting meant for that one.
+        if (command == CliCommand::write && !result.type_name->writes_as_row) {
+            return fail(QString::fromStdString(write_refusal(*result.type_name)));
         }
     } else if (on_chip) {
         return fail(

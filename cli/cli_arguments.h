@@ -12,7 +12,7 @@
 
 namespace tarvello {
 
-enum class CliCommand { info, blank, read, write, verify, checksum };
+enum class CliCommand { info, blank, read, write, verify, checksum, types };
 
 // A number option as given: its value and the text the user typed, which the
 // messages quote back.
@@ -35,6 +35,8 @@ struct CliArguments {
     std::string file; // empty for info, blank and a checksum of the chip
     BackendOptions backend;
     std::optional<ChipType> type;
+    // The name -t gave, as the chip table writes it ("27C256").
+    const ChipName* type_name = nullptr;
     std::optional<CliNumber> start;  // chip start address
     std::optional<CliNumber> count;  // bytes
     std::optional<CliNumber> offset; // image offset (write, verify)

@@ -1,5 +1,6 @@
 #include "cli/cli_commands.h"
 
+#include "cli/chip_types_text.h"
 #include "cli/cli_files.h"
 #include "cli/cli_range.h"
 #include "cli/cli_text.h"
@@ -16,6 +17,8 @@
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tarvello {
 
@@ -54,8 +57,9 @@ std::string board_description(const ChipSession& session) {
 // One run: where the words go, and the board once it is opened.
 class CliRun {
 public:
-    CliRun(const CliArguments& arguments, std::FILE* out, std::FILE* err, bool progress_on_err)
-        : args_(arguments), out_(out), err_(err),
+    CliRun(const CliArguments& arguments, std::FILE* in, std::FILE* out, std::FILE* err,
+           bool progress_on_err)
+        : args_(arguments), in_(in), out_(out), err_(err),
           progress_(err, progress_on_err && !arguments.quiet) {}
 
     // A path that did not finish the run still leaves the board idle and
@@ -99,6 +103,7 @@ private:
     int load_range_image(CliImage& image, CliRange& range);
 
     const CliArguments& args_;
+    std::FILE* in_;
     std::FILE* out_;
     std::FILE* err_;
     TerminalProgress progress_;
@@ -230,13 +235,19 @@ int CliRun::read() {
     if (!range.ok()) {
         return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
     }
+    const bool to_stream = names_standard_output(args_.file);
+    // The bytes would be lost on the screen, and may hold the codes that
+    // set a terminal's modes.
+    if (to_stream && ::isatty(::fileno(out_)) == 1) {
+        return fail(ExitStatus::usage, "standard output is a terminal: give a file");
+    }
     const auto exists = [&] {
         std::error_code ec;
         return std::filesystem::exists(std::filesystem::symlink_status(args_.file, ec));
     };
     // Looked at before the board, so a wrong name costs no read; the save
     // itself refuses a file made in the meantime.
-    if (!args_.force && exists()) {
+    if (!to_stream && !args_.force && exists()) {
         return fail(ExitStatus::file, "read: " + exists_words(args_.file));
     }
     if (!open_board()) {
@@ -251,30 +262,36 @@ int CliRun::read() {
     if (!result.ok()) {
         return step_failed("read", result);
     }
+    const std::string target = output_words(args_.file);
     if (stop_signals_flag().load()) {
         return step_failed("read",
-                           {StepResult::Verdict::stopped, "stopped before writing " + args_.file});
+                           {StepResult::Verdict::stopped, "stopped before writing " + target});
     }
     const std::string error =
-        save_cli_image(args_.file, bytes.data(), range.count, args_.format, args_.force);
+        save_cli_image(args_.file, bytes.data(), range.count, args_.format, args_.force, out_);
     if (!error.empty()) {
         return finish(fail(ExitStatus::file, "read: " + error));
     }
     std::string where = range.chip_start != 0 ? " at " + cli_hex_address(range.chip_start) : "";
-    std::fprintf(out_, "read %d bytes from %s%s into %s  %s\n", range.count,
-                 std::string(chip_name(chip())).c_str(), where.c_str(), args_.file.c_str(),
+    // Standard output holds the bytes: the result goes with the messages.
+    std::fprintf(to_stream ? err_ : out_, "read %d bytes from %s%s into %s  %s\n", range.count,
+                 std::string(chip_name(chip())).c_str(), where.c_str(), target.c_str(),
                  checksum_words(bytes.data(), range.count).c_str());
     return finish(exit_code(ExitStatus::success));
 }
 
 int CliRun::load_range_image(CliImage& image, CliRange& range) {
-    image = load_cli_image(args_.file, args_.format);
+    if (names_standard_input(args_.file) && ::isatty(::fileno(in_)) == 1) {
+        return fail(ExitStatus::usage, "standard input is a terminal: give a file");
+    }
+    image = load_cli_image(args_.file, args_.format, in_);
     if (!image.error.empty()) {
         return fail(ExitStatus::file, image.error);
     }
-    note(args_.file + ": " + image.summary);
+    const std::string source = input_words(args_.file);
+    note(source + ": " + image.summary);
     range = write_range(args_, chip(), static_cast<std::int32_t>(image.bytes.size()), image.extent,
-                        args_.file);
+                        source);
     if (!range.ok()) {
         return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
     }
@@ -288,11 +305,11 @@ int CliRun::load_range_image(CliImage& image, CliRange& range) {
         say("data at " + cli_hex_address(image.extent.first()) + "-" +
             cli_hex_address(image.extent.last()) + ": " +
             (args_.command == CliCommand::write ? "writing " : "comparing ") + file_span + " of " +
-            args_.file + (args_.command == CliCommand::write ? " to " : " with ") + chip_span);
+            source + (args_.command == CliCommand::write ? " to " : " with ") + chip_span);
     }
     if (!range.left_out.empty()) {
-        say("note: the data of " + args_.file + " at " + range.left_out +
-            " lies outside the range " + file_span + " and is left out");
+        say("note: the data of " + source + " at " + range.left_out + " lies outside the range " +
+            file_span + " and is left out");
     }
     return exit_code(ExitStatus::success);
 }
@@ -337,7 +354,7 @@ int CliRun::write() {
         checked = ", verified";
     }
     std::fprintf(out_, "wrote %d bytes of %s%s into %s at %s%s  %s\n", range.count,
-                 args_.file.c_str(), from_offset(range).c_str(),
+                 input_words(args_.file).c_str(), from_offset(range).c_str(),
                  std::string(chip_name(chip())).c_str(), cli_hex_address(range.chip_start).c_str(),
                  checked.c_str(), checksum_words(source, range.count).c_str());
     return finish(exit_code(ExitStatus::success));
@@ -362,20 +379,24 @@ int CliRun::verify() {
     }
     std::fprintf(out_, "verify: %s at %s equals %s%s (%d bytes)  %s\n",
                  std::string(chip_name(chip())).c_str(), cli_hex_address(range.chip_start).c_str(),
-                 args_.file.c_str(), from_offset(range).c_str(), range.count,
+                 input_words(args_.file).c_str(), from_offset(range).c_str(), range.count,
                  checksum_words(source, range.count).c_str());
     return finish(exit_code(ExitStatus::success));
 }
 
 int CliRun::checksum() {
     if (!args_.file.empty()) {
-        const CliImage image = load_cli_image(args_.file, args_.format);
+        if (names_standard_input(args_.file) && ::isatty(::fileno(in_)) == 1) {
+            return fail(ExitStatus::usage, "standard input is a terminal: give a file");
+        }
+        const CliImage image = load_cli_image(args_.file, args_.format, in_);
         if (!image.error.empty()) {
             return fail(ExitStatus::file, image.error);
         }
-        note(args_.file + ": " + image.summary);
+        const std::string source = input_words(args_.file);
+        note(source + ": " + image.summary);
         const auto size = static_cast<std::int32_t>(image.bytes.size());
-        std::fprintf(out_, "%s: %d bytes  %s\n", args_.file.c_str(), size,
+        std::fprintf(out_, "%s: %d bytes  %s\n", source.c_str(), size,
                      checksum_words(image.bytes.data(), size).c_str());
         return exit_code(ExitStatus::success);
     }
@@ -414,6 +435,9 @@ int CliRun::run() {
         return verify();
     case CliCommand::checksum:
         return checksum();
+    case CliCommand::types:
+        std::fputs(chip_types_text().c_str(), out_);
+        return exit_code(ExitStatus::success);
     }
     return exit_code(ExitStatus::usage);
 }
@@ -421,8 +445,8 @@ int CliRun::run() {
 } // namespace
 
 int run_cli_command(const CliArguments& arguments, std::FILE* out, std::FILE* err,
-                    bool progress_on_err) {
-    CliRun run(arguments, out, err, progress_on_err);
+                    bool progress_on_err, std::FILE* in) {
+    CliRun run(arguments, in, out, err, progress_on_err);
     return run.run();
 }
 
