@@ -21,6 +21,7 @@ Commands:
   info              detect the board and print its mode (and, simulated, the chip)
   blank             empty test of the chip: every cell must read 0xFF
   read FILE         read the chip into FILE (never replaces FILE without --force)
+  read --into FILE  read the chip into its place in the image FILE (--interleave)
   write FILE        program FILE into the chip, then compare the chip with it
   verify FILE       compare the chip with FILE
   checksum [FILE]   CRC-32 and 16-bit sum of FILE, or of the chip without FILE
@@ -137,6 +138,17 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
         QStringLiteral("raw, ihex or srec (default: from the content of a file read, from the "
                        "extension of a file written)."),
         QStringLiteral("FORMAT"));
+    const QCommandLineOption interleave(
+        QStringLiteral("interleave"),
+        QStringLiteral("write, verify: the chip holds byte K of every N of the image (2:0 the "
+                       "even chip of a 16-bit pair, 2:1 the odd one, 4:0 to 4:3); read: puts the "
+                       "chip's bytes there in the --into image."),
+        QStringLiteral("N:K"));
+    const QCommandLineOption into(
+        QStringLiteral("into"),
+        QStringLiteral("read: put the chip's bytes into this existing image file, keeping its "
+                       "other bytes (with --interleave, to build a 16-bit image from two chips)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption no_verify(QStringLiteral("no-verify"),
                                        QStringLiteral("write: do not compare after writing."));
     const QCommandLineOption blank_check(
@@ -151,8 +163,8 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     parser.addOption(help);
     parser.addOption(version);
     board_options.add_to(parser);
-    for (const QCommandLineOption* o : {&type, &start, &count, &offset, &format, &no_verify,
-                                        &blank_check, &force, &quiet, &verbose}) {
+    for (const QCommandLineOption* o : {&type, &start, &count, &offset, &format, &interleave, &into,
+                                        &no_verify, &blank_check, &force, &quiet, &verbose}) {
         parser.addOption(*o);
     }
 
@@ -199,7 +211,11 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     }
     const CliCommand command = result.command;
     const qsizetype most_args = takes_file(command) || command == CliCommand::checksum ? 2 : 1;
-    if (takes_file(command) && positional.size() < 2) {
+    const bool read_into = command == CliCommand::read && parser.isSet(into);
+    if (read_into && positional.size() == 2) {
+        return fail(QStringLiteral("read takes a FILE or --into FILE, not both"));
+    }
+    if (takes_file(command) && positional.size() < 2 && !read_into) {
         return fail(QStringLiteral("%1 needs a FILE").arg(positional.first()));
     }
     if (positional.size() > most_args) {
@@ -225,17 +241,19 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
         return std::nullopt;
     };
     const bool ranged = on_chip && command != CliCommand::blank;
-    const bool on_file = !result.file.empty();
+    const bool on_file = !result.file.empty() || read_into;
     const bool image_in = command == CliCommand::write || command == CliCommand::verify;
     for (const auto& refused :
          {only_for(type, on_chip, "commands that use the chip"),
           only_for(start, ranged, "read, write, verify and the checksum of the chip"),
           only_for(count, ranged, "read, write, verify and the checksum of the chip"),
           only_for(offset, image_in, "write and verify"),
+          only_for(interleave, image_in || command == CliCommand::read, "read, write and verify"),
+          only_for(into, command == CliCommand::read, "read"),
           only_for(format, on_file, "commands with a FILE"),
           only_for(no_verify, command == CliCommand::write, "write"),
           only_for(blank_check, command == CliCommand::write, "write"),
-          only_for(force, command == CliCommand::read, "read")}) {
+          only_for(force, command == CliCommand::read && !read_into, "read FILE")}) {
         if (refused) {
             return *refused;
         }
@@ -302,6 +320,24 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
             result.format = ImageFormat::motorola_srecord;
         } else {
             return fail(QStringLiteral("--format: '%1' is not raw, ihex or srec").arg(value));
+        }
+    }
+    if (read_into) {
+        result.into = parser.value(into).toStdString();
+        if (result.into.empty() || result.into == "-" || result.into == "/dev/stdout") {
+            return fail(QStringLiteral("--into needs an image file to put the chip's bytes into"));
+        }
+    }
+    if (parser.isSet(interleave)) {
+        std::string error;
+        const auto value = parse_interleave(parser.value(interleave).toStdString(), error);
+        if (!value) {
+            return fail(QStringLiteral("--interleave: ") + QString::fromStdString(error));
+        }
+        result.interleave = *value;
+        if (command == CliCommand::read && !read_into) {
+            return fail(QStringLiteral("--interleave on read needs --into FILE, the image the "
+                                       "chip's bytes go into"));
         }
     }
     result.verify_after_write = !parser.isSet(no_verify);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/formats/data_file.h"
+#include "operations/interleave.h"
 #include "operations/port_setup.h"
 #include "protocol/chip_table.h"
 
@@ -32,7 +33,12 @@ struct CliArguments {
     std::string error;
 
     CliCommand command = CliCommand::info;
-    std::string file; // empty for info, blank and a checksum of the chip
+    std::string file; // empty for info, blank, a checksum of the chip and read --into
+    // read --into: the image file the chip's bytes go into, its other bytes kept.
+    std::string into;
+    // write, verify: the image bytes the chip holds; read --into: where its
+    // bytes go in the image.
+    Interleave interleave;
     BackendOptions backend;
     std::optional<ChipType> type;
     // The name -t gave, as the chip table writes it ("27C256").

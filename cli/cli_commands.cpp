@@ -7,7 +7,9 @@
 #include "cli/exit_status.h"
 #include "cli/step_result.h"
 #include "cli/terminal_progress.h"
+#include "image/formats/data_file.h"
 #include "operations/chip_session.h"
+#include "operations/interleave.h"
 #include "operations/stop_signals.h"
 
 #include <filesystem>
@@ -27,6 +29,14 @@ namespace {
 // " from offset 0x2000" when write or verify starts inside the file.
 std::string from_offset(const CliRange& range) {
     return range.data_start != 0 ? " from offset " + cli_hex_address(range.data_start) : "";
+}
+
+// " (byte 1 of every 2)" after the file's name when the chip holds one lane
+// of the image.
+std::string lane_words(Interleave interleave) {
+    return interleave.every_byte() ? std::string()
+                                   : " (byte " + std::to_string(interleave.lane) + " of every " +
+                                         std::to_string(interleave.ways) + ")";
 }
 
 // The terminal's progress line around one chip loop, under the command's
@@ -79,6 +89,7 @@ private:
     int info();
     int blank();
     int read();
+    int read_into(const CliRange& range);
     int write();
     int verify();
     int checksum();
@@ -101,6 +112,9 @@ private:
     ChipType chip() const { return *args_.type; }
     // The bytes of the file for write and verify, or an exit status.
     int load_range_image(CliImage& image, CliRange& range);
+    // What the session takes to the chip, and the bytes that are.
+    ImageRequest image_request(const CliImage& image, const CliRange& range) const;
+    std::vector<std::uint8_t> chip_bytes(const CliImage& image, const CliRange& range) const;
 
     const CliArguments& args_;
     std::FILE* in_;
@@ -235,6 +249,9 @@ int CliRun::read() {
     if (!range.ok()) {
         return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
     }
+    if (!args_.into.empty()) {
+        return read_into(range);
+    }
     const bool to_stream = names_standard_output(args_.file);
     // The bytes would be lost on the screen, and may hold the codes that
     // set a terminal's modes.
@@ -288,10 +305,13 @@ int CliRun::load_range_image(CliImage& image, CliRange& range) {
     if (!image.error.empty()) {
         return fail(ExitStatus::file, image.error);
     }
-    const std::string source = input_words(args_.file);
-    note(source + ": " + image.summary);
-    range = write_range(args_, chip(), static_cast<std::int32_t>(image.bytes.size()), image.extent,
-                        source);
+    const std::string source = input_words(args_.file) + lane_words(args_.interleave);
+    note(input_words(args_.file) + ": " + image.summary);
+    // With --interleave the chip's bytes are the image's lane, and the
+    // range and the checks of the data are the lane's.
+    const auto size = static_cast<std::int32_t>(image.bytes.size());
+    range = write_range(args_, chip(), lane_size(size, args_.interleave),
+                        lane_extent(image.extent, size, args_.interleave), source);
     if (!range.ok()) {
         return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
     }
@@ -314,6 +334,80 @@ int CliRun::load_range_image(CliImage& image, CliRange& range) {
     return exit_code(ExitStatus::success);
 }
 
+int CliRun::read_into(const CliRange& range) {
+    const Interleave lanes = args_.interleave;
+    // The image the chip goes into must be there: its other bytes (the
+    // other chip of the pair) are what --into keeps.
+    std::error_code ec;
+    if (!std::filesystem::exists(args_.into, ec)) {
+        return fail(ExitStatus::file, "read: " + args_.into +
+                                          " does not exist; --into puts the chip into an image "
+                                          "file there is (an empty one to start: touch " +
+                                          args_.into + ")");
+    }
+    CliImage image = load_cli_image(args_.into, args_.format, in_);
+    if (!image.error.empty()) {
+        return fail(ExitStatus::file, "read: " + image.error);
+    }
+    const std::int64_t end = std::int64_t{range.chip_start + range.count} * lanes.ways;
+    if (end > data_file_max_size) {
+        return fail(ExitStatus::usage,
+                    "tarvello-cli: --into " + args_.into + ": " + std::to_string(range.count) +
+                        " bytes from --start " + cli_hex_address(range.chip_start) + " at byte " +
+                        std::to_string(lanes.lane) + " of every " + std::to_string(lanes.ways) +
+                        " reach offset " + cli_hex_address(end - 1) +
+                        ", past the 64K an image holds");
+    }
+    if (!open_board()) {
+        return finish(exit_code(ExitStatus::board));
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.count));
+    const StepResult result = chip_command("read", [&](ChipSession& session, LoopDisplay& display) {
+        return session.read(range.chip_start, range.count, bytes.data(), display);
+    });
+    if (!result.ok()) {
+        return step_failed("read", result);
+    }
+    if (stop_signals_flag().load()) {
+        return step_failed("read",
+                           {StepResult::Verdict::stopped, "stopped before writing " + args_.into});
+    }
+    const std::size_t before = image.bytes.size();
+    put_lane(image.bytes, range.chip_start, bytes.data(), range.count, lanes);
+    if (image.bytes.size() > before) {
+        // Said even under --quiet: the file is not the size it was.
+        say("note: " + args_.into + " grows from " + std::to_string(before) + " to " +
+            std::to_string(image.bytes.size()) + " bytes; what no chip gave is 0xFF");
+    }
+    // Rewritten in the format it was read as, unless --format says another.
+    const ImageFormat format = args_.format != ImageFormat::detect ? args_.format : image.format;
+    const std::string error =
+        save_cli_image(args_.into, image.bytes.data(),
+                       static_cast<std::int32_t>(image.bytes.size()), format, true, out_);
+    if (!error.empty()) {
+        return finish(fail(ExitStatus::file, "read: " + error));
+    }
+    const std::string where =
+        lanes.every_byte() ? " at " + cli_hex_address(range.chip_start) : lane_words(lanes);
+    std::fprintf(out_, "read %d bytes from %s into %s%s  %s\n", range.count,
+                 std::string(chip_name(chip())).c_str(), args_.into.c_str(), where.c_str(),
+                 checksum_words(bytes.data(), range.count).c_str());
+    return finish(exit_code(ExitStatus::success));
+}
+
+ImageRequest CliRun::image_request(const CliImage& image, const CliRange& range) const {
+    return {image.bytes.data(), static_cast<std::int32_t>(image.bytes.size()),
+            range.chip_start,   range.data_start,
+            range.count,        args_.interleave};
+}
+
+std::vector<std::uint8_t> CliRun::chip_bytes(const CliImage& image, const CliRange& range) const {
+    const std::vector<std::uint8_t> lane = lane_bytes(
+        image.bytes.data(), static_cast<std::int32_t>(image.bytes.size()), args_.interleave);
+    const auto from = lane.begin() + range.data_start;
+    return {from, from + range.count};
+}
+
 int CliRun::write() {
     CliImage image;
     CliRange range;
@@ -323,7 +417,7 @@ int CliRun::write() {
     if (!open_board()) {
         return finish(exit_code(ExitStatus::board));
     }
-    const std::uint8_t* source = image.bytes.data() + range.data_start;
+    const ImageRequest request = image_request(image, range);
     if (args_.blank_check) {
         const StepResult blank =
             chip_command("blank", [](ChipSession& session, LoopDisplay& display) {
@@ -337,7 +431,7 @@ int CliRun::write() {
          cli_hex_address(range.chip_start));
     const StepResult written =
         chip_command("write", [&](ChipSession& session, LoopDisplay& display) {
-            return session.write(range.chip_start, range.count, source, display);
+            return session.write(request, display);
         });
     if (!written.ok()) {
         return step_failed("write", written);
@@ -346,17 +440,19 @@ int CliRun::write() {
     if (args_.verify_after_write) {
         const StepResult verified =
             chip_command("verify", [&](ChipSession& session, LoopDisplay& display) {
-                return session.compare(range.chip_start, range.count, source, display);
+                return session.compare(request, display);
             });
         if (!verified.ok()) {
             return step_failed("write: verify", verified);
         }
         checked = ", verified";
     }
-    std::fprintf(out_, "wrote %d bytes of %s%s into %s at %s%s  %s\n", range.count,
-                 input_words(args_.file).c_str(), from_offset(range).c_str(),
-                 std::string(chip_name(chip())).c_str(), cli_hex_address(range.chip_start).c_str(),
-                 checked.c_str(), checksum_words(source, range.count).c_str());
+    const std::vector<std::uint8_t> written_bytes = chip_bytes(image, range);
+    std::fprintf(out_, "wrote %d bytes of %s%s%s into %s at %s%s  %s\n", range.count,
+                 input_words(args_.file).c_str(), lane_words(args_.interleave).c_str(),
+                 from_offset(range).c_str(), std::string(chip_name(chip())).c_str(),
+                 cli_hex_address(range.chip_start).c_str(), checked.c_str(),
+                 checksum_words(written_bytes.data(), range.count).c_str());
     return finish(exit_code(ExitStatus::success));
 }
 
@@ -369,18 +465,20 @@ int CliRun::verify() {
     if (!open_board()) {
         return finish(exit_code(ExitStatus::board));
     }
-    const std::uint8_t* source = image.bytes.data() + range.data_start;
+    const ImageRequest request = image_request(image, range);
     const StepResult verified =
         chip_command("verify", [&](ChipSession& session, LoopDisplay& display) {
-            return session.compare(range.chip_start, range.count, source, display);
+            return session.compare(request, display);
         });
     if (!verified.ok()) {
         return step_failed("verify", verified);
     }
-    std::fprintf(out_, "verify: %s at %s equals %s%s (%d bytes)  %s\n",
+    const std::vector<std::uint8_t> compared = chip_bytes(image, range);
+    std::fprintf(out_, "verify: %s at %s equals %s%s%s (%d bytes)  %s\n",
                  std::string(chip_name(chip())).c_str(), cli_hex_address(range.chip_start).c_str(),
-                 input_words(args_.file).c_str(), from_offset(range).c_str(), range.count,
-                 checksum_words(source, range.count).c_str());
+                 input_words(args_.file).c_str(), lane_words(args_.interleave).c_str(),
+                 from_offset(range).c_str(), range.count,
+                 checksum_words(compared.data(), range.count).c_str());
     return finish(exit_code(ExitStatus::success));
 }
 

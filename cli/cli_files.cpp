@@ -73,6 +73,7 @@ CliImage load_cli_image(const std::string& path, ImageFormat format, std::FILE* 
         return image;
     }
     image.summary = loaded.summary();
+    image.format = loaded.format;
     image.extent = loaded.extent();
     image.bytes = std::move(loaded.bytes);
     return image;

@@ -21,6 +21,8 @@ struct CliImage {
     std::string summary;
     // Where the file's data lies: a raw file's every byte, a HEX file's records.
     DataExtent extent;
+    // What it was read as.
+    ImageFormat format = ImageFormat::raw;
 };
 
 // Pipes: "-" or /dev/stdin as the FILE of write, verify and checksum is

@@ -75,6 +75,13 @@ TEST(CliArguments, UsageErrorsExitTwoAndNameTheProblem) {
         {{"--sim-chip", "2764", "info"}, "--sim-chip"},
         {{"--simulate=up", "info"}, "--simulate"},
         {{"-t", "2764", "read", ""}, "FILE"},
+        {{"-t", "2764", "blank", "--interleave", "2:0"}, "--interleave"},
+        {{"-t", "2764", "write", "a.bin", "--interleave", "2:2"}, "0 to 1"},
+        {{"-t", "2764", "read", "a.bin", "--interleave", "2:0"}, "needs --into"},
+        {{"-t", "2764", "write", "a.bin", "--into", "b.bin"}, "--into"},
+        {{"-t", "2764", "read", "a.bin", "--into", "b.bin"}, "not both"},
+        {{"-t", "2764", "read", "--into", "-"}, "image file"},
+        {{"-t", "2764", "read", "--into", "b.bin", "--force"}, "--force"},
     };
     for (const auto& c : cases) {
         const CliArguments result = parse(c.args);
