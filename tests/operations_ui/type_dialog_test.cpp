@@ -7,6 +7,7 @@
 #include "shell/main_window.h"
 #include "tests/operations_ui/ui_rig.h"
 
+#include <QComboBox>
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
@@ -213,7 +214,7 @@ TEST(DialogLayout, TabOrderOfTheParameterDialogs) {
     WriteDialog& write = *rig.app->write_dialog;
     EXPECT_EQ(tab_chain(write.ok_button),
               (std::vector<QWidget*>{write.ok_button, write.cancel_button, write.start_field,
-                                     write.count_field, write.offset_field}));
+                                     write.count_field, write.offset_field, write.bytes_box}));
 }
 
 } // namespace
