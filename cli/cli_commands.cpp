@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -90,6 +91,11 @@ private:
     int blank();
     int read();
     int read_into(const CliRange& range);
+    // Opens the board and reads the range into `bytes`; the run's exit
+    // status when either failed (under `command`'s name), nothing when the
+    // bytes are the chip's.
+    std::optional<int> read_chip_range(const char* command, const CliRange& range,
+                                       std::vector<std::uint8_t>& bytes);
     int write();
     int verify();
     int checksum();
@@ -244,6 +250,23 @@ int CliRun::blank() {
     return finish(exit_code(ExitStatus::success));
 }
 
+std::optional<int> CliRun::read_chip_range(const char* command, const CliRange& range,
+                                           std::vector<std::uint8_t>& bytes) {
+    if (!open_board()) {
+        return finish(exit_code(ExitStatus::board));
+    }
+    note("reading " + std::to_string(range.count) + " bytes from " +
+         cli_hex_address(range.chip_start));
+    bytes.assign(static_cast<std::size_t>(range.count), 0);
+    const StepResult result = chip_command("read", [&](ChipSession& session, LoopDisplay& display) {
+        return session.read(range.chip_start, range.count, bytes.data(), display);
+    });
+    if (!result.ok()) {
+        return step_failed(command, result);
+    }
+    return std::nullopt;
+}
+
 int CliRun::read() {
     const CliRange range = read_range(args_, chip());
     if (!range.ok()) {
@@ -267,17 +290,9 @@ int CliRun::read() {
     if (!to_stream && !args_.force && exists()) {
         return fail(ExitStatus::file, "read: " + exists_words(args_.file));
     }
-    if (!open_board()) {
-        return finish(exit_code(ExitStatus::board));
-    }
-    note("reading " + std::to_string(range.count) + " bytes from " +
-         cli_hex_address(range.chip_start));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.count));
-    const StepResult result = chip_command("read", [&](ChipSession& session, LoopDisplay& display) {
-        return session.read(range.chip_start, range.count, bytes.data(), display);
-    });
-    if (!result.ok()) {
-        return step_failed("read", result);
+    std::vector<std::uint8_t> bytes;
+    if (const auto failed = read_chip_range("read", range, bytes)) {
+        return *failed;
     }
     const std::string target = output_words(args_.file);
     if (stop_signals_flag().load()) {
@@ -358,15 +373,9 @@ int CliRun::read_into(const CliRange& range) {
                         " reach offset " + cli_hex_address(end - 1) +
                         ", past the 64K an image holds");
     }
-    if (!open_board()) {
-        return finish(exit_code(ExitStatus::board));
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.count));
-    const StepResult result = chip_command("read", [&](ChipSession& session, LoopDisplay& display) {
-        return session.read(range.chip_start, range.count, bytes.data(), display);
-    });
-    if (!result.ok()) {
-        return step_failed("read", result);
+    std::vector<std::uint8_t> bytes;
+    if (const auto failed = read_chip_range("read", range, bytes)) {
+        return *failed;
     }
     if (stop_signals_flag().load()) {
         return step_failed("read",
@@ -502,15 +511,9 @@ int CliRun::checksum() {
     if (!range.ok()) {
         return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
     }
-    if (!open_board()) {
-        return finish(exit_code(ExitStatus::board));
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(range.count));
-    const StepResult result = chip_command("read", [&](ChipSession& session, LoopDisplay& display) {
-        return session.read(range.chip_start, range.count, bytes.data(), display);
-    });
-    if (!result.ok()) {
-        return step_failed("checksum", result);
+    std::vector<std::uint8_t> bytes;
+    if (const auto failed = read_chip_range("checksum", range, bytes)) {
+        return *failed;
     }
     std::fprintf(out_, "%s %s-%s: %d bytes  %s\n", std::string(chip_name(chip())).c_str(),
                  cli_hex_address(range.chip_start).c_str(),
