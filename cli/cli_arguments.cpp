@@ -324,7 +324,9 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     }
     if (read_into) {
         result.into = parser.value(into).toStdString();
-        if (result.into.empty() || result.into == "-" || result.into == "/dev/stdout") {
+        // It is read and then rewritten in place: a stream is neither.
+        if (result.into.empty() || result.into == "-" || result.into == "/dev/stdout" ||
+            result.into == "/dev/stdin") {
             return fail(QStringLiteral("--into needs an image file to put the chip's bytes into"));
         }
     }

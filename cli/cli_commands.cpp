@@ -325,8 +325,8 @@ int CliRun::load_range_image(CliImage& image, CliRange& range) {
     // With --interleave the chip's bytes are the image's lane, and the
     // range and the checks of the data are the lane's.
     const auto size = static_cast<std::int32_t>(image.bytes.size());
-    range = write_range(args_, chip(), lane_size(size, args_.interleave),
-                        lane_extent(image.extent, size, args_.interleave), source);
+    const DataExtent extent = lane_extent(image.extent, size, args_.interleave);
+    range = write_range(args_, chip(), lane_size(size, args_.interleave), extent, source);
     if (!range.ok()) {
         return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
     }
@@ -337,10 +337,9 @@ int CliRun::load_range_image(CliImage& image, CliRange& range) {
     if (range.data_start_proposed) {
         // Said even under --quiet: the bytes used are not the ones a
         // reader of the command line would guess.
-        say("data at " + cli_hex_address(image.extent.first()) + "-" +
-            cli_hex_address(image.extent.last()) + ": " +
-            (args_.command == CliCommand::write ? "writing " : "comparing ") + file_span + " of " +
-            source + (args_.command == CliCommand::write ? " to " : " with ") + chip_span);
+        say("data at " + cli_hex_address(extent.first()) + "-" + cli_hex_address(extent.last()) +
+            ": " + (args_.command == CliCommand::write ? "writing " : "comparing ") + file_span +
+            " of " + source + (args_.command == CliCommand::write ? " to " : " with ") + chip_span);
     }
     if (!range.left_out.empty()) {
         say("note: the data of " + source + " at " + range.left_out + " lies outside the range " +

@@ -81,6 +81,7 @@ TEST(CliArguments, UsageErrorsExitTwoAndNameTheProblem) {
         {{"-t", "2764", "write", "a.bin", "--into", "b.bin"}, "--into"},
         {{"-t", "2764", "read", "a.bin", "--into", "b.bin"}, "not both"},
         {{"-t", "2764", "read", "--into", "-"}, "image file"},
+        {{"-t", "2764", "read", "--into", "/dev/stdin"}, "image file"},
         {{"-t", "2764", "read", "--into", "b.bin", "--force"}, "--force"},
     };
     for (const auto& c : cases) {

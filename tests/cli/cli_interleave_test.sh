@@ -65,6 +65,14 @@ run 2 --simulate -t 2764 write --interleave 2:1 --count 16 even_only.hex
 expect_err "of even_only.hex (byte 1 of every 2) holds no data"
 run 0 --simulate -t 27256 write --interleave 2:0 even_only.hex
 
+# A pair of 2764 linked at the top of a 64K bus: the odd chip's data is the
+# lane's 0x6000-0x7FFF, the 2764-sized window proposed as --offset.
+srec_cat wide.bin -binary -crop 0xC000 0x10000 -o top.hex -intel
+srec_cat top.hex -intel -split 2 1 1 -offset -0x6000 -o top_odd.bin -binary
+notes=1 run 0 --simulate --sim-chip 2764 --sim-image top.bin -t 2764 write --interleave 2:1 top.hex
+expect_err "data at 0x6000-0x7FFF: writing 0x6000-0x7FFF of top.hex (byte 1 of every 2) to 0x0000-0x1FFF"
+same top.bin top_odd.bin
+
 # What the pair cannot be: wider than an image, and a file that is not there.
 run 2 --simulate -t 27512 read --interleave 2:1 --into built.bin
 expect_err "reach offset 0x1FFFF, past the 64K an image holds"
