@@ -13,9 +13,9 @@
 #include "shell/message_dialog.h"
 #include "shell/quit_dialog.h"
 
-#include <QComboBox>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>

@@ -7,8 +7,8 @@
 #include "shell/main_window.h"
 #include "tests/operations_ui/ui_rig.h"
 
-#include <QComboBox>
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
