@@ -22,10 +22,12 @@ Commands:
   blank             empty test of the chip: every cell must read 0xFF
   read FILE         read the chip twice into FILE and compare the reads (never
                     replaces FILE without --force)
+  read --into FILE  read the chip into its place in the image FILE (--interleave)
   write FILE        program FILE into the chip, then compare the chip with it
   verify FILE       compare the chip with FILE and list the differences
   checksum [FILE]   CRC-32, SHA-1 and 16-bit sum of FILE, or of the chip (read
                     twice) without FILE
+  types             list the chip types, their sizes and other names
 
 -t/--type is needed by blank, read, write, verify and the checksum of the chip.
 With --simulate and no --sim-chip, the simulated socket holds a chip of that type.
@@ -36,9 +38,12 @@ binary, Intel HEX or Motorola S-record, as the name's extension says (.hex .ihx
 nothing is recognised by its content; one written is then raw. A read's FILE is written only once the whole range
 has been read, and never half.
 
+FILE "-" is standard output for read and standard input for write, verify and
+checksum (as are /dev/stdout and /dev/stdin), raw unless --format says otherwise.
+
 Progress is shown on standard error when it is a terminal; the result is on
-standard output (a read's verdict, then one line), failures are on standard
-error.
+standard output (a read's verdict, then one line; on standard error when read
+writes its data there), failures are on standard error.
 
 A read goes over the range twice (--reads N for more, 1 for a single read);
 cells whose reads differ are read again until two reads in a row agree, and
@@ -68,13 +73,14 @@ struct CommandName {
     CliCommand command;
 };
 
-constexpr std::array<CommandName, 6> command_names{{
+constexpr std::array<CommandName, 7> command_names{{
     {"info", CliCommand::info},
     {"blank", CliCommand::blank},
     {"read", CliCommand::read},
     {"write", CliCommand::write},
     {"verify", CliCommand::verify},
     {"checksum", CliCommand::checksum},
+    {"types", CliCommand::types},
 }};
 
 CliArguments fail(const QString& message) {
@@ -84,6 +90,16 @@ CliArguments fail(const QString& message) {
     result.error = "tarvello-cli: " + message.toStdString() +
                    "\nTry 'tarvello-cli --help' for more information.\n";
     return result;
+}
+
+// "write: a 2764A programs at 12.5 V, unlike the 2764 (at 21 V): ..."
+std::string write_refusal(const ChipName& named) {
+    const ChipName& own = main_chip_name(named.type);
+    return "write: a " + std::string(named.name) + " programs " + std::string(named.programs) +
+           ", unlike the " + std::string(own.name) + " (" + std::string(own.programs) +
+           "), and the board's programming voltage is set on the board, not by the program: "
+           "not written (read, blank and verify take -t " +
+           std::string(named.name) + "; 'tarvello-cli types' lists the chips)";
 }
 
 bool takes_file(CliCommand c) {
@@ -104,15 +120,19 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
                        "board at the parallel port, from a terminal.")
             .arg(QString::fromStdString(chip_names_text("and"))));
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("info, blank, read, write, verify or checksum."),
+                                 QStringLiteral("info, blank, read, write, verify, checksum or "
+                                                "types."),
                                  QStringLiteral("COMMAND [FILE]"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Show this help and exit."));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Show the version and exit."));
-    const QCommandLineOption type({QStringLiteral("t"), QStringLiteral("type")},
-                                  QStringLiteral("The chip: %1.").arg(all_chips),
-                                  QStringLiteral("TYPE"));
+    const QCommandLineOption type(
+        {QStringLiteral("t"), QStringLiteral("type")},
+        QStringLiteral("The chip: %1, or another name of one (%2; "
+                       "see the types command).")
+            .arg(all_chips, QString::fromStdString(other_chip_names_text("or"))),
+        QStringLiteral("TYPE"));
     const QCommandLineOption start(QStringLiteral("start"),
                                    QStringLiteral("First chip address (default 0)."),
                                    QStringLiteral("ADDR"));
@@ -129,6 +149,17 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
         QStringLiteral("raw, ihex or srec (default: from the content of a file read, from the "
                        "extension of a file written)."),
         QStringLiteral("FORMAT"));
+    const QCommandLineOption interleave(
+        QStringLiteral("interleave"),
+        QStringLiteral("write, verify: the chip holds byte K of every N of the image (2:0 the "
+                       "even chip of a 16-bit pair, 2:1 the odd one, 4:0 to 4:3); read: puts the "
+                       "chip's bytes there in the --into image."),
+        QStringLiteral("N:K"));
+    const QCommandLineOption into(
+        QStringLiteral("into"),
+        QStringLiteral("read: put the chip's bytes into this existing image file, keeping its "
+                       "other bytes (with --interleave, to build a 16-bit image from two chips)."),
+        QStringLiteral("FILE"));
     const QCommandLineOption no_verify(QStringLiteral("no-verify"),
                                        QStringLiteral("write: do not compare after writing."));
     const QCommandLineOption blank_check(
@@ -152,8 +183,9 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     parser.addOption(help);
     parser.addOption(version);
     board_options.add_to(parser);
-    for (const QCommandLineOption* o : {&type, &start, &count, &offset, &format, &no_verify,
-                                        &blank_check, &force, &reads, &list, &quiet, &verbose}) {
+    for (const QCommandLineOption* o :
+         {&type, &start, &count, &offset, &format, &interleave, &into, &no_verify, &blank_check,
+          &force, &reads, &list, &quiet, &verbose}) {
         parser.addOption(*o);
     }
 
@@ -185,7 +217,7 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     const QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
         return fail(QStringLiteral("no command given (info, blank, read, write, verify, "
-                                   "checksum)"));
+                                   "checksum, types)"));
     }
     const std::string name = positional.first().toStdString();
     bool known = false;
@@ -200,7 +232,11 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
     }
     const CliCommand command = result.command;
     const qsizetype most_args = takes_file(command) || command == CliCommand::checksum ? 2 : 1;
-    if (takes_file(command) && positional.size() < 2) {
+    const bool read_into = command == CliCommand::read && parser.isSet(into);
+    if (read_into && positional.size() == 2) {
+        return fail(QStringLiteral("read takes a FILE or --into FILE, not both"));
+    }
+    if (takes_file(command) && positional.size() < 2 && !read_into) {
         return fail(QStringLiteral("%1 needs a FILE").arg(positional.first()));
     }
     if (positional.size() > most_args) {
@@ -212,8 +248,8 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
             return fail(QStringLiteral("%1: the FILE name is empty").arg(positional.first()));
         }
     }
-    const bool on_chip =
-        command != CliCommand::info && !(command == CliCommand::checksum && !result.file.empty());
+    const bool on_chip = command != CliCommand::info && command != CliCommand::types &&
+                         !(command == CliCommand::checksum && !result.file.empty());
 
     // An option the command does not use is refused rather than ignored: a
     // user who gives --offset to read expects it to do something.
@@ -226,17 +262,19 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
         return std::nullopt;
     };
     const bool ranged = on_chip && command != CliCommand::blank;
-    const bool on_file = !result.file.empty();
+    const bool on_file = !result.file.empty() || read_into;
     const bool image_in = command == CliCommand::write || command == CliCommand::verify;
     for (const auto& refused :
          {only_for(type, on_chip, "commands that use the chip"),
           only_for(start, ranged, "read, write, verify and the checksum of the chip"),
           only_for(count, ranged, "read, write, verify and the checksum of the chip"),
           only_for(offset, image_in, "write and verify"),
+          only_for(interleave, image_in || command == CliCommand::read, "read, write and verify"),
+          only_for(into, command == CliCommand::read, "read"),
           only_for(format, on_file, "commands with a FILE"),
           only_for(no_verify, command == CliCommand::write, "write"),
           only_for(blank_check, command == CliCommand::write, "write"),
-          only_for(force, command == CliCommand::read, "read"),
+          only_for(force, command == CliCommand::read && !read_into, "read FILE"),
           only_for(reads,
                    command == CliCommand::read || (command == CliCommand::checksum && !on_file),
                    "read and the checksum of the chip"),
@@ -248,9 +286,16 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
 
     if (parser.isSet(type)) {
         const QString value = parser.value(type);
-        result.type = chip_type_from_name(value.toStdString());
-        if (!result.type) {
-            return fail(QStringLiteral("--type: '%1' is not %2").arg(value, all_chips));
+        result.type_name = find_chip_name(value.toStdString());
+        if (!result.type_name) {
+            return fail(QStringLiteral("--type: ") +
+                        QString::fromStdString(unknown_chip_text(value.toStdString())));
+        }
+        result.type = result.type_name->type;
+        // The board's programming voltage is set on the board: a chip that
+        // programs unlike its row's would get the setting meant for that one.
+        if (command == CliCommand::write && !result.type_name->writes_as_row) {
+            return fail(QString::fromStdString(write_refusal(*result.type_name)));
         }
     } else if (on_chip) {
         return fail(
@@ -314,6 +359,26 @@ CliArguments parse_cli_arguments(const QStringList& arguments) {
         result.reads = *n;
     }
     result.list = parser.isSet(list);
+    if (read_into) {
+        result.into = parser.value(into).toStdString();
+        // It is read and then rewritten in place: a stream is neither.
+        if (result.into.empty() || result.into == "-" || result.into == "/dev/stdout" ||
+            result.into == "/dev/stdin") {
+            return fail(QStringLiteral("--into needs an image file to put the chip's bytes into"));
+        }
+    }
+    if (parser.isSet(interleave)) {
+        std::string error;
+        const auto value = parse_interleave(parser.value(interleave).toStdString(), error);
+        if (!value) {
+            return fail(QStringLiteral("--interleave: ") + QString::fromStdString(error));
+        }
+        result.interleave = *value;
+        if (command == CliCommand::read && !read_into) {
+            return fail(QStringLiteral("--interleave on read needs --into FILE, the image the "
+                                       "chip's bytes go into"));
+        }
+    }
     result.verify_after_write = !parser.isSet(no_verify);
     result.blank_check = parser.isSet(blank_check);
     result.force = parser.isSet(force);

@@ -2,6 +2,7 @@
 
 #include "image/formats/data_file.h"
 #include "operations/chip_operations.h"
+#include "operations/interleave.h"
 #include "operations/port_setup.h"
 #include "protocol/chip_table.h"
 
@@ -13,7 +14,7 @@
 
 namespace tarvello {
 
-enum class CliCommand { info, blank, read, write, verify, checksum };
+enum class CliCommand { info, blank, read, write, verify, checksum, types };
 
 // A number option as given: its value and the text the user typed, which the
 // messages quote back.
@@ -33,9 +34,16 @@ struct CliArguments {
     std::string error;
 
     CliCommand command = CliCommand::info;
-    std::string file; // empty for info, blank and a checksum of the chip
+    std::string file; // empty for info, blank, a checksum of the chip and read --into
+    // read --into: the image file the chip's bytes go into, its other bytes kept.
+    std::string into;
+    // write, verify: the image bytes the chip holds; read --into: where its
+    // bytes go in the image.
+    Interleave interleave;
     BackendOptions backend;
     std::optional<ChipType> type;
+    // The name -t gave, as the chip table writes it ("27C256").
+    const ChipName* type_name = nullptr;
     std::optional<CliNumber> start;  // chip start address
     std::optional<CliNumber> count;  // bytes
     std::optional<CliNumber> offset; // image offset (write, verify)

@@ -1,23 +1,29 @@
 #include "cli/cli_commands.h"
 
+#include "cli/chip_types_text.h"
 #include "cli/cli_files.h"
 #include "cli/cli_range.h"
 #include "cli/cli_text.h"
 #include "cli/exit_status.h"
 #include "cli/step_result.h"
 #include "cli/terminal_progress.h"
+#include "image/formats/data_file.h"
 #include "operations/chip_messages.h"
 #include "operations/chip_session.h"
+#include "operations/interleave.h"
 #include "operations/stop_signals.h"
 
 #include <filesystem>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 namespace tarvello {
 
@@ -26,6 +32,14 @@ namespace {
 // " from offset 0x2000" when write or verify starts inside the file.
 std::string from_offset(const CliRange& range) {
     return range.data_start != 0 ? " from offset " + cli_hex_address(range.data_start) : "";
+}
+
+// " (byte 1 of every 2)" after the file's name when the chip holds one lane
+// of the image.
+std::string lane_words(Interleave interleave) {
+    return interleave.every_byte() ? std::string()
+                                   : " (byte " + std::to_string(interleave.lane) + " of every " +
+                                         std::to_string(interleave.ways) + ")";
 }
 
 // The terminal's progress line around one chip loop, under the command's
@@ -57,8 +71,9 @@ std::string board_description(const ChipSession& session) {
 // One run: where the words go, and the board once it is opened.
 class CliRun {
 public:
-    CliRun(const CliArguments& arguments, std::FILE* out, std::FILE* err, bool progress_on_err)
-        : args_(arguments), out_(out), err_(err),
+    CliRun(const CliArguments& arguments, std::FILE* in, std::FILE* out, std::FILE* err,
+           bool progress_on_err)
+        : args_(arguments), in_(in), out_(out), err_(err),
           progress_(err, progress_on_err && !arguments.quiet) {}
 
     // A path that did not finish the run still leaves the board idle and
@@ -78,6 +93,14 @@ private:
     int info();
     int blank();
     int read();
+    int read_into(const CliRange& range);
+    // Opens the board and reads the range into `bytes`; the run's exit
+    // status when either failed (under `command`'s name), nothing when the
+    // bytes are the chip's.
+    // A read with unstable cells counts as read: its bytes are each the
+    // value the cell read most often, and `outcome` holds the verdict.
+    std::optional<int> read_chip_range(const char* command, const CliRange& range,
+                                       std::vector<std::uint8_t>& bytes, ChipOutcome& outcome);
     int write();
     int verify();
     int checksum();
@@ -97,13 +120,11 @@ private:
     // How many unstable cells and differences the messages list: all with
     // --verbose; with --list the differences are on standard output.
     std::size_t most_listed() const;
-    // A read of the chip for read and checksum, with its verdict kept.
-    StepResult read_chip(const CliRange& range, std::vector<std::uint8_t>& bytes,
-                         ChipOutcome& outcome);
     // A read's result `line` with its verdict before it: on standard
     // output after a good read; on standard error, with status 1, after
-    // one with unstable cells, whose bytes were still kept.
-    int read_result(const ChipOutcome& outcome, const std::string& line);
+    // one with unstable cells, whose bytes were still kept. `good_out`:
+    // standard error instead when standard output carries the bytes.
+    int read_result(const ChipOutcome& outcome, const std::string& line, std::FILE* good_out);
     // Ends a chip loop that did not succeed: the board goes idle and the
     // run ends with the loop's status.
     int step_failed(const char* command, const StepResult& result);
@@ -112,8 +133,12 @@ private:
     ChipType chip() const { return *args_.type; }
     // The bytes of the file for write and verify, or an exit status.
     int load_range_image(CliImage& image, CliRange& range);
+    // What the session takes to the chip, and the bytes that are.
+    ImageRequest image_request(const CliImage& image, const CliRange& range) const;
+    std::vector<std::uint8_t> chip_bytes(const CliImage& image, const CliRange& range) const;
 
     const CliArguments& args_;
+    std::FILE* in_;
     std::FILE* out_;
     std::FILE* err_;
     TerminalProgress progress_;
@@ -183,24 +208,13 @@ std::size_t CliRun::most_listed() const {
     return args_.list ? 1 : listed_at_most;
 }
 
-StepResult CliRun::read_chip(const CliRange& range, std::vector<std::uint8_t>& bytes,
-                             ChipOutcome& outcome) {
-    bytes.assign(static_cast<std::size_t>(range.count), 0);
-    return chip_command(
-        "read",
-        [&](ChipSession& session, LoopDisplay& display) {
-            return session.read(range.chip_start, range.count, bytes.data(), display, args_.reads);
-        },
-        &outcome);
-}
-
-int CliRun::read_result(const ChipOutcome& outcome, const std::string& line) {
+int CliRun::read_result(const ChipOutcome& outcome, const std::string& line, std::FILE* good_out) {
     const std::string verdict = read_verdict(outcome, most_listed());
     if (outcome.kind == ChipOutcomeKind::unstable_read) {
         say(verdict + "\n" + line);
         return exit_code(ExitStatus::negative);
     }
-    std::fprintf(out_, "%s%s\n", verdict.empty() ? "" : (verdict + "\n").c_str(), line.c_str());
+    std::fprintf(good_out, "%s%s\n", verdict.empty() ? "" : (verdict + "\n").c_str(), line.c_str());
     return exit_code(ExitStatus::success);
 }
 
@@ -272,10 +286,39 @@ int CliRun::blank() {
     return finish(exit_code(ExitStatus::success));
 }
 
+std::optional<int> CliRun::read_chip_range(const char* command, const CliRange& range,
+                                           std::vector<std::uint8_t>& bytes, ChipOutcome& outcome) {
+    if (!open_board()) {
+        return finish(exit_code(ExitStatus::board));
+    }
+    note("reading " + std::to_string(range.count) + " bytes from " +
+         cli_hex_address(range.chip_start));
+    bytes.assign(static_cast<std::size_t>(range.count), 0);
+    const StepResult result = chip_command(
+        "read",
+        [&](ChipSession& session, LoopDisplay& display) {
+            return session.read(range.chip_start, range.count, bytes.data(), display, args_.reads);
+        },
+        &outcome);
+    if (!result.ok() && outcome.kind != ChipOutcomeKind::unstable_read) {
+        return step_failed(command, result);
+    }
+    return std::nullopt;
+}
+
 int CliRun::read() {
     const CliRange range = read_range(args_, chip());
     if (!range.ok()) {
         return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
+    }
+    if (!args_.into.empty()) {
+        return read_into(range);
+    }
+    const bool to_stream = names_standard_output(args_.file);
+    // The bytes would be lost on the screen, and may hold the codes that
+    // set a terminal's modes.
+    if (to_stream && ::isatty(::fileno(out_)) == 1) {
+        return fail(ExitStatus::usage, "standard output is a terminal: give a file");
     }
     const auto exists = [&] {
         std::error_code ec;
@@ -283,46 +326,48 @@ int CliRun::read() {
     };
     // Looked at before the board, so a wrong name costs no read; the save
     // itself refuses a file made in the meantime.
-    if (!args_.force && exists()) {
+    if (!to_stream && !args_.force && exists()) {
         return fail(ExitStatus::file, "read: " + exists_words(args_.file));
     }
-    if (!open_board()) {
-        return finish(exit_code(ExitStatus::board));
-    }
-    note("reading " + std::to_string(range.count) + " bytes from " +
-         cli_hex_address(range.chip_start));
     std::vector<std::uint8_t> bytes;
     ChipOutcome outcome;
-    const StepResult result = read_chip(range, bytes, outcome);
-    // A read with unstable cells still gives its bytes, each the value it
-    // read most often; the status says it is no good dump.
-    if (!result.ok() && outcome.kind != ChipOutcomeKind::unstable_read) {
-        return step_failed("read", result);
+    if (const auto failed = read_chip_range("read", range, bytes, outcome)) {
+        return *failed;
     }
+    const std::string target = output_words(args_.file);
     if (stop_signals_flag().load()) {
         return step_failed("read",
-                           {StepResult::Verdict::stopped, "stopped before writing " + args_.file});
+                           {StepResult::Verdict::stopped, "stopped before writing " + target});
     }
     const std::string error =
-        save_cli_image(args_.file, bytes.data(), range.count, args_.format, args_.force);
+        save_cli_image(args_.file, bytes.data(), range.count, args_.format, args_.force, out_);
     if (!error.empty()) {
         return finish(fail(ExitStatus::file, "read: " + error));
     }
     std::string where = range.chip_start != 0 ? " at " + cli_hex_address(range.chip_start) : "";
-    return finish(read_result(outcome, "read " + std::to_string(range.count) + " bytes from " +
-                                           std::string(chip_name(chip())) + where + " into " +
-                                           args_.file + "  " +
-                                           checksum_words(bytes.data(), range.count)));
+    // Standard output holds the bytes: the result goes with the messages.
+    return finish(read_result(outcome,
+                              "read " + std::to_string(range.count) + " bytes from " +
+                                  std::string(chip_name(chip())) + where + " into " + target +
+                                  "  " + checksum_words(bytes.data(), range.count),
+                              to_stream ? err_ : out_));
 }
 
 int CliRun::load_range_image(CliImage& image, CliRange& range) {
-    image = load_cli_image(args_.file, args_.format);
+    if (names_standard_input(args_.file) && ::isatty(::fileno(in_)) == 1) {
+        return fail(ExitStatus::usage, "standard input is a terminal: give a file");
+    }
+    image = load_cli_image(args_.file, args_.format, in_);
     if (!image.error.empty()) {
         return fail(ExitStatus::file, image.error);
     }
-    note(args_.file + ": " + image.summary);
-    range = write_range(args_, chip(), static_cast<std::int32_t>(image.bytes.size()), image.extent,
-                        args_.file);
+    const std::string source = input_words(args_.file) + lane_words(args_.interleave);
+    note(input_words(args_.file) + ": " + image.summary);
+    // With --interleave the chip's bytes are the image's lane, and the
+    // range and the checks of the data are the lane's.
+    const auto size = static_cast<std::int32_t>(image.bytes.size());
+    const DataExtent extent = lane_extent(image.extent, size, args_.interleave);
+    range = write_range(args_, chip(), lane_size(size, args_.interleave), extent, source);
     if (!range.ok()) {
         return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
     }
@@ -333,16 +378,85 @@ int CliRun::load_range_image(CliImage& image, CliRange& range) {
     if (range.data_start_proposed) {
         // Said even under --quiet: the bytes used are not the ones a
         // reader of the command line would guess.
-        say("data at " + cli_hex_address(image.extent.first()) + "-" +
-            cli_hex_address(image.extent.last()) + ": " +
-            (args_.command == CliCommand::write ? "writing " : "comparing ") + file_span + " of " +
-            args_.file + (args_.command == CliCommand::write ? " to " : " with ") + chip_span);
+        say("data at " + cli_hex_address(extent.first()) + "-" + cli_hex_address(extent.last()) +
+            ": " + (args_.command == CliCommand::write ? "writing " : "comparing ") + file_span +
+            " of " + source + (args_.command == CliCommand::write ? " to " : " with ") + chip_span);
     }
     if (!range.left_out.empty()) {
-        say("note: the data of " + args_.file + " at " + range.left_out +
-            " lies outside the range " + file_span + " and is left out");
+        say("note: the data of " + source + " at " + range.left_out + " lies outside the range " +
+            file_span + " and is left out");
     }
     return exit_code(ExitStatus::success);
+}
+
+int CliRun::read_into(const CliRange& range) {
+    const Interleave lanes = args_.interleave;
+    // The image the chip goes into must be there: its other bytes (the
+    // other chip of the pair) are what --into keeps.
+    std::error_code ec;
+    if (!std::filesystem::exists(args_.into, ec)) {
+        return fail(ExitStatus::file, "read: " + args_.into +
+                                          " does not exist; --into puts the chip into an image "
+                                          "file there is (an empty one to start: touch " +
+                                          args_.into + ")");
+    }
+    CliImage image = load_cli_image(args_.into, args_.format, in_);
+    if (!image.error.empty()) {
+        return fail(ExitStatus::file, "read: " + image.error);
+    }
+    const std::int64_t end = std::int64_t{range.chip_start + range.count} * lanes.ways;
+    if (end > data_file_max_size) {
+        return fail(ExitStatus::usage,
+                    "tarvello-cli: --into " + args_.into + ": " + std::to_string(range.count) +
+                        " bytes from --start " + cli_hex_address(range.chip_start) + " at byte " +
+                        std::to_string(lanes.lane) + " of every " + std::to_string(lanes.ways) +
+                        " reach offset " + cli_hex_address(end - 1) +
+                        ", past the 64K an image holds");
+    }
+    std::vector<std::uint8_t> bytes;
+    ChipOutcome outcome;
+    if (const auto failed = read_chip_range("read", range, bytes, outcome)) {
+        return *failed;
+    }
+    if (stop_signals_flag().load()) {
+        return step_failed("read",
+                           {StepResult::Verdict::stopped, "stopped before writing " + args_.into});
+    }
+    const std::size_t before = image.bytes.size();
+    put_lane(image.bytes, range.chip_start, bytes.data(), range.count, lanes);
+    if (image.bytes.size() > before) {
+        // Said even under --quiet: the file is not the size it was.
+        say("note: " + args_.into + " grows from " + std::to_string(before) + " to " +
+            std::to_string(image.bytes.size()) + " bytes; what no chip gave is 0xFF");
+    }
+    // Rewritten in the format it was read as, unless --format says another.
+    const ImageFormat format = args_.format != ImageFormat::detect ? args_.format : image.format;
+    const std::string error =
+        save_cli_image(args_.into, image.bytes.data(),
+                       static_cast<std::int32_t>(image.bytes.size()), format, true, out_);
+    if (!error.empty()) {
+        return finish(fail(ExitStatus::file, "read: " + error));
+    }
+    const std::string where =
+        lanes.every_byte() ? " at " + cli_hex_address(range.chip_start) : lane_words(lanes);
+    return finish(read_result(outcome,
+                              "read " + std::to_string(range.count) + " bytes from " +
+                                  std::string(chip_name(chip())) + " into " + args_.into + where +
+                                  "  " + checksum_words(bytes.data(), range.count),
+                              out_));
+}
+
+ImageRequest CliRun::image_request(const CliImage& image, const CliRange& range) const {
+    return {image.bytes.data(), static_cast<std::int32_t>(image.bytes.size()),
+            range.chip_start,   range.data_start,
+            range.count,        args_.interleave};
+}
+
+std::vector<std::uint8_t> CliRun::chip_bytes(const CliImage& image, const CliRange& range) const {
+    const std::vector<std::uint8_t> lane = lane_bytes(
+        image.bytes.data(), static_cast<std::int32_t>(image.bytes.size()), args_.interleave);
+    const auto from = lane.begin() + range.data_start;
+    return {from, from + range.count};
 }
 
 int CliRun::write() {
@@ -354,7 +468,7 @@ int CliRun::write() {
     if (!open_board()) {
         return finish(exit_code(ExitStatus::board));
     }
-    const std::uint8_t* source = image.bytes.data() + range.data_start;
+    const ImageRequest request = image_request(image, range);
     if (args_.blank_check) {
         const StepResult blank =
             chip_command("blank", [](ChipSession& session, LoopDisplay& display) {
@@ -368,7 +482,7 @@ int CliRun::write() {
          cli_hex_address(range.chip_start));
     const StepResult written =
         chip_command("write", [&](ChipSession& session, LoopDisplay& display) {
-            return session.write(range.chip_start, range.count, source, display);
+            return session.write(request, display);
         });
     if (!written.ok()) {
         return step_failed("write", written);
@@ -377,17 +491,19 @@ int CliRun::write() {
     if (args_.verify_after_write) {
         const StepResult verified =
             chip_command("verify", [&](ChipSession& session, LoopDisplay& display) {
-                return session.compare(range.chip_start, range.count, source, display);
+                return session.compare(request, display);
             });
         if (!verified.ok()) {
             return step_failed("write: verify", verified);
         }
         checked = ", verified";
     }
-    std::fprintf(out_, "wrote %d bytes of %s%s into %s at %s%s  %s\n", range.count,
-                 args_.file.c_str(), from_offset(range).c_str(),
-                 std::string(chip_name(chip())).c_str(), cli_hex_address(range.chip_start).c_str(),
-                 checked.c_str(), checksum_words(source, range.count).c_str());
+    const std::vector<std::uint8_t> written_bytes = chip_bytes(image, range);
+    std::fprintf(out_, "wrote %d bytes of %s%s%s into %s at %s%s  %s\n", range.count,
+                 input_words(args_.file).c_str(), lane_words(args_.interleave).c_str(),
+                 from_offset(range).c_str(), std::string(chip_name(chip())).c_str(),
+                 cli_hex_address(range.chip_start).c_str(), checked.c_str(),
+                 checksum_words(written_bytes.data(), range.count).c_str());
     return finish(exit_code(ExitStatus::success));
 }
 
@@ -400,12 +516,12 @@ int CliRun::verify() {
     if (!open_board()) {
         return finish(exit_code(ExitStatus::board));
     }
-    const std::uint8_t* source = image.bytes.data() + range.data_start;
+    const ImageRequest request = image_request(image, range);
     ChipOutcome outcome;
     const StepResult verified = chip_command(
         "verify",
         [&](ChipSession& session, LoopDisplay& display) {
-            return session.compare(range.chip_start, range.count, source, display);
+            return session.compare(request, display);
         },
         &outcome);
     if (args_.list && outcome.kind == ChipOutcomeKind::differs) {
@@ -419,23 +535,29 @@ int CliRun::verify() {
     if (!verified.ok()) {
         return step_failed("verify", verified);
     }
+    const std::vector<std::uint8_t> compared = chip_bytes(image, range);
     // With --list standard output holds the differences alone.
-    std::fprintf(args_.list ? err_ : out_, "verify: %s at %s equals %s%s (%d bytes)  %s\n",
+    std::fprintf(args_.list ? err_ : out_, "verify: %s at %s equals %s%s%s (%d bytes)  %s\n",
                  std::string(chip_name(chip())).c_str(), cli_hex_address(range.chip_start).c_str(),
-                 args_.file.c_str(), from_offset(range).c_str(), range.count,
-                 checksum_words(source, range.count).c_str());
+                 input_words(args_.file).c_str(), lane_words(args_.interleave).c_str(),
+                 from_offset(range).c_str(), range.count,
+                 checksum_words(compared.data(), range.count).c_str());
     return finish(exit_code(ExitStatus::success));
 }
 
 int CliRun::checksum() {
     if (!args_.file.empty()) {
-        const CliImage image = load_cli_image(args_.file, args_.format);
+        if (names_standard_input(args_.file) && ::isatty(::fileno(in_)) == 1) {
+            return fail(ExitStatus::usage, "standard input is a terminal: give a file");
+        }
+        const CliImage image = load_cli_image(args_.file, args_.format, in_);
         if (!image.error.empty()) {
             return fail(ExitStatus::file, image.error);
         }
-        note(args_.file + ": " + image.summary);
+        const std::string source = input_words(args_.file);
+        note(source + ": " + image.summary);
         const auto size = static_cast<std::int32_t>(image.bytes.size());
-        std::fprintf(out_, "%s: %d bytes  %s\n", args_.file.c_str(), size,
+        std::fprintf(out_, "%s: %d bytes  %s\n", source.c_str(), size,
                      checksum_words(image.bytes.data(), size).c_str());
         return exit_code(ExitStatus::success);
     }
@@ -443,20 +565,17 @@ int CliRun::checksum() {
     if (!range.ok()) {
         return fail(ExitStatus::usage, "tarvello-cli: " + range.error);
     }
-    if (!open_board()) {
-        return finish(exit_code(ExitStatus::board));
-    }
     std::vector<std::uint8_t> bytes;
     ChipOutcome outcome;
-    const StepResult result = read_chip(range, bytes, outcome);
-    if (!result.ok() && outcome.kind != ChipOutcomeKind::unstable_read) {
-        return step_failed("checksum", result);
+    if (const auto failed = read_chip_range("checksum", range, bytes, outcome)) {
+        return *failed;
     }
-    return finish(read_result(outcome, std::string(chip_name(chip())) + " " +
-                                           cli_hex_address(range.chip_start) + "-" +
-                                           cli_hex_address(range.chip_start + range.count - 1) +
-                                           ": " + std::to_string(range.count) + " bytes  " +
-                                           checksum_words(bytes.data(), range.count)));
+    return finish(read_result(
+        outcome,
+        std::string(chip_name(chip())) + " " + cli_hex_address(range.chip_start) + "-" +
+            cli_hex_address(range.chip_start + range.count - 1) + ": " +
+            std::to_string(range.count) + " bytes  " + checksum_words(bytes.data(), range.count),
+        out_));
 }
 
 int CliRun::run() {
@@ -473,6 +592,9 @@ int CliRun::run() {
         return verify();
     case CliCommand::checksum:
         return checksum();
+    case CliCommand::types:
+        std::fputs(chip_types_text().c_str(), out_);
+        return exit_code(ExitStatus::success);
     }
     return exit_code(ExitStatus::usage);
 }
@@ -480,8 +602,8 @@ int CliRun::run() {
 } // namespace
 
 int run_cli_command(const CliArguments& arguments, std::FILE* out, std::FILE* err,
-                    bool progress_on_err) {
-    CliRun run(arguments, out, err, progress_on_err);
+                    bool progress_on_err, std::FILE* in) {
+    CliRun run(arguments, in, out, err, progress_on_err);
     return run.run();
 }
 

@@ -53,8 +53,8 @@ QString default_chip_help() {
     if (at != std::string::npos) {
         names.insert(at + default_name.size(), " (default)");
     }
-    return QStringLiteral("The chip in the simulated socket: %1.")
-        .arg(QString::fromStdString(names));
+    return QStringLiteral("The chip in the simulated socket: %1, or another name of one (%2).")
+        .arg(QString::fromStdString(names), QString::fromStdString(other_chip_names_text("or")));
 }
 
 } // namespace
@@ -88,8 +88,10 @@ BoardOptions::BoardOptions()
                                  "Raw I/O at a wrong address drives whatever device is there.")) {}
 
 void BoardOptions::describe_sim_chip_default(const QString& default_chip) {
-    chip_.setDescription(QStringLiteral("The chip in the simulated socket: %1 (default: %2).")
-                             .arg(names_text("or"), default_chip));
+    chip_.setDescription(
+        QStringLiteral("The chip in the simulated socket: %1, or another name of one "
+                       "(default: %2).")
+            .arg(names_text("or"), default_chip));
 }
 
 QStringList BoardOptions::take_simulate(const QStringList& arguments) {
@@ -162,7 +164,8 @@ QString BoardOptions::read(const QCommandLineParser& parser, BackendOptions& bac
         const QString chip = parser.value(chip_);
         const auto type = chip_type_from_name(chip.toStdString());
         if (!type) {
-            return QStringLiteral("--sim-chip: '%1' is not %2").arg(chip, names_text("or"));
+            return QStringLiteral("--sim-chip: ") +
+                   QString::fromStdString(unknown_chip_text(chip.toStdString()));
         }
         backend.sim_chip = *type;
     }

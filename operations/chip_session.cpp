@@ -1,6 +1,8 @@
 #include "operations/chip_session.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace tarvello {
 
@@ -17,6 +19,19 @@ public:
     std::uint8_t read_status() override { return 0xFF; }
     std::uint8_t read_control() override { return 0xFF; }
 };
+
+// The request's bytes, in chip order. A range the front end's checks would
+// have refused reads no byte outside the image: what lies past the lane is
+// 0xFF, as an erased cell.
+std::vector<std::uint8_t> requested_bytes(const ImageRequest& request) {
+    std::vector<std::uint8_t> lane =
+        lane_bytes(request.image, request.image_size, request.interleave);
+    const auto from = static_cast<std::size_t>(std::max(request.data_start, 0));
+    const auto count = static_cast<std::size_t>(std::max(request.count, 0));
+    lane.resize(std::max(lane.size(), from + count), 0xFF);
+    return {lane.begin() + static_cast<std::ptrdiff_t>(from),
+            lane.begin() + static_cast<std::ptrdiff_t>(from + count)};
+}
 
 Port& port_of(OpenedPort& opened, std::unique_ptr<Port>& absent) {
     if (opened.port) {
@@ -80,6 +95,16 @@ ChipOutcome ChipSession::compare(std::int32_t start, std::int32_t count, const s
     return run<CompareResult>(false, start, count, display, [&] {
         return compare_chip(programmer_, start, count, source, display);
     });
+}
+
+ChipOutcome ChipSession::write(const ImageRequest& request, LoopDisplay& display) {
+    const std::vector<std::uint8_t> bytes = requested_bytes(request);
+    return write(request.chip_start, request.count, bytes.data(), display);
+}
+
+ChipOutcome ChipSession::compare(const ImageRequest& request, LoopDisplay& display) {
+    const std::vector<std::uint8_t> bytes = requested_bytes(request);
+    return compare(request.chip_start, request.count, bytes.data(), display);
 }
 
 std::string ChipSession::finish() {

@@ -3,6 +3,7 @@
 #include "operations/board_detection.h"
 #include "operations/chip_operations.h"
 #include "operations/chip_outcome.h"
+#include "operations/interleave.h"
 #include "operations/port_setup.h"
 #include "protocol/programmer.h"
 
@@ -21,6 +22,19 @@ public:
     // The loop will handle chip addresses first .. first+count-1.
     virtual void begin(std::int32_t first, std::int32_t count) = 0;
     virtual void end() = 0;
+};
+
+// What a write or a compare takes to the chip: `count` bytes of the image's
+// lane (every byte, or one chip's of a pair; interleave.h) from `data_start`
+// on, to the chip addresses from `chip_start` on. The front ends check the
+// range against the lane (lane_size, lane_extent) before they ask.
+struct ImageRequest {
+    const std::uint8_t* image = nullptr;
+    std::int32_t image_size = 0;
+    std::int32_t chip_start = 0;
+    std::int32_t data_start = 0;
+    std::int32_t count = 0;
+    Interleave interleave;
 };
 
 // The board for one run of a front end: the opened port, the Programmer
@@ -58,6 +72,9 @@ public:
                       LoopDisplay& display);
     ChipOutcome compare(std::int32_t start, std::int32_t count, const std::uint8_t* source,
                         LoopDisplay& display);
+    // The same over the request's bytes of the image.
+    ChipOutcome write(const ImageRequest& request, LoopDisplay& display);
+    ChipOutcome compare(const ImageRequest& request, LoopDisplay& display);
 
     // Releases the port: puts the simulated chip's file on the disk and
     // writes the rest of the trace. Empty on success, else the reason. Runs

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "operations/interleave.h"
 #include "widgets/dialog_base.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -9,6 +11,7 @@ class QPushButton;
 namespace tarvello {
 
 class OperationHost;
+struct ImageRequest;
 
 // The write and compare dialog: a start address on the chip, a byte count
 // and a start offset in the image. compare_mode decides whether OK programs
@@ -21,9 +24,14 @@ public:
     QLabel* start_label = nullptr;
     QLabel* count_label = nullptr;
     QLabel* offset_label = nullptr;
-    QLineEdit* start_field = nullptr;     // start address on the chip
-    QLineEdit* count_field = nullptr;     // number of bytes
-    QLineEdit* offset_field = nullptr;    // start offset in the image
+    QLineEdit* start_field = nullptr;  // start address on the chip
+    QLineEdit* count_field = nullptr;  // number of bytes
+    QLineEdit* offset_field = nullptr; // start offset in the image
+    QLabel* bytes_label = nullptr;
+    // Which of the image's bytes the chip holds: "all bytes", or one chip
+    // of a 16-bit pair, "even bytes" or "odd bytes". The DATA start and
+    // the number of bytes then count those bytes.
+    QComboBox* bytes_box = nullptr;
     QLabel* data_label = nullptr;         // where the image's data lies ("Data: $E000–$FFFF")
     QLabel* fit_label = nullptr;          // how the image fits the chip (Write only)
     QPushButton* ok_button = nullptr;     // OK
@@ -37,6 +45,11 @@ public:
     void ok_command();
     // The fit line again, after the number of bytes changed.
     void show_fit_note();
+    // The fields, the data line and the fit line proposed afresh for the
+    // bytes chosen, as when the dialog is shown.
+    void propose_range();
+    // The choice of bytes_box.
+    Interleave interleave() const;
     void cancel_command();
     // The write loop and the compare loop.
     void write_chip();
@@ -55,6 +68,11 @@ private:
     bool prepare_range(Range& range);
     // The outcome's words, and the data the range left out on a line of its own.
     QString with_left_out(const QString& text, const Range& range) const;
+    // The size and the data of the image's bytes the chip holds.
+    std::int32_t lane_data_size() const;
+    DataExtent lane_data_extent() const;
+    // What the session takes to the chip.
+    ImageRequest request(const Range& range) const;
 
     OperationHost& host_;
 };

@@ -99,12 +99,85 @@ constexpr std::string_view chip_name(ChipType type) {
     return chip_spec(type).name;
 }
 
-// The type with that name, or nothing for a name that is no row's.
-constexpr std::optional<ChipType> chip_type_from_name(std::string_view name) {
-    for (const ChipSpec& row : chip_table) {
-        if (row.name == name) {
-            return row.type;
+// A name people write for a chip of a row: the row's own name, the NMOS
+// "A" parts and the CMOS 27C parts. They all have the row's size and
+// pinout, so the board reads, empty-tests and compares them alike; what can
+// differ is how they program. The board makes the programming voltage and
+// times the pulse itself (its Vpp is set on the board, not by the program),
+// so a write is only as right as that setting, and the program cannot see
+// it: a name that programs unlike its row's chip is refused for writing
+// rather than pulsed with a setting meant for another chip.
+struct ChipName {
+    std::string_view name;
+    ChipType type;
+    // How its data sheets program it: "at 21 V", "at 12.5 V".
+    std::string_view programs;
+    // Programs as the row's own chip does (the same Vpp and pulse), so a
+    // board set for the row writes it. False: read, empty test and compare
+    // only.
+    bool writes_as_row;
+};
+
+// Every name, each row's own first, in table order. The 2764 and 27128 are
+// 21 V parts and their A versions 12.5 V ones: a 12.5 V chip on a board set
+// to 21 V is destroyed. The 27256 and 27512 (and their A versions) program
+// at 12.5 V. The CMOS parts ask for 12.5 V, 12.75 V or 13 V with pulses
+// from 100 us to 1 ms, depending on who made them.
+inline constexpr std::array<ChipName, 12> chip_names{{
+    {"2764", ChipType::eprom_2764, "at 21 V", true},
+    {"2764A", ChipType::eprom_2764, "at 12.5 V", false},
+    {"27C64", ChipType::eprom_2764, "at 12.5 V to 13 V by maker", false},
+    {"27128", ChipType::eprom_27128, "at 21 V", true},
+    {"27128A", ChipType::eprom_27128, "at 12.5 V", false},
+    {"27C128", ChipType::eprom_27128, "at 12.5 V to 13 V by maker", false},
+    {"27256", ChipType::eprom_27256, "at 12.5 V", true},
+    {"27256A", ChipType::eprom_27256, "at 12.5 V", true},
+    {"27C256", ChipType::eprom_27256, "at 12.5 V to 13 V by maker", false},
+    {"27512", ChipType::eprom_27512, "at 12.5 V", true},
+    {"27512A", ChipType::eprom_27512, "at 12.5 V", true},
+    {"27C512", ChipType::eprom_27512, "at 12.5 V to 13 V by maker", false},
+}};
+
+// The entry of a name, in any case ("27c256" is the 27C256), or nothing
+// for a name no chip has.
+constexpr const ChipName* find_chip_name(std::string_view name) {
+    const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
+    for (const ChipName& entry : chip_names) {
+        bool same = entry.name.size() == name.size();
+        for (std::size_t i = 0; same && i < name.size(); ++i) {
+            same = upper(name[i]) == entry.name[i];
         }
+        if (same) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// The entry of the row's own name.
+constexpr const ChipName& main_chip_name(ChipType type) {
+    for (const ChipName& entry : chip_names) {
+        if (entry.type == type) {
+            return entry;
+        }
+    }
+    return chip_names.front();
+}
+
+// Each row's own name is its first entry, and one that writes.
+static_assert([] {
+    for (const auto& row : chip_table) {
+        if (main_chip_name(row.type).name != row.name || !main_chip_name(row.type).writes_as_row) {
+            return false;
+        }
+    }
+    return true;
+}());
+
+// The type a name (any of chip_names, in any case) stands for, or nothing.
+constexpr std::optional<ChipType> chip_type_from_name(std::string_view name) {
+    if (const ChipName* entry = find_chip_name(name)) {
+        return entry->type;
     }
     return std::nullopt;
 }
@@ -112,5 +185,12 @@ constexpr std::optional<ChipType> chip_type_from_name(std::string_view name) {
 // The names as a list in words, for help texts and refusals:
 // chip_names_text("or") is "2764, 27128, 27256 or 27512".
 std::string chip_names_text(std::string_view last_joint);
+
+// The other names in the same form: "2764A, 27C64, ... or 27C512".
+std::string other_chip_names_text(std::string_view last_joint);
+
+// A refusal of a name that is none: "'27C010' is not 2764, 27128, 27256 or
+// 27512 (also named 2764A, ... or 27C512)".
+std::string unknown_chip_text(std::string_view name);
 
 } // namespace tarvello

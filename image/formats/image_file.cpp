@@ -162,6 +162,38 @@ LoadResult load_image_file(const std::string& path, ImageFormat format, const Da
     return loaded;
 }
 
+LoadResult decode_image_bytes(std::vector<std::uint8_t> bytes, ImageFormat format) {
+    if (format == ImageFormat::intel_hex || format == ImageFormat::motorola_srecord) {
+        if (bytes.size() > image_text_max_size) {
+            LoadResult result;
+            result.status = LoadStatus::too_large;
+            result.reason =
+                "the file has more than " + std::to_string(image_text_max_size) + " bytes";
+            return result;
+        }
+        return format == ImageFormat::intel_hex ? decode_intel_hex(bytes)
+                                                : decode_motorola_srecord(bytes);
+    }
+    if (bytes.size() > static_cast<std::size_t>(data_file_max_size)) {
+        return too_large_raw(bytes.size());
+    }
+    LoadResult result;
+    result.format = ImageFormat::raw;
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+std::vector<std::uint8_t> encode_image_bytes(const std::uint8_t* data, std::int32_t size,
+                                             ImageFormat format) {
+    if (format == ImageFormat::intel_hex) {
+        return encode_intel_hex(data, size);
+    }
+    if (format == ImageFormat::motorola_srecord) {
+        return encode_motorola_srecord(data, size);
+    }
+    return std::vector<std::uint8_t>(data, data + std::max(size, 0));
+}
+
 SaveResult save_image_file(const std::string& path, const std::uint8_t* data, std::int32_t size,
                            ImageFormat format, const DataFileIo& io, Overwrite overwrite) {
     if (format == ImageFormat::detect) {

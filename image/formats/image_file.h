@@ -36,6 +36,17 @@ inline constexpr std::size_t image_text_max_size = 4 * 1024 * 1024;
 LoadResult load_image_file(const std::string& path, ImageFormat format = ImageFormat::detect,
                            const DataFileIo& io = DataFileIo::system());
 
+// The image in `bytes` that came from no file (standard input), as
+// load_image_file takes a file's content: raw (detect is taken as raw,
+// there being no name to say otherwise), Intel HEX or S-record, with the
+// same limits and refusals.
+LoadResult decode_image_bytes(std::vector<std::uint8_t> bytes, ImageFormat format);
+
+// The content a file of `format` (detect: raw) holding the image gets, for
+// a save that goes to no file (standard output).
+std::vector<std::uint8_t> encode_image_bytes(const std::uint8_t* data, std::int32_t size,
+                                             ImageFormat format);
+
 // Saves `size` bytes (0 to 65536) from `data` to `path` in `format`,
 // atomically as save_data_file does, and with Overwrite::never replaces
 // nothing as it does. With ImageFormat::detect the format follows the

@@ -75,6 +75,14 @@ TEST(CliArguments, UsageErrorsExitTwoAndNameTheProblem) {
         {{"--sim-chip", "2764", "info"}, "--sim-chip"},
         {{"--simulate=up", "info"}, "--simulate"},
         {{"-t", "2764", "read", ""}, "FILE"},
+        {{"-t", "2764", "blank", "--interleave", "2:0"}, "--interleave"},
+        {{"-t", "2764", "write", "a.bin", "--interleave", "2:2"}, "0 to 1"},
+        {{"-t", "2764", "read", "a.bin", "--interleave", "2:0"}, "needs --into"},
+        {{"-t", "2764", "write", "a.bin", "--into", "b.bin"}, "--into"},
+        {{"-t", "2764", "read", "a.bin", "--into", "b.bin"}, "not both"},
+        {{"-t", "2764", "read", "--into", "-"}, "image file"},
+        {{"-t", "2764", "read", "--into", "/dev/stdin"}, "image file"},
+        {{"-t", "2764", "read", "--into", "b.bin", "--force"}, "--force"},
     };
     for (const auto& c : cases) {
         const CliArguments result = parse(c.args);
@@ -121,6 +129,59 @@ TEST(CliArguments, OptionsInAnyOrder) {
     EXPECT_NE(help.output.find("Exit status"), std::string::npos);
     EXPECT_NE(help.output.find("--sim-image"), std::string::npos);
     EXPECT_EQ(help.output.find("<executable_name>"), std::string::npos);
+}
+
+// Every name people write for a chip, as -t and --sim-chip take it: the row
+// it reads as, and whether write takes it. The A parts of the 21 V 2764 and
+// 27128 program at 12.5 V and every 27C part's voltage and pulse depend on
+// its maker, so those are refused for writing; the rest program as their row.
+TEST(CliArguments, EveryChipNameIsItsRowAndOnlyThoseThatProgramAlikeWrite) {
+    using enum ChipType;
+    const struct {
+        const char* name;
+        ChipType type;
+        bool writes;
+    } cases[] = {
+        {"2764", eprom_2764, true},     {"2764A", eprom_2764, false},
+        {"27C64", eprom_2764, false},   {"27128", eprom_27128, true},
+        {"27128A", eprom_27128, false}, {"27C128", eprom_27128, false},
+        {"27256", eprom_27256, true},   {"27256A", eprom_27256, true},
+        {"27C256", eprom_27256, false}, {"27512", eprom_27512, true},
+        {"27512A", eprom_27512, true},  {"27C512", eprom_27512, false},
+        {"27c256", eprom_27256, false}, {"2764a", eprom_2764, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const CliArguments read = parse({"-t", name, "read", "a.bin"});
+        ASSERT_EQ(read.action, CliArguments::Action::run) << read.error;
+        EXPECT_EQ(read.type, c.type);
+        EXPECT_EQ(parse({"-t", name, "verify", "a.bin"}).action, CliArguments::Action::run);
+        EXPECT_EQ(parse({"-t", name, "blank"}).action, CliArguments::Action::run);
+        EXPECT_EQ(parse({"--simulate", "--sim-chip", name, "info"}).backend.sim_chip, c.type);
+        // Without --sim-chip the simulated socket holds the row's chip.
+        EXPECT_EQ(parse({"--simulate", "-t", name, "blank"}).backend.sim_chip, c.type);
+        const CliArguments write = parse({"-t", name, "write", "a.bin"});
+        if (c.writes) {
+            EXPECT_EQ(write.action, CliArguments::Action::run) << write.error;
+        } else {
+            EXPECT_EQ(write.exit_code, 2);
+            EXPECT_NE(write.error.find("not written"), std::string::npos) << write.error;
+            EXPECT_NE(write.error.find("unlike the " + std::string(chip_name(c.type))),
+                      std::string::npos)
+                << write.error;
+        }
+    }
+    for (const char* none : {"", "27C010", "2764AA", " 2764", "27256B", "2716"}) {
+        SCOPED_TRACE(none);
+        const CliArguments result = parse({"-t", QString::fromLatin1(none), "blank"});
+        EXPECT_EQ(result.exit_code, 2);
+        EXPECT_NE(result.error.find("is not 2764"), std::string::npos) << result.error;
+        EXPECT_EQ(parse({"--simulate", "--sim-chip", QString::fromLatin1(none), "info"}).exit_code,
+                  2);
+    }
+    EXPECT_EQ(parse({"types"}).action, CliArguments::Action::run);
+    EXPECT_EQ(parse({"-t", "2764", "types"}).exit_code, 2);
 }
 
 CliArguments ranged(QStringList args) {

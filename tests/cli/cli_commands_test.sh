@@ -34,6 +34,17 @@ run 0 "${board[@]}" -t 27256 read dump.bin
 expect_out "read 32768 bytes from 27256 into dump.bin  CRC-32 $crc"
 same dump.bin pattern.bin
 
+# A 27C256 is read and compared as a 27256, and write refuses it before the
+# board is touched: the chip is the one written above.
+run 0 "${board[@]}" -t 27c256 verify pattern.bin
+expect_out "equals pattern.bin"
+run 2 "${board[@]}" -t 27C256 write dump.bin
+expect_err "write: a 27C256 programs at 12.5 V to 13 V by maker, unlike the 27256 (at 12.5 V)"
+same chip.bin pattern.bin
+run 0 types
+expect_out "  27C256  reads only: programs at 12.5 V to 13 V by maker"
+expect_out "27512    65536 bytes  programs at 12.5 V, Vpp on pin 22"
+
 run 0 "${board[@]}" -t 27256 checksum
 expect_out "CRC-32 $crc"
 run 0 checksum pattern.bin

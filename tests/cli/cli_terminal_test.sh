@@ -26,4 +26,16 @@ grep -qaF '%  0x' typescript.txt && fail "-q drew a progress line: $(cat -v type
 grep -qaF 'read 8192 bytes from 2764 into quiet.bin' typescript.txt ||
     fail "-q hid the result: $(cat -v typescript.txt)"
 
+# The chip's bytes are no text for a terminal: read - refuses one, in its
+# own words and before the board is opened; write - will not wait for a
+# terminal's typing.
+on_terminal "'$cli' --simulate -t 2764 read -"
+[ $? = 2 ] || fail "read - to a terminal was not refused: $(cat -v typescript.txt)"
+grep -qaxF $'standard output is a terminal: give a file\r' typescript.txt ||
+    fail "read - to a terminal: $(cat -v typescript.txt)"
+on_terminal "'$cli' --simulate -t 2764 write -"
+[ $? = 2 ] || fail "write - from a terminal was not refused: $(cat -v typescript.txt)"
+grep -qaF 'standard input is a terminal: give a file' typescript.txt ||
+    fail "write - from a terminal: $(cat -v typescript.txt)"
+
 finish_tests

@@ -73,15 +73,29 @@ std::string table_list_like(const std::string& list) {
     return names_joined(list.find("\\|") != std::string::npos ? "\\|" : "|");
 }
 
+// The part numbers of 27-series EPROMs a text names ("27C256", "2764A",
+// "27C010") that the chip table does not take.
+std::vector<std::string> unknown_parts_in(const std::string& text) {
+    const std::regex part(R"(\b27C?[0-9]{2,4}[A-Z]?\b)");
+    std::vector<std::string> unknown;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), part);
+         it != std::sregex_iterator(); ++it) {
+        if (find_chip_name(it->str()) == nullptr) {
+            unknown.push_back(it->str());
+        }
+    }
+    return unknown;
+}
+
+const char* const documents[] = {
+    "shell/tarvello.1", "cli/tarvello-cli.1",
+    "README.md",        "resources/desktop/org.tarvello.Tarvello.metainfo.xml",
+    "debian/control",
+};
+
 TEST(DocumentChipLists, EveryListIsTheChipTables) {
     const std::string root = TARVELLO_SOURCE_DIR;
-    for (const char* document : {
-             "shell/tarvello.1",
-             "cli/tarvello-cli.1",
-             "README.md",
-             "resources/desktop/org.tarvello.Tarvello.metainfo.xml",
-             "debian/control",
-         }) {
+    for (const char* document : documents) {
         SCOPED_TRACE(document);
         const std::vector<std::string> lists = lists_in(flowing_text(root + "/" + document));
         // Each of them says which chips the program is for.
@@ -90,6 +104,18 @@ TEST(DocumentChipLists, EveryListIsTheChipTables) {
             EXPECT_EQ(list, table_list_like(list));
         }
     }
+}
+
+// A document that tells of the 27C and A names tells of names -t takes.
+TEST(DocumentChipLists, EveryPartNumberIsANameOfTheTable) {
+    const std::string root = TARVELLO_SOURCE_DIR;
+    for (const char* document : documents) {
+        SCOPED_TRACE(document);
+        EXPECT_EQ(unknown_parts_in(flowing_text(root + "/" + document)),
+                  std::vector<std::string>{});
+    }
+    EXPECT_EQ(unknown_parts_in("a 27C256 or 2764A, not a 27C010, 2716 or 27256B"),
+              (std::vector<std::string>{"27C010", "2716", "27256B"}));
 }
 
 // The check itself: a list that lacks a row of the table, or has one too

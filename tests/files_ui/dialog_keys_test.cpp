@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -68,7 +69,8 @@ Opened open_dialog(FilesRig& rig, Dialog dialog) {
         o = {&d, {{"OK", d.ok_button}, {"Cancel", d.cancel_button}}, {}};
         o.controls = {{"start field", d.start_field},
                       {"count field", d.count_field},
-                      {"offset field", d.offset_field}};
+                      {"offset field", d.offset_field},
+                      {"bytes box", d.bytes_box}};
         break;
     }
     case Dialog::type: {
@@ -154,6 +156,7 @@ TEST(DialogKeys, TheFocusedControlDecidesWhatAKeyPresses) {
         {Dialog::write, "write", "start field", "OK", "OK", "", "Cancel"},
         {Dialog::write, "write", "count field", "OK", "OK", "", "Cancel"},
         {Dialog::write, "write", "offset field", "OK", "OK", "", "Cancel"},
+        {Dialog::write, "write", "bytes box", "OK", "OK", "", "Cancel"},
         {Dialog::type, "type", "radio button", "OK", "OK", "", "Cancel"},
         {Dialog::type, "type", "OK", "OK", "OK", "OK", "Cancel"},
         {Dialog::type, "type", "Cancel", "Cancel", "Cancel", "Cancel", "Cancel"},

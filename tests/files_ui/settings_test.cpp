@@ -74,6 +74,18 @@ TEST(RecentFiles, EightAreKeptInTheOrderOfUse) {
     EXPECT_EQ(settings.last_folder(), "/chips");
 }
 
+// A type written by hand under another of its names is that type (the
+// program itself stores a type by the name of its row).
+TEST(ProgramSettingsStore, AnotherNameOfATypeIsReadAsIt) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Tarvello.conf");
+    QSettings(file, QSettings::IniFormat).setValue("chip_type", "27c256");
+    ProgramSettings settings(std::make_unique<QSettings>(file, QSettings::IniFormat));
+    EXPECT_EQ(settings.chip_type(), ChipType::eprom_27256);
+    settings.set_chip_type(ChipType::eprom_27512);
+    EXPECT_EQ(QSettings(file, QSettings::IniFormat).value("chip_type").toString(), "27512");
+}
+
 TEST(ProgramSettingsStore, AHandEditedFileIsReadSafelyAndResetEmptiesIt) {
     QTemporaryDir dir;
     const QString file = dir.filePath("Tarvello.conf");

@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -214,7 +215,7 @@ TEST(DialogLayout, TabOrderOfTheParameterDialogs) {
     WriteDialog& write = *rig.app->write_dialog;
     EXPECT_EQ(tab_chain(write.ok_button),
               (std::vector<QWidget*>{write.ok_button, write.cancel_button, write.start_field,
-                                     write.count_field, write.offset_field}));
+                                     write.count_field, write.offset_field, write.bytes_box}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "tests/operations_ui/ui_rig.h"
 #include "widgets/ui_style.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -180,6 +181,59 @@ TEST(WriteDialog, WriteThenCompareFindsEqualUntilTheImageChanges) {
     EXPECT_EQ(rig.message_text().toStdString(), expected);
     EXPECT_EQ(rig.watch->reported().back(), 2000);
     expect_clean_ending(rig);
+}
+
+// One chip of a 16-bit pair from the window: the drop-down, chosen with
+// the keyboard, proposes the range of the even or odd bytes, the checks
+// count those bytes, and the chip gets byte 1 of every 2 of the image.
+TEST(WriteDialog, EvenOrOddBytesWriteAndCompareOneChipOfAPair) {
+    UiRig rig; // a 27512 in the socket
+    const auto image = pattern(65536, 77);
+    rig.load_image(image);
+    rig.app->main_window->write_command();
+    WriteDialog& dialog = *rig.app->write_dialog;
+    EXPECT_EQ(dialog.bytes_box->currentText(), QStringLiteral("all bytes"));
+    EXPECT_EQ(dialog.fit_label->text(),
+              QStringLiteral("The image is 65536 bytes, as much as a 27512 holds."));
+    dialog.bytes_box->setFocus(Qt::TabFocusReason);
+    press_key_in(&dialog, Qt::Key_Down);
+    press_key_in(&dialog, Qt::Key_Down);
+    EXPECT_EQ(dialog.bytes_box->currentText(), QStringLiteral("odd bytes"));
+    EXPECT_EQ(dialog.count_field->text(), QStringLiteral("32768"));
+    EXPECT_EQ(dialog.data_label->text(), QStringLiteral("Data: $0000\u2013$7FFF"));
+    EXPECT_EQ(
+        dialog.fit_label->text(),
+        QStringLiteral("32768 bytes will be written; the rest of the 27512 is left as it is."));
+    // 32769 odd bytes are more than the image has.
+    type_into(dialog.count_field, QStringLiteral("32769"));
+    dialog.ok_button->click();
+    EXPECT_EQ(rig.message_text(),
+              QStringLiteral("Number of BYTES invalid: 1 to 32768, or $0001 to $8000"));
+    rig.press_message_ok();
+    type_into(dialog.count_field, QStringLiteral("32768"));
+    dialog.ok_button->click();
+    EXPECT_EQ(rig.message_text(), QStringLiteral("Writing successful!"));
+    for (std::int32_t i = 0; i < 32768; ++i) {
+        ASSERT_EQ(rig.board->chip_byte(i), image[static_cast<std::size_t>(2 * i + 1)]) << i;
+    }
+    rig.press_message_ok();
+
+    // The next showing starts from all bytes again; the even ones are not
+    // the chip's.
+    rig.app->main_window->compare_command();
+    EXPECT_EQ(dialog.bytes_box->currentText(), QStringLiteral("all bytes"));
+    dialog.bytes_box->setFocus(Qt::TabFocusReason);
+    press_key_in(&dialog, Qt::Key_Down);
+    EXPECT_EQ(dialog.bytes_box->currentText(), QStringLiteral("even bytes"));
+    dialog.ok_button->click();
+    EXPECT_TRUE(rig.message_text().startsWith(QStringLiteral("DATA is not equal!")))
+        << rig.message_text().toStdString();
+    rig.press_message_ok();
+    rig.app->main_window->compare_command();
+    dialog.bytes_box->setFocus(Qt::TabFocusReason);
+    press_key_in(&dialog, Qt::Key_End);
+    dialog.ok_button->click();
+    EXPECT_EQ(rig.message_text(), QStringLiteral("DATA is equal!"));
 }
 
 TEST(WriteDialog, WriteReportsEveryTenthChipAddress) {
