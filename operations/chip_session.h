@@ -44,6 +44,10 @@ public:
     const BoardDetection& detect();
     const BoardDetection& detection() const { return detection_; }
 
+    // Writes out the trace so far (nothing without one); a failure is told
+    // with the next command's note or at finish.
+    void flush_trace();
+
     // The chip commands over the chip type set in programmer().chip_type.
     // A port failure left by an earlier command is cleared first: it is not
     // this command's. Each ends with the board reset and the backend's note

@@ -267,6 +267,10 @@ RawIoPort::~RawIoPort() {
     }
 }
 
+int RawIoPort::take_permission_in_child() {
+    return sys_.ioperm(base_, 3, 1) == 0 ? 0 : errno;
+}
+
 void RawIoPort::write_data(std::uint8_t value) {
     sys_.outb(value, base_);
 }
