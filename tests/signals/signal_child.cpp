@@ -6,7 +6,8 @@
 //
 // COMMAND is write (COUNT image bytes from address 0, through the write
 // dialog), read (COUNT bytes from 0, through the read dialog), empty (the
-// empty test) or dialog (the write dialog opened and left open). MODE is
+// empty test), dialog (the write dialog opened and left open) or exit-no (a
+// write, then Exit answered "No" to the question about the unsaved image). MODE is
 // bi or uni, the simulated board's mode. PULSE_US > 0 makes every
 // programming pulse last that long, so the program spends its time waiting
 // for the board's acknowledge; PULSE_US < 0 makes it last -PULSE_US status
@@ -24,12 +25,14 @@
 #include "operations/write_dialog.h"
 #include "shell/main_window.h"
 #include "shell/program_run.h"
+#include "shell/quit_dialog.h"
 #include "shell/tarvello_app.h"
 #include "simulator/simulated_board.h"
 #include "tests/temp_folder.h"
 #include "tests/test_pattern.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -165,7 +168,7 @@ int main(int argc, char** argv) {
             std::fputs(word, stdout);
             std::fflush(stdout);
         };
-        if (command == "write") {
+        if (command == "write" || command == "exit-no") {
             const auto image = tarvello::testing::pattern(static_cast<std::size_t>(count), 77);
             app.image.replace_image(image.data(), count);
             app.main_window->enable_after_image(true);
@@ -177,6 +180,21 @@ int main(int argc, char** argv) {
             say("running\n");
             faults.arm();
             dialog.ok_button->click();
+            if (command == "exit-no") {
+                // Exit with the image unsaved: the quit dialog asks, and
+                // the user answers No with the keyboard.
+                app.main_window->exit_command();
+                QTimer::singleShot(0, [&app] {
+                    tarvello::QuitDialog& quit = *app.quit_dialog;
+                    quit.activateWindow();
+                    quit.no_button->setFocus();
+                    QWidget* focused = QApplication::focusWidget();
+                    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                        QKeyEvent key(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+                        QApplication::sendEvent(focused, &key);
+                    }
+                });
+            }
         } else if (command == "read") {
             app.main_window->read_command();
             tarvello::ReadDialog& dialog = *app.read_dialog;

@@ -399,5 +399,20 @@ TEST(Signals, AKilledOrCrashedProgramLeavesTheBoardToItsGuard) {
     }
 }
 
+// The guard's silence when the program ends as it should: after a write,
+// Exit answered "No" (nothing kept, nothing asked again). The guard is gone
+// with the program (the child's output closes), and said nothing.
+TEST(Signals, TheGuardIsSilentWhenTheProgramEndsNormally) {
+    const testing::TempFolder dir{"tarvello-signal"};
+    Child child(dir, ChildRun{"exit-no", "bi", 32, 0, -1});
+    ASSERT_TRUE(child.wait_for("done"));
+    ASSERT_TRUE(child.wait_end());
+    EXPECT_EQ(child.exit_status(), 0);
+    const std::string said = testing::read_text(dir.file("stderr.txt"));
+    EXPECT_EQ(said.find(BoardGuard::reset_note), std::string::npos) << said;
+    expect_trace_ends_with(dir, program_reset("bi"));
+    expect_nothing_left(dir);
+}
+
 } // namespace
 } // namespace tarvello
