@@ -32,19 +32,32 @@ void BM_OpenPortAlone(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenPortAlone)->Unit(benchmark::kMicrosecond);
 
+// Closes the guard's pipe and waits for it to end.
+void end_guard(std::unique_ptr<BoardGuard> guard) {
+    const pid_t pid = guard->pid();
+    guard.reset();
+    ::waitpid(pid, nullptr, 0);
+}
+
+// The guard over `opened`, or the benchmark stopped with the reason.
+std::unique_ptr<BoardGuard> start_guard(benchmark::State& state, const OpenedPort& opened) {
+    std::string error;
+    auto guard = BoardGuard::start(opened, error);
+    if (!guard) {
+        state.SkipWithError(error.c_str());
+    }
+    return guard;
+}
+
 // Start (fork, ready word) and end (pipe closed, guard reaped).
 void BM_OpenPortAndStartGuard(benchmark::State& state) {
     for (auto _ : state) {
         OpenedPort opened = open_backend(simulated());
-        std::string error;
-        auto guard = BoardGuard::start(opened, error);
+        auto guard = start_guard(state, opened);
         if (!guard) {
-            state.SkipWithError(error.c_str());
             return;
         }
-        const pid_t pid = guard->pid();
-        guard.reset();
-        ::waitpid(pid, nullptr, 0);
+        end_guard(std::move(guard));
     }
 }
 BENCHMARK(BM_OpenPortAndStartGuard)->Unit(benchmark::kMicrosecond);
@@ -52,19 +65,15 @@ BENCHMARK(BM_OpenPortAndStartGuard)->Unit(benchmark::kMicrosecond);
 // What each chip command adds: the reset table and the two words.
 void BM_GuardWordsPerCommand(benchmark::State& state) {
     OpenedPort opened = open_backend(simulated());
-    std::string error;
-    auto guard = BoardGuard::start(opened, error);
+    auto guard = start_guard(state, opened);
     if (!guard) {
-        state.SkipWithError(error.c_str());
         return;
     }
     for (auto _ : state) {
         guard->busy(reset_sequence(BoardMode::bidirectional, ChipType::eprom_27512));
         guard->idle();
     }
-    const pid_t pid = guard->pid();
-    guard.reset();
-    ::waitpid(pid, nullptr, 0);
+    end_guard(std::move(guard));
 }
 BENCHMARK(BM_GuardWordsPerCommand)->Unit(benchmark::kMicrosecond);
 

@@ -146,6 +146,16 @@ TEST(BoardGuard, ResetsOnlyWhenTheProgramEndsWithTheBoardBusy) {
              g.busy(bi);
          },
          "port: W F 00\n" + table_text(bi) + "trace: " + table_text(bi) + "said: " + note},
+        // Ctrl+C and a hangup reach the whole process group: the guard must
+        // live on to see how the program ended.
+        {"the stop signals sent to the guard too",
+         [&](BoardGuard& g) {
+             g.busy(uni);
+             for (const int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGPIPE}) {
+                 ::kill(g.pid(), sig);
+             }
+         },
+         "port: W F 00\n" + table_text(uni) + "trace: " + table_text(uni) + "said: " + note},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,28 +172,6 @@ TEST(BoardGuard, ResetsOnlyWhenTheProgramEndsWithTheBoardBusy) {
         });
         EXPECT_EQ(said, c.expected);
     }
-}
-
-// Ctrl+C and a hangup reach the whole process group: the guard must live
-// on to see how the program ended.
-TEST(BoardGuard, OutlivesTheSignalsThatStopTheProgram) {
-    const testing::TempFolder dir{"tarvello-guard"};
-    const ResetSequence reset = reset_sequence(BoardMode::bidirectional, ChipType::eprom_2764);
-    const auto said = testing::run_in_child([&] {
-        GuardWorld world(dir);
-        std::string error;
-        auto guard = BoardGuard::start(world.opened, error);
-        if (!guard) {
-            return "no guard: " + error;
-        }
-        guard->busy(reset);
-        for (const int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGPIPE}) {
-            ::kill(guard->pid(), sig);
-        }
-        return world.end(std::move(guard));
-    });
-    ASSERT_TRUE(said);
-    EXPECT_NE(said->find(BoardGuard::reset_note), std::string::npos) << *said;
 }
 
 // A guard that cannot take the port (raw I/O without the permission in
