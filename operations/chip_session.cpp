@@ -37,6 +37,10 @@ ChipSession::ChipSession(OpenedPort opened)
     detection_.problem = opened_.error;
 }
 
+ChipSession::~ChipSession() {
+    disarm_crash_reset();
+}
+
 const BoardDetection& ChipSession::detect() {
     detection_ = detect_board(programmer_, opened_);
     // From here on a crash resets the board found. Someone debugging "NO

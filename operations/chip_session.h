@@ -33,6 +33,8 @@ public:
     // Takes the port open_backend gave; a null port means it could not be
     // opened: the session then detects nothing and the commands never run.
     explicit ChipSession(OpenedPort opened);
+    // A crash after this writes to no port: it goes with the session.
+    ~ChipSession();
     ChipSession(const ChipSession&) = delete;
     ChipSession& operator=(const ChipSession&) = delete;
 

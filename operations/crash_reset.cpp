@@ -88,4 +88,8 @@ void arm_crash_reset(Port* port, int trace_fd, const ResetSequence& sequence) {
     armed.store(next);
 }
 
+void disarm_crash_reset() {
+    armed.store(nullptr);
+}
+
 } // namespace tarvello

@@ -31,5 +31,7 @@ bool install_crash_reset(std::string& error);
 // writes nothing. May be called again at any time; the handler sees either
 // the old or the new set, never a mix.
 void arm_crash_reset(Port* port, int trace_fd, const ResetSequence& sequence);
+// Nothing to write any more: the port is about to go.
+void disarm_crash_reset();
 
 } // namespace tarvello

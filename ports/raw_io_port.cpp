@@ -83,8 +83,8 @@ unsigned long flock_holder(SystemCalls& sys, const struct stat& lock_file) {
         unsigned minor_number = 0;
         unsigned long inode = 0;
         if (line.find("->") == std::string::npos &&
-            std::sscanf(line.c_str(), "%*d: %15s %*s %*s %lu %x:%x:%lu", kind, &pid,
-                        &major_number, &minor_number, &inode) == 5 &&
+            std::sscanf(line.c_str(), "%*d: %15s %*s %*s %lu %x:%x:%lu", kind, &pid, &major_number,
+                        &minor_number, &inode) == 5 &&
             std::strcmp(kind, "FLOCK") == 0 && inode == lock_file.st_ino &&
             makedev(major_number, minor_number) == lock_file.st_dev) {
             return pid;

@@ -175,8 +175,7 @@ TEST(OpenBackend, TheSessionWritesOutTheTraceAfterTheDetection) {
         ChipSession session(open_backend(o));
         ASSERT_NE(session.port().port, nullptr) << session.port().error;
         EXPECT_EQ(read_text(o.trace_file), "");
-        EXPECT_EQ(session.detect().detected,
-                  board ? BoardMode::bidirectional : BoardMode::none);
+        EXPECT_EQ(session.detect().detected, board ? BoardMode::bidirectional : BoardMode::none);
         const std::string trace = read_text(o.trace_file);
         EXPECT_EQ(trace.substr(0, 7), "W C 00\n");
         EXPECT_EQ(trace.size() % 7, 0u);
