@@ -391,6 +391,14 @@ TEST(Signals, AKilledOrCrashedProgramLeavesTheBoardToItsGuard) {
         ASSERT_GE(said.size(), note.size()) << said;
         EXPECT_EQ(said.substr(said.size() - note.size()), note) << said;
         EXPECT_EQ(said.find(note), said.size() - note.size()) << said;
+        // Where the simulated chip lives in its file as it is programmed,
+        // the file holds the write up to where it ended, and nothing else.
+        if (c.run.command == "write" && std::filesystem::exists(dir.file("chip.bin"))) {
+            const std::string chip = testing::read_text(dir.file("chip.bin"));
+            ASSERT_EQ(chip.size(), 8192u);
+            const auto full = testing::pattern(8192, 77);
+            check_prefix(chip, std::vector<std::uint8_t>(full.begin(), full.begin() + c.run.count));
+        }
         std::string reset = table_reset(c.run.mode);
         if (c.end_signal == SIGSEGV) {
             reset += reset;
