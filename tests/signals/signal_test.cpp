@@ -407,6 +407,24 @@ TEST(Signals, AKilledOrCrashedProgramLeavesTheBoardToItsGuard) {
     }
 }
 
+// A reader that went away (SIGPIPE) and the file-size limit (SIGXFSZ) fail
+// one write, which the program reports; they do not end it. The window
+// program died of SIGPIPE.
+TEST(Signals, PipeAndFileSizeSignalsLeaveTheProgramRunning) {
+    const testing::TempFolder dir{"tarvello-signal"};
+    Child child(dir, ChildRun{"dialog", "bi", 0, 0, -1});
+    ASSERT_TRUE(child.wait_for("done"));
+    for (const int sig : {SIGPIPE, SIGXFSZ}) {
+        ASSERT_EQ(::kill(child.pid, sig), 0);
+    }
+    std::this_thread::sleep_for(200ms);
+    int status = 0;
+    EXPECT_EQ(::waitpid(child.pid, &status, WNOHANG), 0) << "the program ended";
+    ASSERT_EQ(::kill(child.pid, SIGTERM), 0);
+    ASSERT_TRUE(child.wait_end());
+    EXPECT_EQ(child.exit_status(), 128 + SIGTERM);
+}
+
 // The guard's silence when the program ends as it should: after a write,
 // Exit answered "No" (nothing kept, nothing asked again). The guard is gone
 // with the program (the child's output closes), and said nothing.
