@@ -8,6 +8,7 @@
 #include "cli/step_result.h"
 #include "cli/terminal_progress.h"
 #include "image/formats/data_file.h"
+#include "operations/board_guard.h"
 #include "operations/chip_messages.h"
 #include "operations/chip_session.h"
 #include "operations/interleave.h"
@@ -164,7 +165,16 @@ void CliRun::note(const std::string& message) {
 }
 
 bool CliRun::open_board() {
-    session_ = std::make_unique<ChipSession>(open_backend(args_.backend));
+    OpenedPort opened = open_backend(args_.backend);
+    if (opened.port) {
+        std::string no_guard;
+        opened.guard = BoardGuard::start(opened, no_guard);
+        if (!opened.guard) {
+            say("no guard for the board (" + no_guard +
+                "): if this program is killed, the board may stay powered");
+        }
+    }
+    session_ = std::make_unique<ChipSession>(std::move(opened));
     Programmer& programmer = session_->programmer();
     if (session_->port().port) {
         // A signal ends a programming pulse under way at once (the program

@@ -1,6 +1,7 @@
 #include "cli/cli_arguments.h"
 #include "cli/cli_commands.h"
 #include "image/formats/data_file.h"
+#include "operations/crash_reset.h"
 #include "operations/stop_signals.h"
 
 #include <QStringList>
@@ -19,11 +20,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarvello-cli: cannot handle signals: %s\n", signal_error.c_str());
         return 3;
     }
-    // A reader that went away (`| head`) must not kill the program before
-    // the board is released and the simulated chip written back.
-    std::signal(SIGPIPE, SIG_IGN);
-    // A file written past the file-size limit (ulimit -f) must fail with
-    // "File too large" and leave no temporary file, not kill the program.
+    // A fault in the program resets the board before it ends.
+    if (!tarvello::install_crash_reset(signal_error)) {
+        std::fprintf(stderr, "tarvello-cli: %s\n", signal_error.c_str());
+        return 3;
+    }
+    // (SIGPIPE is ignored with the stop signals.) A file written past the file-size limit (ulimit
+    // -f) must fail with "File too large" and leave no temporary file, not kill the program.
     tarvello::ignore_file_size_signal();
 
     QStringList arguments;

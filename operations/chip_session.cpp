@@ -1,5 +1,9 @@
 #include "operations/chip_session.h"
 
+#include "operations/board_guard.h"
+#include "operations/crash_reset.h"
+#include "protocol/reset_sequence.h"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -48,21 +52,46 @@ ChipSession::ChipSession(OpenedPort opened)
     detection_.problem = opened_.error;
 }
 
+ChipSession::~ChipSession() {
+    disarm_crash_reset();
+}
+
 const BoardDetection& ChipSession::detect() {
     detection_ = detect_board(programmer_, opened_);
+    // From here on a crash resets the board found. Someone debugging "NO
+    // HARDWARE!" reads the detection's traffic while the program runs.
+    arm_crash_reset(opened_.board_port, opened_.trace_fd,
+                    reset_sequence(programmer_.board_mode, programmer_.chip_type));
+    flush_trace();
     return detection_;
+}
+
+void ChipSession::flush_trace() {
+    if (opened_.flush_trace) {
+        opened_.flush_trace();
+    }
 }
 
 template <typename Result, typename Loop>
 ChipOutcome ChipSession::run(bool writes, std::int32_t first, std::int32_t count,
                              LoopDisplay& display, Loop loop) {
     programmer_.clear_port_error();
+    // The chip type may have changed since the last command: the reset a
+    // crash or the guard gives is the one for the board as it is now.
+    const ResetSequence reset = reset_sequence(programmer_.board_mode, programmer_.chip_type);
+    arm_crash_reset(opened_.board_port, opened_.trace_fd, reset);
+    if (opened_.guard) {
+        opened_.guard->busy(reset);
+    }
     Result result;
     const BoardRun board = run_on_board(programmer_, writes, [&] {
         display.begin(first, count);
         result = loop();
         display.end();
     });
+    if (opened_.guard) {
+        opened_.guard->idle();
+    }
     ChipOutcome outcome = judge(board, result);
     outcome.chip = programmer_.chip_type;
     outcome.count = count;

@@ -47,6 +47,8 @@ public:
     // Takes the port open_backend gave; a null port means it could not be
     // opened: the session then detects nothing and the commands never run.
     explicit ChipSession(OpenedPort opened);
+    // A crash after this writes to no port: it goes with the session.
+    ~ChipSession();
     ChipSession(const ChipSession&) = delete;
     ChipSession& operator=(const ChipSession&) = delete;
 
@@ -57,6 +59,10 @@ public:
     // sets the programmer's board mode to the usable one.
     const BoardDetection& detect();
     const BoardDetection& detection() const { return detection_; }
+
+    // Writes out the trace so far (nothing without one); a failure is told
+    // with the next command's note or at finish.
+    void flush_trace();
 
     // The chip commands over the chip type set in programmer().chip_type.
     // A port failure left by an earlier command is cleared first: it is not

@@ -158,6 +158,8 @@ OpenedPort open_backend(const BackendOptions& options) {
         if (!raw->mode_note().empty()) {
             out.description += "; " + raw->mode_note();
         }
+        RawIoPort* raw_port = raw.get();
+        out.take_port_in_child = [raw_port] { return raw_port->take_permission_in_child(); };
         port = std::move(raw);
         break;
     }
@@ -174,6 +176,7 @@ OpenedPort open_backend(const BackendOptions& options) {
                            "every byte pulsed";
     }
     out.port = std::move(port);
+    out.board_port = out.port.get();
     if (!options.trace_file.empty()) {
         add_trace(out, options.trace_file);
     }
@@ -220,6 +223,8 @@ void add_trace(OpenedPort& out, const std::string& path) {
         return said;
     };
     out.description += "; every port access traced to " + path;
+    out.trace_fd = tracer->fd();
+    out.flush_trace = [tracer] { tracer->flush(); };
     out.port = std::move(trace);
 }
 

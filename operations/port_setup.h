@@ -13,6 +13,7 @@
 
 namespace tarvello {
 
+class BoardGuard;
 class SimulatedBoard;
 
 // Which port the program talks to, as chosen on the command line.
@@ -56,6 +57,9 @@ struct OpenedPort {
     // trace that stopped, said once; a chip file that could not be
     // written), empty when all went well. May be empty.
     std::function<std::string()> after_operation;
+    // Writes out the trace so far; a failure stays for after_operation and
+    // finish to tell. Empty without a trace.
+    std::function<void()> flush_trace;
     // The simulated board behind the port (inside the trace), null for a
     // real port: for tests and fault switches.
     SimulatedBoard* simulated_board = nullptr;
@@ -66,6 +70,19 @@ struct OpenedPort {
     std::string control_unreadable_reason;
     // The traffic the programmer gives on this port, as the options chose it.
     Protocol protocol = Protocol::fast;
+    // The board's own port, below the trace (the same as `port` without
+    // one), and the trace file's descriptor (-1 without a trace): what a
+    // crash handler and the guard process write the board's reset to.
+    Port* board_port = nullptr;
+    int trace_fd = -1;
+    // What a forked process must do before it can write `board_port`
+    // itself; empty when nothing (ppdev: the inherited descriptor holds
+    // the claim; the simulated board is plain memory). Raw I/O takes its
+    // own I/O permission. 0 or the errno of the refusal.
+    std::function<int()> take_port_in_child;
+    // The guard process over this port (see board_guard.h), once a front
+    // end started it; the chip commands tell it when the board is busy.
+    std::shared_ptr<BoardGuard> guard;
 };
 
 OpenedPort open_backend(const BackendOptions& options);

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <string>
 #include <unistd.h>
 
 namespace tarvello {
@@ -23,7 +24,25 @@ int pipe_write = -1;
 // made, and the next call must try the handlers again, not report success.
 bool handlers_installed = false;
 
-constexpr int stop_signals[] = {SIGTERM, SIGINT, SIGHUP};
+// Every signal whose default action ends the process, short of the crash
+// signals (a fault in the program itself, see crash_reset.h) and SIGKILL
+// and SIGSTOP, which cannot be caught. A user's `kill -USR1`, a CPU-time
+// limit (XCPU), a UPS daemon's PWR or Ctrl+\ (QUIT) must not leave the
+// programming voltage on any more than Ctrl+C does.
+constexpr int fixed_stop_signals[] = {SIGTERM, SIGINT,  SIGHUP,    SIGQUIT, SIGUSR1,
+                                      SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                      SIGPWR,  SIGIO,   SIGSTKFLT, SIGSYS,  SIGTRAP};
+
+// The real-time signals end the process by default too; their range is
+// only known at run time (the C library keeps the first few for itself).
+template <typename Each> void for_each_stop_signal(Each each) {
+    for (const int number : fixed_stop_signals) {
+        each(number);
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        each(number);
+    }
+}
 
 extern "C" void on_stop_signal(int number) {
     // Only async-signal-safe work here: atomics and write().
@@ -58,20 +77,42 @@ bool install_stop_signals(std::string& error) {
     struct sigaction action {};
     action.sa_handler = on_stop_signal;
     sigemptyset(&action.sa_mask);
-    for (const int number : stop_signals) {
-        // While one runs the others wait, so first_signal is set once.
-        sigaddset(&action.sa_mask, number);
-    }
+    // While one runs the others wait, so first_signal is set once.
+    for_each_stop_signal([&](int number) { sigaddset(&action.sa_mask, number); });
     // System calls the signal lands in (a port ioctl, a write) go on.
     action.sa_flags = SA_RESTART;
-    for (const int number : stop_signals) {
-        if (::sigaction(number, &action, nullptr) != 0) {
-            error = std::string("cannot install a signal handler: ") + std::strerror(errno);
+    bool all_installed = true;
+    for_each_stop_signal([&](int number) {
+        if (all_installed && ::sigaction(number, &action, nullptr) != 0) {
+            error = "cannot install a signal handler for signal " + std::to_string(number) + ": " +
+                    std::strerror(errno);
+            all_installed = false;
+        }
+    });
+    if (!all_installed) {
+        return false;
+    }
+    // A reader that went away (a closed `| head`, a gone terminal) and a
+    // file written past the file-size limit (ulimit -f) must fail the one
+    // write with EPIPE or EFBIG, which the program reports, not end the
+    // program wherever it is.
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (const int number : {SIGPIPE, SIGXFSZ}) {
+        if (::sigaction(number, &ignore, nullptr) != 0) {
+            error = std::string("cannot ignore a signal: ") + std::strerror(errno);
             return false;
         }
     }
     handlers_installed = true;
     return true;
+}
+
+std::vector<int> stop_signal_numbers() {
+    std::vector<int> numbers;
+    for_each_stop_signal([&](int number) { numbers.push_back(number); });
+    return numbers;
 }
 
 const std::atomic<bool>& stop_signals_flag() {

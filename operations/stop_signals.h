@@ -2,14 +2,16 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace tarvello {
 
-// SIGTERM, SIGINT and SIGHUP (a logout, a closed terminal, `kill`) must not
-// end the program in the middle of a chip operation: the board would stay
-// powered, perhaps with the programming voltage on, and the simulated chip
-// and the end of a trace would be lost. The handler therefore only raises a
-// flag and writes one byte into a pipe; the program does the rest itself:
+// SIGTERM, SIGINT, SIGHUP (a logout, a closed terminal, `kill`) and every
+// other signal whose default ends the process (QUIT, USR1, ALRM, XCPU, PWR,
+// the real-time signals, ...) must not end the program in the middle of a chip operation: the board
+// would stay powered, perhaps with the programming voltage on, and the simulated chip and the end
+// of a trace would be lost. The handler therefore only raises a flag and writes one byte into a
+// pipe; the program does the rest itself:
 //
 //   - the chip loops see the flag between bytes (let ProgressSink::cancelled
 //     return stop_signals_flag()) and the end-of-pulse wait within a pulse
@@ -25,11 +27,16 @@ namespace tarvello {
 // This is process-wide state by nature (a signal handler can reach nothing
 // else), so it lives here and nowhere else.
 
-// Installs the three handlers and creates the pipe. False, with the reason
-// in `error`, when the system refuses; calling it again does nothing.
+// Installs the handlers, creates the pipe, and ignores SIGPIPE and SIGXFSZ
+// (their writes then fail with EPIPE / EFBIG, which the callers report).
+// False, with the reason in `error`, when the system refuses; calling it
+// again does nothing.
 bool install_stop_signals(std::string& error);
 
-// Raised by the first of the three signals; never lowered.
+// The signals that take this path, in the order they are installed.
+std::vector<int> stop_signal_numbers();
+
+// Raised by the first of the signals; never lowered.
 const std::atomic<bool>& stop_signals_flag();
 
 // The signal that raised the flag, 0 before any.

@@ -30,6 +30,12 @@ public:
     virtual bool failed() const { return !error().empty(); }
     // Forgets the kept failure, so the next operation tries the port anew.
     virtual void clear_error() {}
+    // Forgets what this object remembers of the port's own state (ppdev:
+    // which way the data lines point), so that the next writes set it in
+    // full. For a writer that shares the port's device with a process that
+    // may have stopped anywhere: a crash handler, the guard of a killed
+    // program. Allocates nothing.
+    virtual void forget_cached_state() {}
 };
 
 } // namespace tarvello

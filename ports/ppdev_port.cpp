@@ -344,7 +344,11 @@ void PpdevPort::write_data(std::uint8_t value) {
 }
 
 void PpdevPort::write_control(std::uint8_t value) {
-    const ControlWrite w = map_control(value, reversed_);
+    // With the direction not known, map against the opposite of what is
+    // wanted, so the direction call goes out.
+    const bool assumed = direction_known_ ? reversed_ : (value & direction_bit) == 0;
+    const ControlWrite w = map_control(value, assumed);
+    direction_known_ = true;
     if (w.direction != ControlWrite::Direction::keep) {
         int dir = w.direction == ControlWrite::Direction::reverse ? 1 : 0;
         if (sys_.ioctl(fd_, PPDATADIR, &dir) != 0) {

@@ -71,6 +71,7 @@ public:
     std::string error() const override { return error_; }
     bool failed() const override { return !error_.empty(); }
     void clear_error() override { error_.clear(); }
+    void forget_cached_state() override { direction_known_ = false; }
 
     // False when the control register can only be read as the driver's copy
     // (no access to /dev/port); the reason says why.
@@ -91,6 +92,9 @@ private:
     int port_io_fd_ = -1;
     std::uint32_t base_ = 0;
     bool reversed_ = false;
+    // False after forget_cached_state: the next control write sets the
+    // data lines' direction whatever reversed_ says.
+    bool direction_known_ = true;
     std::string error_;
     std::string control_reason_;
 };

@@ -10,6 +10,8 @@
 #include <linux/ppdev.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <utility>
 #include <vector>
 
@@ -56,6 +58,39 @@ const char* ecr_mode_name(std::uint8_t ecr) {
     default:
         return "reserved";
     }
+}
+
+// The process that holds an flock() on the file `lock_file` describes, as
+// /proc/locks lists it ("1: FLOCK  ADVISORY  WRITE 4242 00:1a:1234 0 EOF",
+// the device as major:minor in hex); 0 when it lists none. Lines with "->"
+// are programs waiting for the lock, not holding it.
+unsigned long flock_holder(SystemCalls& sys, const struct stat& lock_file) {
+    const auto locks = sys.read_text_file("/proc/locks");
+    if (!locks) {
+        return 0;
+    }
+    std::size_t start = 0;
+    while (start < locks->size()) {
+        std::size_t end = locks->find('\n', start);
+        if (end == std::string::npos) {
+            end = locks->size();
+        }
+        const std::string line = locks->substr(start, end - start);
+        start = end + 1;
+        char kind[16] = {};
+        unsigned long pid = 0;
+        unsigned major_number = 0;
+        unsigned minor_number = 0;
+        unsigned long inode = 0;
+        if (line.find("->") == std::string::npos &&
+            std::sscanf(line.c_str(), "%*d: %15s %*s %*s %lu %x:%x:%lu", kind, &pid, &major_number,
+                        &minor_number, &inode) == 5 &&
+            std::strcmp(kind, "FLOCK") == 0 && inode == lock_file.st_ino &&
+            makedev(major_number, minor_number) == lock_file.st_dev) {
+            return pid;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -184,15 +219,25 @@ std::string RawIoPort::take_lock(const std::string& folder) {
     }
     if (sys_.flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
         const int e = errno;
+        struct stat lock_file {};
+        const bool known = sys_.fstat(lock_fd_, &lock_file) == 0;
         sys_.close(lock_fd_);
         lock_fd_ = -1;
         if (e != EWOULDBLOCK) {
             return "cannot lock " + path + ": " + std::strerror(e);
         }
         std::string holder = "another program";
-        const auto pid_text = sys_.read_text_file(path);
-        unsigned long pid = 0;
-        if (pid_text && std::sscanf(pid_text->c_str(), "%lu", &pid) == 1 && pid != 0) {
+        // The kernel's word first: the pid in the file is only what the
+        // last program that could write it wrote (a user whose lock is on
+        // another user's file cannot), and may be long gone.
+        unsigned long pid = known ? flock_holder(sys_, lock_file) : 0;
+        if (pid == 0) {
+            const auto pid_text = sys_.read_text_file(path);
+            if (!pid_text || std::sscanf(pid_text->c_str(), "%lu", &pid) != 1) {
+                pid = 0;
+            }
+        }
+        if (pid != 0) {
             const auto comm = sys_.read_text_file("/proc/" + std::to_string(pid) + "/comm");
             std::string name_text = comm ? *comm : std::string("a program");
             while (!name_text.empty() && name_text.back() == '\n') {
@@ -265,6 +310,10 @@ RawIoPort::~RawIoPort() {
     if (lock_fd_ >= 0) {
         sys_.close(lock_fd_); // ends the lock; the file stays for the next run
     }
+}
+
+int RawIoPort::take_permission_in_child() {
+    return sys_.ioperm(base_, 3, 1) == 0 ? 0 : errno;
 }
 
 void RawIoPort::write_data(std::uint8_t value) {

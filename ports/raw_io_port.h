@@ -51,6 +51,10 @@ public:
     std::uint8_t read_control() override;
 
     std::uint16_t base() const { return base_; }
+    // The I/O permission belongs to the process and fork() does not pass
+    // it on: a forked process that is to drive the port (the guard) takes
+    // its own, as the same user. 0, or the errno of the refusal.
+    int take_permission_in_child();
     // What was done about the port's ECP mode, for the hardware tooltip;
     // empty for a port that is not ECP-capable.
     const std::string& mode_note() const { return mode_note_; }

@@ -35,6 +35,7 @@ public:
     std::string error() const override;
     bool failed() const override { return inner_->failed(); }
     void clear_error() override;
+    void forget_cached_state() override { inner_->forget_cached_state(); }
 
     // Writes out what is collected so far. False when the file could not
     // take it: tracing then stops for good (the accesses still go through)
@@ -46,6 +47,13 @@ public:
     bool stopped() const { return stopped_; }
     // The reason tracing stopped, however often asked; empty while it runs.
     const std::string& failure() const { return failure_; }
+    // The trace file, for a writer that appends to it without this object
+    // (a crash handler, the guard process): its offset is shared with
+    // every process that holds it, so what they write lands after what was
+    // flushed. -1 once tracing stopped.
+    int fd() const { return stopped_ ? -1 : fd_; }
+    // The port the accesses go to.
+    Port& inner() { return *inner_; }
 
 private:
     TracePort(std::string path, int fd, std::unique_ptr<Port> inner);

@@ -1,4 +1,6 @@
 #include "image/formats/data_file.h"
+#include "operations/board_guard.h"
+#include "operations/crash_reset.h"
 #include "operations/port_setup.h"
 #include "operations/stop_signals.h"
 #include "shell/command_line.h"
@@ -6,6 +8,8 @@
 #include "shell/tarvello_app.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSettings>
 #include <QStringList>
 
@@ -31,17 +35,13 @@ int main(int argc, char** argv) {
         return command.exit_code;
     }
 
-    QApplication application(argc, argv);
     // The names place the settings file ($XDG_CONFIG_HOME/Tarvello/Tarvello.conf);
     // the desktop file name ties the window to its menu entry and icon.
-    QApplication::setOrganizationName(QStringLiteral("Tarvello"));
-    QApplication::setOrganizationDomain(QStringLiteral("tarvello.org"));
-    QApplication::setApplicationName(QStringLiteral("Tarvello"));
-    QApplication::setDesktopFileName(QStringLiteral("org.tarvello.Tarvello"));
-    QApplication::setApplicationVersion(QStringLiteral(TARVELLO_VERSION));
-    // The program ends when its main window closes, not when the last
-    // window goes (the dialogs are windows of their own).
-    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setOrganizationName(QStringLiteral("Tarvello"));
+    QCoreApplication::setOrganizationDomain(QStringLiteral("tarvello.org"));
+    QCoreApplication::setApplicationName(QStringLiteral("Tarvello"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tarvello.Tarvello"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TARVELLO_VERSION));
 
     // From here on a stop signal only raises a flag: one that comes while
     // the port is opened and the board probed ends the program as soon as
@@ -49,13 +49,34 @@ int main(int argc, char** argv) {
     // A failure to install is reported by run_program.
     std::string no_signals;
     tarvello::install_stop_signals(no_signals);
+    std::string no_crash_reset;
+    if (!tarvello::install_crash_reset(no_crash_reset)) {
+        std::fprintf(stderr, "tarvello: %s\n", no_crash_reset.c_str());
+    }
 
+    // The port is opened, and its guard forked, before the application
+    // object starts the threads a display connection brings.
     tarvello::TarvelloApp::Setup setup;
     tarvello::BackendOptions backend = command.backend;
     if (command.keep_sim_chip) {
         backend.sim_image = tarvello::kept_chip_image(backend.sim_chip);
     }
     setup.port = tarvello::open_backend(backend);
+    if (setup.port.port) {
+        std::string no_guard;
+        setup.port.guard = tarvello::BoardGuard::start(setup.port, no_guard);
+        if (!setup.port.guard) {
+            std::fprintf(stderr,
+                         "tarvello: no guard for the board (%s): if this program is killed, the "
+                         "board may stay powered\n",
+                         no_guard.c_str());
+        }
+    }
+
+    QApplication application(argc, argv);
+    // The program ends when its main window closes, not when the last
+    // window goes (the dialogs are windows of their own).
+    QApplication::setQuitOnLastWindowClosed(false);
     setup.settings = tarvello::ProgramSettings(std::make_unique<QSettings>());
     if (command.reset_settings) {
         setup.settings.reset();

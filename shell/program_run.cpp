@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cstdio>
 #include <string>
@@ -30,7 +31,17 @@ int run_program(TarvelloApp& app) {
                      error.c_str());
     }
 
+    // The trace reaches the disk while the program runs, not only at its
+    // end: after the detection and each command (the session does that) and
+    // shortly after anything else that drove the board (a reset on Exit, a
+    // dialog's), so a `kill -9` loses none of what the port did.
+    QTimer trace_timer;
+    trace_timer.setInterval(250);
+    QObject::connect(&trace_timer, &QTimer::timeout, [&app] { app.session.flush_trace(); });
+    trace_timer.start();
+
     int result = QApplication::exec();
+    trace_timer.stop();
     notifier.reset();
     if (stop_signal_number() != 0) {
         result = 128 + stop_signal_number();

@@ -34,12 +34,11 @@ signal_under_way() {
     code=$?
 }
 
-for signal in INT TERM HUP; do
-    case $signal in
-    INT) expected=130 ;;
-    TERM) expected=143 ;;
-    HUP) expected=129 ;;
-    esac
+# Every signal whose default ends the process takes the same path: the
+# terminal's (INT, QUIT, HUP), a user's or a daemon's (TERM, USR1, USR2, PWR),
+# the timers' and limits' (ALRM, VTALRM, PROF, XCPU), a real-time one.
+for signal in INT TERM HUP QUIT USR1 USR2 ALRM VTALRM PROF XCPU PWR RTMIN; do
+    expected=$((128 + $(kill -l "$signal")))
     rm -f chip.bin
     # The write reads its 4096 bytes once before the first pulse (under 1 MB
     # of trace), then grows the trace by about 5 KB a byte: at 2 MB it is
@@ -47,6 +46,7 @@ for signal in INT TERM HUP; do
     signal_under_way "$signal" 2000000 --simulate="$mode" --sim-chip 27512 --sim-image chip.bin \
         --trace trace.txt -t 27512 write pattern.bin --count 4096
     last="SIG$signal during a write ($mode)"
+    grep -qF "the board was reset" err.txt && fail "$last: the guard spoke: $(cat err.txt)"
     [ "$code" = "$expected" ] || fail "$last: exit status $code, expected $expected: $(cat err.txt)"
     [ -s out.txt ] && fail "$last: printed a result: $(cat out.txt)"
     stop=$(sed -n 's/^write: stopped at 0x\([0-9A-F]*\).*$/\1/p' err.txt)
@@ -94,5 +94,24 @@ for attempt in 1 2 3; do
     same socket.bin pattern.bin
     break
 done
+
+# kill -9 during a write: no handler runs, the guard resets the board (the
+# trace replayed ends idle) and says so, once. The simulated chip keeps what
+# its last write-back held.
+rm -f chip.bin
+signal_under_way KILL 2000000 --simulate="$mode" --sim-chip 27512 --sim-image chip.bin \
+    --trace trace.txt -t 27512 write pattern.bin --count 4096
+last="SIGKILL during a write ($mode)"
+[ "$code" = 137 ] || fail "$last: exit status $code, expected 137"
+# The guard ends just after the program: wait for its word.
+for _ in $(seq 200); do
+    grep -qF "the board was reset" err.txt && break
+    sleep 0.01
+done
+[ "$(cat err.txt)" = "tarvello: the program ended during a chip command; the board was reset" ] ||
+    fail "$last: stderr: $(cat err.txt)"
+state=$("$replay" "$mode" trace.txt)
+[ "$state" = "$idle" ] || fail "$last: board left as '$state', idle is '$idle'"
+[ "$(ls -A | grep -c '^\.tarvello-')" = 0 ] || fail "$last: a temporary file was left"
 
 finish_tests

@@ -27,6 +27,9 @@ public:
     // Files by path: /proc/sys/dev/parport/parport0/base-addr, /proc/ioports.
     std::map<std::string, std::string> files = {
         {"/proc/sys/dev/parport/parport0/base-addr", "888\t1912\n"}};
+    // Plain files by path with their inode number, which fstat() gives
+    // (on device 0:26); any other descriptor is the ppdev device.
+    std::map<std::string, ino_t> inodes;
     // Paths that open() refuses, with their errno.
     std::map<std::string, int> open_errors;
     // A call by name ("PPCLAIM", "PPWDATA", "pread", "ioperm") fails with
@@ -70,6 +73,14 @@ public:
     int fstat(int fd, struct stat* st) override {
         calls.push_back("fstat " + std::to_string(fd));
         *st = {};
+        if (const auto path = fd_paths_.find(fd);
+            path != fd_paths_.end() && inodes.count(path->second) == 1) {
+            // A plain file (the raw I/O lock) on device 0:26.
+            st->st_mode = S_IFREG | 0644;
+            st->st_dev = makedev(0, 0x1a);
+            st->st_ino = inodes.at(path->second);
+            return 0;
+        }
         st->st_mode = S_IFCHR | 0660;
         st->st_rdev = makedev(device_major, static_cast<unsigned>(device_minor));
         return 0;

@@ -220,6 +220,28 @@ TEST(PpdevKernel, ControlBytesBecomeADirectionChangeOnlyWhenItChanges) {
     EXPECT_FALSE(kernel.reversed);
 }
 
+// A writer that shares the descriptor with a process that may have stopped
+// anywhere (the guard, a crash handler) cannot trust which way the object
+// thinks the data lines point: after forget_cached_state the next control
+// byte sets the direction outright, either way, and only the next one.
+TEST(PpdevKernel, AfterForgettingItsStateTheNextControlByteSetsTheDirection) {
+    for (const std::uint8_t control : {std::uint8_t{0x0B}, std::uint8_t{0x2B}}) {
+        SCOPED_TRACE(control);
+        FakeKernel kernel;
+        std::string error;
+        auto port = open_on(kernel, error);
+        ASSERT_NE(port, nullptr) << error;
+        port->write_control(control);
+        kernel.take();
+        port->forget_cached_state();
+        port->write_control(control);
+        port->write_control(control);
+        const std::string direction = control & 0x20 ? "1" : "0";
+        EXPECT_EQ(kernel.take(), (Calls{"ioctl 3 PPDATADIR " + direction, "ioctl 3 PPWCONTROL 0x0B",
+                                        "ioctl 3 PPWCONTROL 0x0B"}));
+    }
+}
+
 TEST(PpdevKernel, TheFirstFailureMidRunIsKeptUntilCleared) {
     FakeKernel kernel;
     std::string error;

@@ -65,12 +65,28 @@ TEST(RawIoInterlock, ARefusalNamesWhoHoldsThePortAndTouchesNoRegister) {
              k.files["/proc/77/comm"] = "tarvello-cli\n";
          },
          "in use by tarvello-cli (pid 77), which holds " + lock,
-         {"flock 3 LOCK_EX|LOCK_NB", "close 3", "read " + lock, "read /proc/77/comm",
-          "ioperm 0x378 3 0"}},
+         {"flock 3 LOCK_EX|LOCK_NB", "fstat 3", "close 3", "read /proc/locks", "read " + lock,
+          "read /proc/77/comm", "ioperm 0x378 3 0"}},
+        // The file names whoever last could write it (a user whose lock is
+        // on another user's file cannot): the kernel's list of locks says
+        // who holds it now, and a waiter ("->") is not the holder.
+        {"the kernel names the holder, the file a program long gone",
+         [](FakeKernel& k) {
+             k.locked_by_other.insert(lock);
+             k.inodes[lock] = 1234;
+             k.files[lock] = "77\n";
+             k.files["/proc/locks"] = "1: POSIX  ADVISORY  WRITE 55 00:1a:1234 0 EOF\n"
+                                      "2: FLOCK  ADVISORY  WRITE 66 00:1a:999 0 EOF\n"
+                                      "3: FLOCK  ADVISORY  WRITE 88 00:1a:1234 0 EOF\n"
+                                      "3: -> FLOCK  ADVISORY  WRITE 99 00:1a:1234 0 EOF\n";
+             k.files["/proc/88/comm"] = "tarvello\n";
+         },
+         "in use by tarvello (pid 88), which holds " + lock,
+         {"read /proc/locks", "read /proc/88/comm", "ioperm 0x378 3 0"}},
         {"another raw user that wrote no pid",
          [](FakeKernel& k) { k.locked_by_other.insert(lock); },
          "in use by another program, which holds " + lock,
-         {"close 3", "read " + lock, "ioperm 0x378 3 0"}},
+         {"close 3", "read /proc/locks", "read " + lock, "ioperm 0x378 3 0"}},
         {"a ppdev program holding /dev/parport0",
          [](FakeKernel& k) {
              k.failures["PPCLAIM"] = {ENXIO};

@@ -1,5 +1,6 @@
 // open_backend: which port is built, what it says about itself, and the
 // image and trace files around a simulated run.
+#include "operations/chip_session.h"
 #include "operations/port_setup.h"
 
 #include "protocol/programmer.h"
@@ -157,6 +158,28 @@ TEST(OpenBackend, TraceIsWrittenOutAfterEachOperation) {
     const std::string after_read = read_text(o.trace_file);
     EXPECT_GT(after_read.size(), after_detection.size());
     EXPECT_EQ(after_read.compare(0, after_detection.size(), after_detection), 0);
+}
+
+// The detection's traffic is on disk as soon as the detection is done, with
+// a board and without one: someone debugging "NO HARDWARE!" reads it while
+// the program runs.
+TEST(OpenBackend, TheSessionWritesOutTheTraceAfterTheDetection) {
+    for (const bool board : {true, false}) {
+        SCOPED_TRACE(board ? "a board" : "no board");
+        TempDir dir;
+        BackendOptions o = simulated();
+        o.trace_file = (dir.path / "trace.txt").string();
+        if (!board) {
+            o.sim_faults.push_back({"no-board", std::nullopt});
+        }
+        ChipSession session(open_backend(o));
+        ASSERT_NE(session.port().port, nullptr) << session.port().error;
+        EXPECT_EQ(read_text(o.trace_file), "");
+        EXPECT_EQ(session.detect().detected, board ? BoardMode::bidirectional : BoardMode::none);
+        const std::string trace = read_text(o.trace_file);
+        EXPECT_EQ(trace.substr(0, 7), "W C 00\n");
+        EXPECT_EQ(trace.size() % 7, 0u);
+    }
 }
 
 TEST(OpenBackend, FailuresCarryTheirReasonAndGiveNoPort) {

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -44,15 +45,51 @@ TEST(StopSignals, PlumbingFailuresAndTheHandlersFlags) {
              if (!install_stop_signals(error)) {
                  return "install failed: " + error;
              }
-             std::string flags;
-             for (const int number : {SIGTERM, SIGINT, SIGHUP}) {
+             std::string wrong;
+             for (const int number : stop_signal_numbers()) {
                  struct sigaction now {};
                  ::sigaction(number, nullptr, &now);
-                 flags += (now.sa_flags & SA_RESTART) != 0 ? "restart " : "no-restart ";
+                 if (now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN ||
+                     (now.sa_flags & SA_RESTART) == 0) {
+                     wrong += std::to_string(number) + " ";
+                 }
              }
-             return flags;
+             return wrong.empty() ? std::string("all restart") : "not handled: " + wrong;
          },
-         "restart restart restart "},
+         "all restart"},
+        // Every signal whose default ends the process is handled, the crash
+        // signals and the two uncatchable ones aside; PIPE and XFSZ are
+        // ignored, so a gone reader or a file-size limit fails one write.
+        {"the signals taken, and the two ignored",
+         [] {
+             std::string error;
+             if (!install_stop_signals(error)) {
+                 return "install failed: " + error;
+             }
+             const std::vector<int> taken = stop_signal_numbers();
+             std::string said;
+             for (const int number :
+                  {SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR}) {
+                 if (std::find(taken.begin(), taken.end(), number) == taken.end()) {
+                     said += "missing " + std::to_string(number) + "; ";
+                 }
+             }
+             for (const int number : {SIGSEGV, SIGABRT, SIGKILL, SIGSTOP, SIGCHLD, SIGPIPE}) {
+                 if (std::find(taken.begin(), taken.end(), number) != taken.end()) {
+                     said += "taken " + std::to_string(number) + "; ";
+                 }
+             }
+             if (std::find(taken.begin(), taken.end(), SIGRTMAX) == taken.end()) {
+                 said += "no real-time signals; ";
+             }
+             for (const int number : {SIGPIPE, SIGXFSZ}) {
+                 struct sigaction now {};
+                 ::sigaction(number, nullptr, &now);
+                 said += now.sa_handler == SIG_IGN ? "ignored " : "not ignored ";
+             }
+             return said;
+         },
+         "ignored ignored "},
         // Without a pipe there is no way to tell the event loop; the install
         // says why and leaves the signals as they were.
         {"no file descriptor left for the pipe",

@@ -1,0 +1,231 @@
+// The reset table, the guard process and the crash handler on their own,
+// over a port that writes each access as a line into a file, so that what
+// a forked guard or a dying process gave the port is there to read after.
+// Each case runs in a child of its own: the guard is that child's child,
+// and the handlers are process-wide.
+#include "operations/board_guard.h"
+#include "operations/crash_reset.h"
+#include "operations/port_setup.h"
+#include "protocol/programmer.h"
+#include "protocol/reset_sequence.h"
+#include "tests/child_process.h"
+#include "tests/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace tarvello {
+namespace {
+
+// Every write as a trace line into `fd`, with nothing kept in memory.
+class FilePort final : public Port {
+public:
+    explicit FilePort(int fd) : fd_(fd) {}
+    void write_data(std::uint8_t v) override { log('D', v); }
+    void write_control(std::uint8_t v) override { log('C', v); }
+    std::uint8_t read_data() override { return 0xFF; }
+    std::uint8_t read_status() override { return 0xFF; }
+    std::uint8_t read_control() override { return 0xFF; }
+    void forget_cached_state() override { log('F', 0); }
+
+private:
+    void log(char reg, std::uint8_t v) {
+        static constexpr char hex[] = "0123456789ABCDEF";
+        const char line[7] = {'W', ' ', reg, ' ', hex[v >> 4], hex[v & 0x0F], '\n'};
+        [[maybe_unused]] const ssize_t n = ::write(fd_, line, sizeof line);
+    }
+    int fd_;
+};
+
+// The reset of a board as the Programmer gives it, in the exact protocol.
+std::string programmer_reset(BoardMode mode, ChipType chip) {
+    const testing::TempFolder dir{"tarvello-guard"};
+    const int fd = ::open(dir.file("port.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+    FilePort port(fd);
+    Programmer p(port, Protocol::exact);
+    p.board_mode = mode;
+    p.chip_type = chip;
+    p.reset_programmer();
+    ::close(fd);
+    return testing::read_text(dir.file("port.txt"));
+}
+
+std::string table_text(const ResetSequence& reset) {
+    char text[ResetSequence::capacity * ResetSequence::trace_line_size];
+    return std::string(text, reset.trace_text(text, sizeof text));
+}
+
+TEST(ResetSequence, IsTheProgrammersResetForEveryBoardAndChip) {
+    for (const BoardMode mode : {BoardMode::unidirectional, BoardMode::bidirectional}) {
+        for (const ChipType chip : {ChipType::eprom_2764, ChipType::eprom_27128,
+                                    ChipType::eprom_27256, ChipType::eprom_27512}) {
+            SCOPED_TRACE(std::string(chip_name(chip)) + " mode " +
+                         std::to_string(static_cast<int>(mode)));
+            const ResetSequence reset = reset_sequence(mode, chip);
+            EXPECT_FALSE(reset.empty());
+            EXPECT_EQ(table_text(reset), programmer_reset(mode, chip));
+        }
+    }
+    // No usable board: nothing to reset, nothing written.
+    EXPECT_TRUE(reset_sequence(BoardMode::none, ChipType::eprom_2764).empty());
+    EXPECT_TRUE(reset_sequence(BoardMode::wrong_hardware, ChipType::eprom_2764).empty());
+    // A buffer too small takes whole lines only.
+    char small[10];
+    EXPECT_EQ(reset_sequence(BoardMode::bidirectional, ChipType::eprom_2764)
+                  .trace_text(small, sizeof small),
+              ResetSequence::trace_line_size);
+}
+
+// What a guard case left: the port's lines, the trace's, and stderr.
+struct GuardWorld {
+    const testing::TempFolder& dir;
+    int port_fd = -1;
+    OpenedPort opened;
+    FilePort port;
+
+    explicit GuardWorld(const testing::TempFolder& folder)
+        : dir(folder),
+          port_fd(::open(folder.file("port.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600)),
+          port(port_fd) {
+        opened.board_port = &port;
+        opened.trace_fd =
+            ::open(folder.file("trace.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int err = ::open(folder.file("stderr.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+        ::dup2(err, STDERR_FILENO);
+        ::close(err);
+    }
+    // Ends the guard the way the program's end does, and waits for it.
+    std::string end(std::unique_ptr<BoardGuard> guard) {
+        const pid_t pid = guard->pid();
+        guard.reset();
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return "port: " + testing::read_text(dir.file("port.txt")) +
+               "trace: " + testing::read_text(dir.file("trace.txt")) +
+               "said: " + testing::read_text(dir.file("stderr.txt"));
+    }
+};
+
+TEST(BoardGuard, ResetsOnlyWhenTheProgramEndsWithTheBoardBusy) {
+    const ResetSequence uni = reset_sequence(BoardMode::unidirectional, ChipType::eprom_2764);
+    const ResetSequence bi = reset_sequence(BoardMode::bidirectional, ChipType::eprom_27512);
+    const std::string note = BoardGuard::reset_note;
+    struct Case {
+        const char* name;
+        std::function<void(BoardGuard&)> words;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"no word at all: the program ended before any command", [](BoardGuard&) {},
+         "port: trace: said: "},
+        {"ended during a command", [&](BoardGuard& g) { g.busy(uni); },
+         "port: W F 00\n" + table_text(uni) + "trace: " + table_text(uni) + "said: " + note},
+        {"ended after the command's reset",
+         [&](BoardGuard& g) {
+             g.busy(uni);
+             g.idle();
+         },
+         "port: trace: said: "},
+        // The last command's table counts: the chip type changed between.
+        {"many commands, the last under way",
+         [&](BoardGuard& g) {
+             for (int i = 0; i < 50; ++i) {
+                 g.busy(uni);
+                 g.idle();
+             }
+             g.busy(bi);
+         },
+         "port: W F 00\n" + table_text(bi) + "trace: " + table_text(bi) + "said: " + note},
+        // Ctrl+C and a hangup reach the whole process group: the guard must
+        // live on to see how the program ended.
+        {"the stop signals sent to the guard too",
+         [&](BoardGuard& g) {
+             g.busy(uni);
+             for (const int sig : {SIGINT, SIGHUP, SIGTERM, SIGQUIT, SIGUSR1, SIGPIPE}) {
+                 ::kill(g.pid(), sig);
+             }
+         },
+         "port: W F 00\n" + table_text(uni) + "trace: " + table_text(uni) + "said: " + note},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const testing::TempFolder dir{"tarvello-guard"};
+        const auto said = testing::run_in_child([&] {
+            GuardWorld world(dir);
+            std::string error;
+            auto guard = BoardGuard::start(world.opened, error);
+            if (!guard) {
+                return "no guard: " + error;
+            }
+            c.words(*guard);
+            return world.end(std::move(guard));
+        });
+        EXPECT_EQ(said, c.expected);
+    }
+}
+
+// A guard that cannot take the port (raw I/O without the permission in
+// the child) refuses at the start, with the reason, and leaves nothing.
+TEST(BoardGuard, ARefusedPortFailsTheStartWithTheReason) {
+    const testing::TempFolder dir{"tarvello-guard"};
+    const auto said = testing::run_in_child([&] {
+        GuardWorld world(dir);
+        world.opened.take_port_in_child = [] { return EPERM; };
+        std::string error;
+        const auto guard = BoardGuard::start(world.opened, error);
+        return std::string(guard ? "started" : "refused") + ": " + error;
+    });
+    EXPECT_EQ(said, "refused: the guard process cannot take the port: Operation not permitted");
+    OpenedPort none;
+    std::string error;
+    EXPECT_EQ(BoardGuard::start(none, error), nullptr);
+    EXPECT_EQ(error, "no port to guard");
+}
+
+// A fault writes the armed reset to the port and the trace, then ends the
+// process with the fault's own signal; one that faults before a board was
+// found writes nothing.
+TEST(CrashReset, AFaultResetsTheBoardThenEndsWithItsSignal) {
+    const ResetSequence reset = reset_sequence(BoardMode::bidirectional, ChipType::eprom_27256);
+    for (const int sig : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT}) {
+        for (const bool armed : {true, false}) {
+            SCOPED_TRACE(std::string(::strsignal(sig)) + (armed ? ", armed" : ", not armed"));
+            const testing::TempFolder dir{"tarvello-crash"};
+            const testing::ChildOutcome outcome = testing::run_child(
+                [&] {
+                    const rlimit no_core{0, 0};
+                    ::setrlimit(RLIMIT_CORE, &no_core);
+                    GuardWorld world(dir);
+                    std::string error;
+                    if (!install_crash_reset(error)) {
+                        return "not installed: " + error;
+                    }
+                    if (armed) {
+                        arm_crash_reset(world.opened.board_port, world.opened.trace_fd, reset);
+                    }
+                    ::raise(sig);
+                    return std::string("lived on");
+                },
+                false);
+            EXPECT_TRUE(WIFSIGNALED(outcome.status) && WTERMSIG(outcome.status) == sig)
+                << outcome.how_it_ended() << " " << outcome.text;
+            const std::string expected = armed ? table_text(reset) : "";
+            EXPECT_EQ(testing::read_text(dir.file("port.txt")),
+                      (armed ? "W F 00\n" : "") + expected);
+            EXPECT_EQ(testing::read_text(dir.file("trace.txt")), expected);
+        }
+    }
+}
+
+} // namespace
+} // namespace tarvello
