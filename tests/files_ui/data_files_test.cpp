@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -378,6 +380,11 @@ TEST(DataFiles, SaveInPlaceBeyondTheLimitKeepsTheOldFile) {
     const QString target = rig.write_file("locked/chip.dat", old_file);
     ::chmod(target.toLocal8Bit().constData(), 0666);
     ::chmod(rig.path("locked").toLocal8Bit().constData(), 0555);
+    // The rig's folder is removed by the user the test runs as, who needs
+    // to write the folder again to remove the file in it.
+    const std::unique_ptr<FilesRig, void (*)(FilesRig*)> give_back(&rig, [](FilesRig* r) {
+        ::chmod(r->path(QStringLiteral("locked")).toLocal8Bit().constData(), 0755);
+    });
     rig.load(rig.write_file("big.dat", pattern(65536, 6)));
     rig.make_unsaved_edit();
 
