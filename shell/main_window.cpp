@@ -7,7 +7,9 @@
 // main_window_editing.cpp (the grids and the cell editors).
 #include "shell/main_window.h"
 
+#include "editor/image_view.h"
 #include "editor/string_grid.h"
+#include "editor/typing_run.h"
 #include "operations/progress_window.h"
 #include "shell/image_file_dialog.h"
 #include "shell/tarvello_app.h"
@@ -25,6 +27,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWindow>
 
 namespace tarvello {
@@ -125,8 +128,13 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
 }
 
 MainWindow::~MainWindow() {
-    // Cut before the child widgets go: their destruction moves the focus.
+    // Cut before the child widgets go: their destruction moves the focus,
+    // and the typing run this window owns is gone before them.
     disconnect(focus_watch_);
+    for (QWidget* w : std::initializer_list<QWidget*>{hex_grid, ascii_grid, address_grid,
+                                                      hex_editor, ascii_editor}) {
+        w->removeEventFilter(this);
+    }
 }
 
 void MainWindow::build_controls() {
@@ -191,23 +199,50 @@ void MainWindow::build_controls() {
     address_grid->set_vertical_lines_only(true);
     hex_grid = make_grid(client, 16, 16, {110, 82, 351, 265}, 21, QStringLiteral("Data in hex"));
     hex_grid->set_grid_line_width(0);
-    hex_grid->setToolTip(QStringLiteral("SELECT+ENTER to Edit DATA"));
     ascii_grid =
         make_grid(client, 16, 16, {460, 82, 173, 265}, 10, QStringLiteral("Data as characters"));
     ascii_grid->set_grid_line_width(0);
-    ascii_grid->setToolTip(QStringLiteral("SELECT+ENTER to Edit ASCII"));
     ascii_grid->glyph_mapper = &StringGrid::latin1_glyph;
+    // No tooltip over the data: it would hide the bytes being read. How to
+    // edit is told to assistive technology instead.
+    hex_grid->setAccessibleDescription(
+        QStringLiteral("Type hex digits to change bytes, two to a byte; Enter or a double-click "
+                       "edits one byte; Shift with the arrow keys or the mouse selects"));
+    ascii_grid->setAccessibleDescription(
+        QStringLiteral("Type characters to change bytes, one to a byte; Enter or a double-click "
+                       "edits one byte; Shift with the arrow keys or the mouse selects"));
+
+    view = new ImageView(app_.image_model, address_grid, hex_grid, ascii_grid, this);
+    undo_stack = new QUndoStack(this);
+    typing_ = std::make_unique<TypingRun>(
+        *view, [this](std::int32_t offset, std::uint8_t value) { set_byte(offset, value); });
+    follow_model();
 
     hex_grid->on_select_cell = [this](int c, int r) { return hex_cell_selectable(c, r); };
     ascii_grid->on_select_cell = [this](int c, int r) { return ascii_cell_selectable(c, r); };
     connect(hex_grid, &StringGrid::clicked, this, &MainWindow::hex_grid_clicked);
     connect(ascii_grid, &StringGrid::clicked, this, &MainWindow::ascii_grid_clicked);
-    connect(hex_grid, &StringGrid::double_clicked, this, &MainWindow::hex_grid_double_clicked);
-    connect(ascii_grid, &StringGrid::double_clicked, this, &MainWindow::ascii_grid_double_clicked);
-    connect(hex_grid, &StringGrid::key_down, this,
-            [this](int key, Qt::KeyboardModifiers) { hex_grid_key_down(key); });
-    connect(ascii_grid, &StringGrid::key_down, this,
-            [this](int key, Qt::KeyboardModifiers) { ascii_grid_key_down(key); });
+    for (StringGrid* grid : {hex_grid, ascii_grid}) {
+        grid->on_key = [this, grid](QKeyEvent* event) { return grid_key(grid, event); };
+        connect(grid, &StringGrid::cell_double_clicked, this,
+                [this, grid](int c, int r) { grid_double_clicked(grid, c, r); });
+        // A click ends the typing run and puts the cursor on the cell;
+        // with Shift, or dragged, it selects the bytes from the cursor.
+        connect(grid, &StringGrid::cell_pressed, this,
+                [this](int c, int r, Qt::KeyboardModifiers modifiers) {
+                    typing_->end();
+                    if (view->holds_data(c, r)) {
+                        view->set_cursor(view->offset_of(c, r),
+                                         modifiers.testFlag(Qt::ShiftModifier));
+                    }
+                });
+        connect(grid, &StringGrid::cell_dragged, this, [this](int c, int r) {
+            if (view->holds_data(c, r)) {
+                view->set_cursor(view->offset_of(c, r), true);
+            }
+        });
+    }
+    connect(view, &ImageView::first_row_changed, this, [this] { show_page_buttons(); });
 
     address_header = make_panel(client, 0, 40, 111, 43, QFrame::Box, QFrame::Plain);
     address_title = make_label(address_header, QStringLiteral("ADDRESS"), 24, 6);
@@ -364,6 +399,7 @@ void MainWindow::create() {
     app_.image.data_loaded = false;
     app_.image.data_size = 8192;
     data_size_label->setText(QStringLiteral("0"));
+    undo_stack->clear();
     // The type chosen in the last run (2764 in the first): the user
     // usually works with the same chips from one session to the next.
     app_.programmer.chip_type = app_.settings.chip_type();
@@ -375,8 +411,7 @@ void MainWindow::create() {
         }
     }
     chip_type_label->setText(latin1_text(chip_name(app_.programmer.chip_type)));
-    app_.page_number = 0;
-    show_page();
+    show_rows_from(0);
     probe_board();
     app_.programmer.reset_programmer();
     splash_timer->start();

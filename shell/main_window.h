@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -19,12 +20,15 @@ class QMenu;
 class QPushButton;
 class QKeyEvent;
 class QTimer;
+class QUndoStack;
 class QWheelEvent;
 
 namespace tarvello {
 
+class ImageView;
 class StringGrid;
 class TarvelloApp;
+class TypingRun;
 
 // Settings and answer of one of the main window's two file dialogs.
 struct FileDialog {
@@ -73,6 +77,11 @@ public:
     StringGrid* ascii_grid = nullptr;   // characters
     QLineEdit* hex_editor = nullptr;    // hex overlay editor
     QLineEdit* ascii_editor = nullptr;  // character overlay editor
+    // The grids as one view of the image model: first row, rows shown,
+    // cursor and range.
+    ImageView* view = nullptr;
+    // Every change to the image made here, for Undo and Redo.
+    QUndoStack* undo_stack = nullptr;
     // --- bottom row --------------------------------------------------------------
     QFrame* hardware_panel = nullptr;
     QFrame* hardware_bevel = nullptr;
@@ -118,10 +127,18 @@ public:
 
     // --- buffer access ---------------------------------------------------------------
     std::uint8_t byte_at(std::int32_t offset) const;
+    // One byte stored as one undoable edit.
     void set_byte(std::int32_t offset, std::uint8_t value);
 
     // --- page display and editing --------------------------------------------------
+    // Redraws from the model, the cursor on the first cell shown.
     void show_page();
+    // The view from `row` on (cut so that the last rows fill it), the
+    // cursor on `cursor` or the first cell shown.
+    void show_rows_from(std::int32_t row, std::int32_t cursor = -1);
+    std::int32_t first_row() const;
+    // The paging buttons after the view moved.
+    void show_page_buttons();
     void open_hex_editor();
     void open_ascii_editor();
     QString filter_hex_text(const QString& text) const;
@@ -184,10 +201,11 @@ public:
     // --- grid and editor events ----------------------------------------------------
     void hex_grid_clicked();
     void ascii_grid_clicked();
-    void hex_grid_double_clicked();
-    void ascii_grid_double_clicked();
-    void hex_grid_key_down(int key);
-    void ascii_grid_key_down(int key);
+    // A double-click edits the cell under the pointer.
+    void grid_double_clicked(StringGrid* grid, int col, int row);
+    // A key on a data grid: the typing run, Enter for the cell editor,
+    // the moves through the image. True when taken.
+    bool grid_key(StringGrid* grid, QKeyEvent* event);
     bool hex_cell_selectable(int col, int row);
     bool ascii_cell_selectable(int col, int row);
     void hex_editor_changed();
@@ -258,14 +276,17 @@ private:
     // The guard in front of ending the program: false when the quit dialog
     // now holds the Exit; true when nothing unsaved can be lost.
     bool exit_guard_passes();
-    // An edited byte: into the buffer, and the image is marked unsaved.
-    void store_edit(int c, int r, std::uint8_t value);
-    bool holds_data(const StringGrid* grid, int c, int r) const;
-    // After a commit: the next cell of the page if it holds data, else the
-    // first; both grids, the one that was edited last.
-    void step_selection(int c, int r, StringGrid* edited);
+    // Opens a cell editor over the cursor's cell of its grid.
+    void open_editor(QLineEdit* editor, StringGrid* grid);
+    // After a commit: the cursor on the next byte (it stays on the last).
+    void step_cursor(std::int32_t offset);
+    // The model's signals: status, size, checksums follow the image.
+    void follow_model();
 
     TarvelloApp& app_;
+    std::unique_ptr<TypingRun> typing_;
+    // The byte the open cell editor edits, fixed when it opened.
+    std::int32_t edit_offset_ = -1;
     QString image_origin_;
     bool close_requested_ = false;
     bool closed_ = false;

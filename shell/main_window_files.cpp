@@ -103,12 +103,9 @@ void MainWindow::load_path(const QString& path, ImageFormat format) {
         return;
     }
     const std::int32_t size = loaded.data_size();
-    app_.image.replace_image(loaded.bytes.data(), size, loaded.extent());
-    data_size_label->setText(QString::number(size));
+    app_.image_model.replace(loaded.bytes.data(), size, loaded.extent());
     show_image_origin(QString::fromStdString(loaded.summary()));
     show_data_status(QStringLiteral("DATA LOADED"), colour_green);
-    app_.page_number = 0;
-    show_page();
     enable_after_image(board_usable(app_.programmer.board_mode));
     app_.settings.note_file(path);
     show_recent_files();
@@ -126,7 +123,7 @@ bool MainWindow::save_file(const QString& file_name) {
         app_.show_message(QStringLiteral("SAVE FILE"), QString::fromStdString(saved.message()));
         return false;
     }
-    app_.image.data_saved = true;
+    app_.image_model.set_saved(true);
     app_.image.close_allowed = true;
     show_data_status(QStringLiteral("DATA SAVED"), colour_green);
     show_image_checksums();

@@ -1,6 +1,7 @@
 // The main window's keyboard and wheel: the menu shortcuts, the page keys
-// and the mouse wheel wherever the window has the focus, typing straight
-// into a selected cell, and Escape to abandon a cell edit.
+// and the mouse wheel wherever the window has the focus, and Escape to
+// abandon a cell edit. Typing into the grids is the typing run's
+// (editor/typing_run.h).
 #include "shell/main_window.h"
 
 #include "editor/string_grid.h"
@@ -18,25 +19,6 @@ namespace {
 
 // One notch of a mouse wheel, in eighths of a degree.
 constexpr int wheel_notch = 120;
-
-bool is_hex_digit(QChar ch) {
-    return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) ||
-           (ch >= QLatin1Char('a') && ch <= QLatin1Char('f')) ||
-           (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
-}
-
-// The one character a key press types, or a null character for a key
-// that types nothing (or a command key with Ctrl or Alt).
-QChar typed_character(const QKeyEvent* event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        return {};
-    }
-    const QString text = event->text();
-    if (text.size() != 1 || !text.at(0).isPrint()) {
-        return {};
-    }
-    return text.at(0);
-}
 
 } // namespace
 
@@ -130,26 +112,7 @@ bool MainWindow::key_press(QObject* watched, QKeyEvent* event) {
         abandon_edit();
         return true;
     }
-    const QChar ch = typed_character(event);
-    if (ch.isNull()) {
-        return false;
-    }
-    // Typing on a selected cell starts its edit with that character, as
-    // in every hex editor. Only characters with an 8-bit code can be stored
-    // in a byte.
-    const bool hex = watched == hex_grid && is_hex_digit(ch);
-    const bool character = watched == ascii_grid && ch.unicode() <= 0xFF;
-    if (!hex && !character) {
-        return false;
-    }
-    hex ? open_hex_editor() : open_ascii_editor();
-    QLineEdit* editor = hex ? hex_editor : ascii_editor;
-    if (editor->isVisible()) {
-        editor->setText(QString(ch));
-        editor->deselect();
-        editor->end(false);
-    }
-    return true;
+    return false;
 }
 
 void MainWindow::abandon_edit() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/image_buffer.h"
+#include "image/image_model.h"
 #include "operations/chip_session.h"
 #include "operations/focus_field.h"
 #include "operations/port_setup.h"
@@ -88,13 +89,13 @@ public:
 
     // --- program-wide state ----------------------------------------------
     ImageBuffer image; // data_buffer, data_size, data_loaded, data_saved, close_allowed
+    // What the windows follow of the image: every change goes through it.
+    ImageModel image_model{image};
     // The opened port, the programmer over it and the board detection; the
     // chip commands run through it as tarvello-cli's do.
     ChipSession session;
     const OpenedPort& opened_port; // the session's
     Programmer& programmer;        // the session's: board_mode, chip_type, ...
-    std::int32_t page_number = 0;
-    std::int32_t page_base = 0;
     FocusField focus_return = FocusField::none;
     HeldCommand held_command = HeldCommand::none;
     QString held_file; // the file a held load_named loads

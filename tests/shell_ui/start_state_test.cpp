@@ -91,7 +91,7 @@ TEST(StartState, MainWindowTextsColoursAndEnabledStates) {
     EXPECT_FALSE(app->image.data_loaded);
     EXPECT_EQ(app->image.data_size, 8192);
     EXPECT_EQ(app->programmer.chip_type, ChipType::eprom_2764);
-    EXPECT_EQ(app->page_number, 0);
+    EXPECT_EQ(app->main_window->first_row(), 0);
     EXPECT_EQ(app->programmer.board_mode, BoardMode::bidirectional);
     EXPECT_EQ(f.splash_timer->interval(), 1500);
 }
@@ -238,8 +238,12 @@ TEST(StartState, GridGeometryAndFonts) {
         EXPECT_TRUE(info.bold());
         EXPECT_EQ(info.pixelSize(), 13);
     }
-    EXPECT_EQ(f.hex_grid->toolTip(), QStringLiteral("SELECT+ENTER to Edit DATA"));
-    EXPECT_EQ(f.ascii_grid->toolTip(), QStringLiteral("SELECT+ENTER to Edit ASCII"));
+    // No tooltip lies over the bytes; how to edit is the grids' accessible
+    // description.
+    for (StringGrid* grid : {f.hex_grid, f.ascii_grid}) {
+        EXPECT_TRUE(grid->toolTip().isEmpty());
+        EXPECT_TRUE(grid->accessibleDescription().contains(QStringLiteral("double-click")));
+    }
     const QFontInfo status(f.data_status_label->font());
     EXPECT_TRUE(status.bold());
     EXPECT_EQ(status.pixelSize(), 15);
