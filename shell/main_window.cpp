@@ -316,7 +316,7 @@ void MainWindow::build_controls() {
         make_icon_button(client, 384, 346, 39, 37, {}, QStringLiteral(":/icons/last.png"),
                          QStringLiteral("Last page"));
     find_button = make_icon_button(client, 422, 346, 39, 37, {}, QStringLiteral(":/icons/find.png"),
-                                   QStringLiteral("Find address"));
+                                   QStringLiteral("Go to address"));
     for (QPushButton* b : {first_page_button, previous_page_button, next_page_button,
                            last_page_button, find_button}) {
         b->setFont(QFont(QStringLiteral("Small Fonts")));

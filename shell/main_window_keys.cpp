@@ -30,8 +30,8 @@ void MainWindow::build_keyboard() {
     write_action->setShortcut(QKeySequence(Qt::Key_F6));
     compare_action->setShortcut(QKeySequence(Qt::Key_F7));
     empty_test_action->setShortcut(QKeySequence(Qt::Key_F8));
-    find_action = new QAction(QStringLiteral("&Find address"), this);
-    find_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    find_action = new QAction(QStringLiteral("&Go to address"), this);
+    find_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     find_action->setEnabled(false);
     data_menu->insertAction(exit_action, find_action);
     connect(find_action, &QAction::triggered, this, &MainWindow::find_command);
@@ -53,6 +53,28 @@ void MainWindow::build_keyboard() {
     page_key(QKeySequence(Qt::Key_PageDown), next_page_button, &MainWindow::next_page);
     page_key(QKeySequence(Qt::CTRL | Qt::Key_Home), first_page_button, &MainWindow::first_page);
     page_key(QKeySequence(Qt::CTRL | Qt::Key_End), last_page_button, &MainWindow::last_page);
+
+    // The buttons' tips name the key that does the same ("Read (F5)"), so
+    // the keys are learnt from the mouse; the accessible names stay the
+    // buttons' own.
+    const auto tip = [](QPushButton* button, const QString& name, const QKeySequence& keys) {
+        button->setToolTip(keys.isEmpty() ? name
+                                          : QStringLiteral("%1 (%2)").arg(
+                                                name, keys.toString(QKeySequence::NativeText)));
+    };
+    tip(exit_button, QStringLiteral("Exit"), exit_action->shortcut());
+    tip(load_button, QStringLiteral("Load"), load_action->shortcut());
+    tip(save_button, QStringLiteral("Save"), save_action->shortcut());
+    tip(empty_test_button, QStringLiteral("Empty test"), empty_test_action->shortcut());
+    tip(read_button, QStringLiteral("Read"), read_action->shortcut());
+    tip(write_button, QStringLiteral("Write"), write_action->shortcut());
+    tip(compare_button, QStringLiteral("Compare"), compare_action->shortcut());
+    tip(type_button, QStringLiteral("Type"), type_action->shortcut());
+    tip(first_page_button, QStringLiteral("First page"), QKeySequence(Qt::CTRL | Qt::Key_Home));
+    tip(previous_page_button, QStringLiteral("Previous page"), QKeySequence(Qt::Key_PageUp));
+    tip(next_page_button, QStringLiteral("Next page"), QKeySequence(Qt::Key_PageDown));
+    tip(last_page_button, QStringLiteral("Last page"), QKeySequence(Qt::CTRL | Qt::Key_End));
+    tip(find_button, QStringLiteral("Go to address"), find_action->shortcut());
 
     // A shortcut leaves the focus in the cell editor, so it would not
     // commit the edit before its command turns the page, loads over the

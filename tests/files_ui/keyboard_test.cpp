@@ -99,7 +99,8 @@ TEST(Keyboard, ComesBackFromEveryDialogToWhereItWas) {
     const Case cases[] = {
         {"read", "F5", Qt::Key_Escape, [](FilesRig& r) { return r.app->read_dialog.get(); }},
         {"write", "F6", Qt::Key_Escape, [](FilesRig& r) { return r.app->write_dialog.get(); }},
-        {"find", "Ctrl+F", Qt::Key_Escape, [](FilesRig& r) { return r.app->find_dialog.get(); }},
+        {"go to address", "Ctrl+G", Qt::Key_Escape,
+         [](FilesRig& r) { return r.app->find_dialog.get(); }},
         {"empty test message", "F8", Qt::Key_Return,
          [](FilesRig& r) { return r.app->message_dialog.get(); }},
     };
@@ -193,7 +194,7 @@ TEST(Shortcuts, EachRunsItsCommandAndShowsInTheMenu) {
          [](FilesRig& r) { return !r.calls.empty() && r.calls.back().title == "Load Data"; }},
         {"Ctrl+S", "&Save",
          [](FilesRig& r) { return !r.calls.empty() && r.calls.back().title == "Save Data"; }},
-        {"Ctrl+F", "&Find address", [](FilesRig& r) { return r.app->find_dialog->isVisible(); }},
+        {"Ctrl+G", "&Go to address", [](FilesRig& r) { return r.app->find_dialog->isVisible(); }},
         {"Ctrl+Q", "&Exit", [](FilesRig& r) { return r.program_ended(); }},
         {"F5", "&Read", [](FilesRig& r) { return r.app->read_dialog->isVisible(); }},
         {"F6", "&Write",
@@ -239,12 +240,12 @@ TEST(Shortcuts, AnOpenEditIsCommittedBeforeTheCommand) {
 
 TEST(Shortcuts, FindIsStillThereAfterAFind) {
     // Find turns the page from its dialog, while the main window is
-    // disabled; the menu item and Ctrl+F must come back with the window.
+    // disabled; the menu item and Ctrl+G must come back with the window.
     auto rig = loaded_rig();
     MainWindow& main = rig->main_window();
     for (const char* address : {"300", "16"}) {
         SCOPED_TRACE(address);
-        press(QKeySequence(QStringLiteral("Ctrl+F")));
+        press(QKeySequence(QStringLiteral("Ctrl+G")));
         ASSERT_TRUE(rig->app->find_dialog->isVisible());
         type_keys(QString::fromLatin1(address));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);

@@ -16,34 +16,36 @@
 namespace tarvello::testing {
 namespace {
 
-TEST(Accessibility, PictureButtonsAreNamedByTheirHints) {
+TEST(Accessibility, PictureButtonsAreNamedAndTheirTipsNameTheirKeys) {
     auto app = started_past_splash();
     MainWindow& f = *app->main_window;
-    const std::pair<QPushButton*, const char*> buttons[] = {
-        {f.exit_button, "Exit"},
-        {f.load_button, "Load Data"},
-        {f.save_button, "Save Data"},
-        {f.empty_test_button, "Empty Test"},
-        {f.read_button, "Read Eprom"},
-        {f.write_button, "Write Eprom"},
-        {f.compare_button, "Compare Eprom"},
-        {f.type_button, "Type Selection"},
-        {f.first_page_button, nullptr},
-        {f.previous_page_button, nullptr},
-        {f.next_page_button, nullptr},
-        {f.last_page_button, nullptr},
-        {f.find_button, nullptr},
+    struct Button {
+        QPushButton* button;
+        const char* name; // for assistive technology
+        const char* tip;  // with the key that does the same
     };
-    for (const auto& [button, hint] : buttons) {
-        EXPECT_TRUE(button->text().isEmpty());
-        EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
-        if (hint != nullptr) {
-            EXPECT_EQ(button->toolTip(), QString::fromLatin1(hint));
-        }
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+    const Button buttons[] = {
+        {f.exit_button, "Exit", "Exit (Ctrl+Q)"},
+        {f.load_button, "Load Data", "Load (Ctrl+O)"},
+        {f.save_button, "Save Data", "Save (Ctrl+S)"},
+        {f.empty_test_button, "Empty Test", "Empty test (F8)"},
+        {f.read_button, "Read Eprom", "Read (F5)"},
+        {f.write_button, "Write Eprom", "Write (F6)"},
+        {f.compare_button, "Compare Eprom", "Compare (F7)"},
+        {f.type_button, "Type Selection", "Type"},
+        {f.first_page_button, "First page", "First page (Ctrl+Home)"},
+        {f.previous_page_button, "Previous page", "Previous page (PgUp)"},
+        {f.next_page_button, "Next page", "Next page (PgDown)"},
+        {f.last_page_button, "Last page", "Last page (Ctrl+End)"},
+        {f.find_button, "Go to address", "Go to address (Ctrl+G)"},
+    };
+    for (const Button& b : buttons) {
+        EXPECT_TRUE(b.button->text().isEmpty());
+        EXPECT_FALSE(b.button->icon().isNull()) << b.tip;
+        EXPECT_EQ(b.button->toolTip(), QString::fromLatin1(b.tip));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b.button);
         ASSERT_NE(a, nullptr);
-        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty());
-        EXPECT_EQ(a->text(QAccessible::Name), button->toolTip());
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(b.name));
     }
     // The Exit button has its own picture for the disabled state.
     const QIcon exit = f.exit_button->icon();
