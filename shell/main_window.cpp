@@ -34,9 +34,6 @@ namespace tarvello {
 
 namespace {
 
-constexpr int client_width = 632;
-constexpr int client_height = 382;
-
 QFrame* make_panel(QWidget* parent, int x, int y, int w, int h, QFrame::Shape shape,
                    QFrame::Shadow shadow, int line_width = 1) {
     auto* panel = new QFrame(parent);
@@ -81,7 +78,7 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     setWindowTitle(title);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/icons/program.png")));
     // A data file dragged here from a file manager loads as Load does.
     setAcceptDrops(true);
@@ -119,11 +116,11 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     splash_timer->setSingleShot(false);
     connect(splash_timer, &QTimer::timeout, this, &MainWindow::end_splash);
 
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
     create();
-    // Centred at the size the layout fixes, which it only does when it is
+    // Centred at the start size, which the layout only knows once it is
     // first activated; centring before would leave it above the middle.
     layout()->activate();
+    resize(minimumSizeHint());
     center_on_screen(this);
 }
 
@@ -139,7 +136,10 @@ MainWindow::~MainWindow() {
 
 void MainWindow::build_controls() {
     auto* client = new QWidget(this);
-    client->setFixedSize(client_width, client_height);
+    client->setMinimumSize(start_client_size());
+    client->resize(start_client_size());
+    // Its size decides how many rows the grids show.
+    client->installEventFilter(this);
     client->setAutoFillBackground(true);
     QPalette grey = client->palette();
     grey.setColor(QPalette::Window, colour_grey);
@@ -242,7 +242,10 @@ void MainWindow::build_controls() {
             }
         });
     }
-    connect(view, &ImageView::first_row_changed, this, [this] { show_page_buttons(); });
+    connect(view, &ImageView::first_row_changed, this, [this] {
+        show_page_buttons();
+        show_scroll_range();
+    });
 
     address_header = make_panel(client, 0, 40, 111, 43, QFrame::Box, QFrame::Plain);
     address_title = make_label(address_header, QStringLiteral("ADDRESS"), 24, 6);
@@ -336,6 +339,7 @@ void MainWindow::build_controls() {
     ascii_header->raise();
     hex_editor->raise();
     ascii_editor->raise();
+    build_scroll_bar();
 
     // The buttons leave the keyboard focus where it is, so a click on one
     // does not end an edit by itself. Commit the open editor when a button is
@@ -415,21 +419,6 @@ void MainWindow::create() {
     probe_board();
     app_.programmer.reset_programmer();
     splash_timer->start();
-}
-
-void MainWindow::keep_client_size() {
-    // The client area never changes size: height first, then width.
-    QWidget* client = centralWidget();
-    if (client != nullptr && client->size() != QSize(client_width, client_height)) {
-        client->setFixedHeight(client_height);
-        client->setFixedWidth(client_width);
-        adjustSize();
-    }
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    keep_client_size();
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -19,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QKeyEvent;
+class QScrollBar;
 class QTimer;
 class QUndoStack;
 class QWheelEvent;
@@ -82,6 +83,8 @@ public:
     ImageView* view = nullptr;
     // Every change to the image made here, for Undo and Redo.
     QUndoStack* undo_stack = nullptr;
+    // Beside the characters: the rows of the whole image.
+    QScrollBar* scroll_bar = nullptr;
     // --- bottom row --------------------------------------------------------------
     QFrame* hardware_panel = nullptr;
     QFrame* hardware_bevel = nullptr;
@@ -118,7 +121,14 @@ public:
 
     // --- creation, size, close -----------------------------------------------------
     void create();
-    void keep_client_size();
+    // The client area at the start, which is also its smallest size: the
+    // layout with sixteen rows.
+    static QSize start_client_size();
+    // Places the grids, the scroll bar and the bottom row for the client
+    // area's size, with as many rows as fit (main_window_layout.cpp).
+    void lay_out_client();
+    // The scroll bar's range and place after the image or the view moved.
+    void show_scroll_range();
     // The close handler: grants the close only when close_allowed is true.
     // Returns whether it was granted.
     bool grant_close();
@@ -232,7 +242,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -256,6 +265,7 @@ private:
     QWidget* window_in_charge() const;
 
     void build_controls();
+    void build_scroll_bar();
     void build_menu();
     // Shortcuts, page keys, wheel and typing into cells (main_window_keys.cpp).
     void build_keyboard();

@@ -173,6 +173,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (keyboard_event(watched, event)) {
         return true;
     }
+    if (event->type() == QEvent::Resize && watched == centralWidget()) {
+        lay_out_client();
+    }
     // Any loss of focus commits what the field holds; Escape (which hides
     // the field first) is the one way to abandon an edit. A grid that loses
     // the keyboard ends its typing run the same way.
