@@ -26,6 +26,7 @@ class QWheelEvent;
 
 namespace tarvello {
 
+class EditTools;
 class ImageView;
 class StringGrid;
 class TarvelloApp;
@@ -106,6 +107,17 @@ public:
     QMenu* recent_menu = nullptr; // "Recent files": the last files loaded or saved
     QAction* clear_recent_action = nullptr;
     QAction* exit_action = nullptr;
+    // Edit: undo, redo, find, go to, fill, copy, paste (main_window_edit.cpp).
+    QMenu* edit_menu = nullptr;
+    QAction* undo_action = nullptr;
+    QAction* redo_action = nullptr;
+    QAction* search_action = nullptr;        // Find, Ctrl+F
+    QAction* find_next_action = nullptr;     // F3
+    QAction* find_previous_action = nullptr; // Shift+F3
+    QAction* fill_action = nullptr;
+    QAction* copy_action = nullptr;
+    QAction* paste_action = nullptr;
+    EditTools* edit_tools = nullptr;
     QMenu* eprom_menu = nullptr;
     QAction* empty_test_action = nullptr;
     QAction* read_action = nullptr;
@@ -113,7 +125,7 @@ public:
     QAction* compare_action = nullptr;
     QAction* type_action = nullptr;
     QAction* about_action = nullptr;
-    QAction* find_action = nullptr; // Data menu, Ctrl+F
+    QAction* find_action = nullptr; // Go to address: Edit menu, Ctrl+G
     // --- non-visual ------------------------------------------------------------------
     FileDialog open_dialog;
     FileDialog save_dialog;
@@ -267,6 +279,9 @@ private:
     void build_controls();
     void build_scroll_bar();
     void build_menu();
+    void build_edit_menu();
+    // The Edit menu's commands follow the image: offered once there is one.
+    void enable_edit_commands(bool on);
     // Shortcuts, page keys, wheel and typing into cells (main_window_keys.cpp).
     void build_keyboard();
     // The keyboard's and the wheel's share of eventFilter: true when the

@@ -49,6 +49,7 @@ void MainWindow::enable_after_image(bool chip_commands) {
     }
     hex_grid->setEnabled(true);
     ascii_grid->setEnabled(true);
+    enable_edit_commands(true);
     // A new image puts the keyboard in the hex grid, on its first cell, so a
     // keyboard user can edit at once. Without this the focus stays on the
     // toolbar button that took it when the window first came up (the grids

@@ -33,8 +33,8 @@ void MainWindow::build_keyboard() {
     find_action = new QAction(QStringLiteral("&Go to address"), this);
     find_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     find_action->setEnabled(false);
-    data_menu->insertAction(exit_action, find_action);
     connect(find_action, &QAction::triggered, this, &MainWindow::find_command);
+    build_edit_menu();
 
     // The page keys work wherever the focus is in the window; a grid with
     // the focus still takes them itself, to move its own cell as well.
@@ -80,7 +80,7 @@ void MainWindow::build_keyboard() {
     // commit the edit before its command turns the page, loads over the
     // image or exits: the open edit is committed first, as for a button.
     QList<QAction*> shortcut_actions = actions();
-    for (QMenu* menu : {data_menu, eprom_menu}) {
+    for (QMenu* menu : {data_menu, edit_menu, eprom_menu}) {
         shortcut_actions += menu->actions();
     }
     for (QAction* action : shortcut_actions) {

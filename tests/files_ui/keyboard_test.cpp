@@ -4,7 +4,9 @@
 
 #include "tests/files_ui/files_rig.h"
 
+#include "editor/edit_tools.h"
 #include "editor/find_dialog.h"
+#include "editor/search_dialog.h"
 #include "editor/string_grid.h"
 #include "operations/read_dialog.h"
 #include "operations/write_dialog.h"
@@ -195,6 +197,11 @@ TEST(Shortcuts, EachRunsItsCommandAndShowsInTheMenu) {
         {"Ctrl+S", "&Save",
          [](FilesRig& r) { return !r.calls.empty() && r.calls.back().title == "Save Data"; }},
         {"Ctrl+G", "&Go to address", [](FilesRig& r) { return r.app->find_dialog->isVisible(); }},
+        {"Ctrl+F", "&Find...",
+         [](FilesRig& r) {
+             return r.main_window().edit_tools->search_dialog->isVisible() &&
+                    r.main_window().edit_tools->search_dialog->windowTitle() == "Find bytes";
+         }},
         {"Ctrl+Q", "&Exit", [](FilesRig& r) { return r.program_ended(); }},
         {"F5", "&Read", [](FilesRig& r) { return r.app->read_dialog->isVisible(); }},
         {"F6", "&Write",
@@ -209,7 +216,8 @@ TEST(Shortcuts, EachRunsItsCommandAndShowsInTheMenu) {
         auto rig = loaded_rig();
         const QKeySequence keys(QString::fromLatin1(c.keys));
         QAction* item = nullptr;
-        for (QMenu* menu : {rig->main_window().data_menu, rig->main_window().eprom_menu}) {
+        for (QMenu* menu : {rig->main_window().data_menu, rig->main_window().edit_menu,
+                            rig->main_window().eprom_menu}) {
             for (QAction* a : menu->actions()) {
                 if (a->text() == QString::fromLatin1(c.menu_item)) {
                     item = a;

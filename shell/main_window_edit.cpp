@@ -1,0 +1,66 @@
+// The Edit menu, beside Data, Eprom and Info: Undo and Redo over the
+// image's edits, Find with Find next and Find previous, Go to address, and
+// Fill, Copy and Paste over the range selected. The tools themselves are
+// editor/edit_tools.h's; the window only gives them their menu and keys.
+#include "shell/main_window.h"
+
+#include "editor/edit_tools.h"
+#include "editor/search_dialog.h"
+#include "shell/tarvello_app.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QUndoStack>
+
+namespace tarvello {
+
+void MainWindow::build_edit_menu() {
+    edit_tools = new EditTools(
+        *view, *undo_stack, this,
+        [this](const QString& caption, const QString& text) { app_.show_message(caption, text); });
+    edit_menu = new QMenu(QStringLiteral("E&dit"), this);
+    menuBar()->insertMenu(eprom_menu->menuAction(), edit_menu);
+
+    undo_action = undo_stack->createUndoAction(this, QStringLiteral("&Undo"));
+    undo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    redo_action = undo_stack->createRedoAction(this, QStringLiteral("&Redo"));
+    redo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    edit_menu->addAction(undo_action);
+    edit_menu->addAction(redo_action);
+    edit_menu->addSeparator();
+
+    // Each command does nothing while a chip loop runs, like every other.
+    const auto command = [this](const QString& text, const QKeySequence& keys,
+                                void (EditTools::*tool)()) {
+        QAction* action = edit_menu->addAction(text);
+        action->setShortcut(keys);
+        connect(action, &QAction::triggered, this, [this, tool] {
+            if (!app_.busy()) {
+                (edit_tools->*tool)();
+            }
+        });
+        return action;
+    };
+    search_action =
+        command(QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), &EditTools::find);
+    find_next_action =
+        command(QStringLiteral("Find &next"), QKeySequence(Qt::Key_F3), &EditTools::find_next);
+    find_previous_action = command(QStringLiteral("Find &previous"),
+                                   QKeySequence(Qt::SHIFT | Qt::Key_F3), &EditTools::find_previous);
+    edit_menu->addAction(find_action);
+    edit_menu->addSeparator();
+    fill_action = command(QStringLiteral("F&ill..."), QKeySequence(), &EditTools::fill);
+    copy_action = command(QStringLiteral("&Copy"), QKeySequence::Copy, &EditTools::copy);
+    paste_action = command(QStringLiteral("&Paste"), QKeySequence::Paste, &EditTools::paste);
+    enable_edit_commands(false);
+}
+
+void MainWindow::enable_edit_commands(bool on) {
+    for (QAction* action : {search_action, find_next_action, find_previous_action, fill_action,
+                            copy_action, paste_action}) {
+        action->setEnabled(on);
+    }
+}
+
+} // namespace tarvello
