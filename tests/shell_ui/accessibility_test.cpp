@@ -3,11 +3,13 @@
 
 #include "tests/shell_ui/shell_rig.h"
 
+#include "editor/image_view.h"
 #include "editor/string_grid.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -87,6 +89,37 @@ TEST(Accessibility, GridsAreTablesWithCellTexts) {
         QAccessible::queryAccessibleInterface(f.hex_grid)->tableInterface()->selectedCells();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.first()->text(QAccessible::Name), QStringLiteral("41"));
+}
+
+TEST(Accessibility, AGrownWindowsGridsHaveTheRowsShownAndFollowTheImage) {
+    auto app = started_past_splash();
+    MainWindow& f = *app->main_window;
+    fill_and_draw(*app, 8192, 0, pattern_byte);
+    const int frame = f.height() - f.centralWidget()->height();
+    f.resize(f.width(), 382 + 10 * 16 + frame); // ten rows more
+    QApplication::processEvents();
+    ASSERT_EQ(f.view->rows_shown(), 26);
+    const auto table = [](StringGrid* grid) {
+        return QAccessible::queryAccessibleInterface(grid)->tableInterface();
+    };
+    EXPECT_EQ(table(f.hex_grid)->rowCount(), 26);
+    EXPECT_EQ(table(f.ascii_grid)->rowCount(), 26);
+    EXPECT_EQ(table(f.address_grid)->rowCount(), 28);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.hex_grid)->childCount(), 26 * 16);
+    // A cell of a new row reads the image; a change shows at once.
+    QAccessibleInterface* cell = table(f.hex_grid)->cellAt(25, 3);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), QString::asprintf("%02X", pattern_byte(403)));
+    EXPECT_EQ(table(f.address_grid)->cellAt(26, 1)->text(QAccessible::Name),
+              QStringLiteral("$0190"));
+    f.set_byte(403, 0x5A);
+    EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("5A"));
+    // The current cell is the cursor's, in the grid with the keyboard.
+    f.view->set_cursor(403);
+    const QList<QAccessibleInterface*> selected = table(f.hex_grid)->selectedCells();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first()->tableCellInterface()->rowIndex(), 25);
+    EXPECT_EQ(selected.first()->tableCellInterface()->columnIndex(), 3);
 }
 
 TEST(Accessibility, MessageDialogReadsItsCaptionAndText) {
