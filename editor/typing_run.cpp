@@ -68,7 +68,19 @@ void TypingRun::store_and_move_on(std::int32_t offset, std::uint8_t value) {
     }
 }
 
+bool TypingRun::ends_run(const QKeyEvent* event) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || !running()) {
+        return false;
+    }
+    end();
+    return true;
+}
+
 bool TypingRun::hex_key(const QKeyEvent* event) {
+    if (ends_run(event)) {
+        return true;
+    }
     const ImageModel& model = view_.model();
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -76,13 +88,6 @@ bool TypingRun::hex_key(const QKeyEvent* event) {
             return false;
         }
         abandon();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!running()) {
-            return false;
-        }
-        end();
         return true;
     case Qt::Key_Backspace: {
         if (past_end_) {
@@ -138,14 +143,10 @@ bool TypingRun::hex_key(const QKeyEvent* event) {
 }
 
 bool TypingRun::ascii_key(const QKeyEvent* event) {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!running()) {
-            return false;
-        }
-        end();
+    if (ends_run(event)) {
         return true;
+    }
+    switch (event->key()) {
     case Qt::Key_Backspace: {
         if (past_end_) {
             past_end_ = false;

@@ -35,6 +35,8 @@ public:
     bool typing() const { return high_digit_ >= 0; }
 
 private:
+    // Enter during a run ends it (and opens no editor).
+    bool ends_run(const QKeyEvent* event);
     void start_if_idle();
     void store_and_move_on(std::int32_t offset, std::uint8_t value);
     void show_digit();
