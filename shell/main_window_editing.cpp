@@ -170,6 +170,7 @@ void MainWindow::store_edit(int c, int r, std::uint8_t value) {
     show_data_status(QStringLiteral("DATA NOT SAVED"), colour_red);
     set_byte(app_.page_base + 16 * r + c, value);
     show_image_checksums();
+    show_title();
 }
 
 void MainWindow::close_editor(QLineEdit* editor, StringGrid* grid) {

@@ -107,6 +107,7 @@ void MainWindow::load_path(const QString& path, ImageFormat format) {
     data_size_label->setText(QString::number(size));
     show_image_origin(QString::fromStdString(loaded.summary()));
     show_data_status(QStringLiteral("DATA LOADED"), colour_green);
+    show_image_file(path);
     app_.page_number = 0;
     show_page();
     enable_after_image(board_usable(app_.programmer.board_mode));
@@ -129,6 +130,7 @@ bool MainWindow::save_file(const QString& file_name) {
     app_.image.data_saved = true;
     app_.image.close_allowed = true;
     show_data_status(QStringLiteral("DATA SAVED"), colour_green);
+    show_image_file(file_name);
     show_image_checksums();
     app_.settings.note_file(file_name);
     show_recent_files();
