@@ -68,6 +68,8 @@ void AppHost::show_read_image(std::int32_t count, const QString& origin) {
     window.enable_after_image(true);
     window.data_size_label->setText(QString::number(count));
     window.show_image_origin(origin);
+    // The image is the chip's now, no file's.
+    window.show_image_file({});
 }
 
 void AppHost::show_first_page() {

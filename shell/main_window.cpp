@@ -68,14 +68,7 @@ StringGrid* make_grid(QWidget* parent, int cols, int rows, const QRect& geometry
 } // namespace
 
 MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
-    // Nothing else on the window says that no hardware is attached.
-    QString title = QStringLiteral("Tarvello");
-    if (app.opened_port.simulated) {
-        const QString chip = QString::fromStdString(app.opened_port.simulated_chip);
-        title += chip.isEmpty() ? QStringLiteral(" \u2014 simulated board")
-                                : QStringLiteral(" \u2014 simulated %1 board").arg(chip);
-    }
-    setWindowTitle(title);
+    show_title();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);

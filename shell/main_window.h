@@ -194,6 +194,11 @@ public:
     void show_image_origin(const QString& origin);
     // The tooltip again, after the image changed.
     void show_image_checksums();
+    // The title, after the image's file or its unsaved state changed.
+    void show_title();
+    // The file the image now belongs to (loaded or saved), empty for a chip
+    // read; shown in the title.
+    void show_image_file(const QString& path);
     // The text of the Checksum command: the whole image and, when it is
     // larger than the chip, the part that fits the current chip type.
     QString checksum_report() const;
@@ -313,6 +318,7 @@ private:
     // The byte the open cell editor edits, fixed when it opened.
     std::int32_t edit_offset_ = -1;
     QString image_origin_;
+    QString image_file_;
     bool close_requested_ = false;
     bool closed_ = false;
     // Wheel turns not yet a whole notch (touchpads send small steps).

@@ -107,6 +107,7 @@ void MainWindow::load_path(const QString& path, ImageFormat format) {
     app_.image_model.replace(loaded.bytes.data(), size, loaded.extent());
     show_image_origin(QString::fromStdString(loaded.summary()));
     show_data_status(QStringLiteral("DATA LOADED"), colour_green);
+    show_image_file(path);
     enable_after_image(board_usable(app_.programmer.board_mode));
     app_.settings.note_file(path);
     show_recent_files();
@@ -127,6 +128,7 @@ bool MainWindow::save_file(const QString& file_name) {
     app_.image_model.set_saved(true);
     app_.image.close_allowed = true;
     show_data_status(QStringLiteral("DATA SAVED"), colour_green);
+    show_image_file(file_name);
     show_image_checksums();
     app_.settings.note_file(file_name);
     show_recent_files();

@@ -34,6 +34,7 @@ void MainWindow::follow_model() {
         if (!saved) {
             show_data_status(QStringLiteral("DATA NOT SAVED"), colour_red);
         }
+        show_title();
     });
     connect(&model, &ImageModel::contents_changed, this, [this] { show_image_checksums(); });
     connect(&model, &ImageModel::reset, this, [this, &model] {

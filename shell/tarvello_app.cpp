@@ -152,6 +152,10 @@ void TarvelloApp::show() {
     }
 }
 
+void TarvelloApp::load_start_file(const QString& path) {
+    main_window->load_path(path);
+}
+
 void TarvelloApp::show_message(const QString& caption, const QString& text, FocusField field) {
     // A message still on the screen is taken down under its own code first,
     // so its hide re-enables the dialog that raised it, not the next one's.

@@ -56,6 +56,10 @@ public:
 
     // Shows the main window (and keeps the splash in front of it).
     void show();
+    // The file named on the command line: loaded as Load loads it, and a
+    // file that cannot be loaded is reported as Load reports it, leaving the
+    // program running with no image.
+    void load_start_file(const QString& path);
 
     // Sets the message dialog's caption, focus_return and text, then shows
     // it anew. Returns at once.

@@ -285,6 +285,8 @@ TEST_F(EditMenu, FillCopyAndPasteAtTheEdgesEachOneUndoableStep) {
         const int first = c.bytes.begin()->first;
         EXPECT_EQ(shown(first), QString::asprintf("%02X", c.bytes.begin()->second));
         EXPECT_EQ(rig.main_window().data_status_label->text(), QStringLiteral("DATA NOT SAVED"));
+        EXPECT_TRUE(main().windowTitle().startsWith(QStringLiteral("*chip.dat")))
+            << main().windowTitle().toStdString();
         key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_TRUE(changes().empty());
         EXPECT_EQ(shown(first),

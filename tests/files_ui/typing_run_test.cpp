@@ -159,6 +159,9 @@ TEST(TypingRun, FillsOneByteAfterAnotherOnEitherGrid) {
         EXPECT_EQ(main.undo_stack->count(),
                   c.edits < 0 ? static_cast<int>(c.bytes.size()) : c.edits);
         EXPECT_EQ(rig.app->image.data_saved, c.bytes.empty());
+        // The title follows the model's unsaved state.
+        EXPECT_EQ(main.windowTitle().startsWith(QLatin1Char('*')), !c.bytes.empty())
+            << main.windowTitle().toStdString();
         EXPECT_EQ(main.data_status_label->text(), c.bytes.empty()
                                                       ? QStringLiteral("DATA LOADED")
                                                       : QStringLiteral("DATA NOT SAVED"));
