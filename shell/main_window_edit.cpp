@@ -22,12 +22,28 @@ void MainWindow::build_edit_menu() {
     edit_menu = new QMenu(QStringLiteral("E&dit"), this);
     menuBar()->insertMenu(eprom_menu->menuAction(), edit_menu);
 
-    undo_action = undo_stack->createUndoAction(this, QStringLiteral("&Undo"));
+    // Undo and Redo follow the stack, and do nothing while a chip loop runs:
+    // a step undone then would change the image under a write.
+    undo_action = edit_menu->addAction(QStringLiteral("&Undo"));
     undo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    redo_action = undo_stack->createRedoAction(this, QStringLiteral("&Redo"));
+    undo_action->setEnabled(false);
+    connect(undo_stack, &QUndoStack::canUndoChanged, undo_action, &QAction::setEnabled);
+    connect(undo_action, &QAction::triggered, this, [this] {
+        if (!app_.busy()) {
+            commit_open_editor();
+            undo_stack->undo();
+        }
+    });
+    redo_action = edit_menu->addAction(QStringLiteral("&Redo"));
     redo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    edit_menu->addAction(undo_action);
-    edit_menu->addAction(redo_action);
+    redo_action->setEnabled(false);
+    connect(undo_stack, &QUndoStack::canRedoChanged, redo_action, &QAction::setEnabled);
+    connect(redo_action, &QAction::triggered, this, [this] {
+        if (!app_.busy()) {
+            commit_open_editor();
+            undo_stack->redo();
+        }
+    });
     edit_menu->addSeparator();
 
     // Each command does nothing while a chip loop runs, like every other.
