@@ -338,6 +338,11 @@ TEST_F(EditMenu, UndoAndRedoOfTypedBytesAndANewImageForgetsThem) {
     type_text(QApplication::focusWidget(), QStringLiteral("1234"));
     FilesRig::settle();
     EXPECT_EQ(changes(), (std::map<int, int>{{40, 0x12}, {41, 0x34}}));
+    // While a chip loop runs the image stays as the loop found it.
+    rig.app->operation_running = true;
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(changes(), (std::map<int, int>{{40, 0x12}, {41, 0x34}}));
+    rig.app->operation_running = false;
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(changes(), (std::map<int, int>{{40, 0x12}}));
     EXPECT_EQ(shown(41), QStringLiteral("EE"));
