@@ -121,8 +121,8 @@ MainWindow::~MainWindow() {
     // Cut before the child widgets go: their destruction moves the focus,
     // and the typing run this window owns is gone before them.
     disconnect(focus_watch_);
-    for (QWidget* w : std::initializer_list<QWidget*>{hex_grid, ascii_grid, address_grid,
-                                                      hex_editor, ascii_editor}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{centralWidget(), hex_grid, ascii_grid,
+                                                      address_grid, hex_editor, ascii_editor}) {
         w->removeEventFilter(this);
     }
 }

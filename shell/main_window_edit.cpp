@@ -13,6 +13,9 @@
 #include <QMenuBar>
 #include <QUndoStack>
 
+#include <functional>
+#include <utility>
+
 namespace tarvello {
 
 void MainWindow::build_edit_menu() {
@@ -48,27 +51,31 @@ void MainWindow::build_edit_menu() {
 
     // Each command does nothing while a chip loop runs, like every other.
     const auto command = [this](const QString& text, const QKeySequence& keys,
-                                void (EditTools::*tool)()) {
+                                std::function<void(EditTools&)> tool) {
         QAction* action = edit_menu->addAction(text);
         action->setShortcut(keys);
-        connect(action, &QAction::triggered, this, [this, tool] {
+        connect(action, &QAction::triggered, this, [this, tool = std::move(tool)] {
             if (!app_.busy()) {
-                (edit_tools->*tool)();
+                tool(*edit_tools);
             }
         });
         return action;
     };
-    search_action =
-        command(QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F), &EditTools::find);
-    find_next_action =
-        command(QStringLiteral("Find &next"), QKeySequence(Qt::Key_F3), &EditTools::find_next);
-    find_previous_action = command(QStringLiteral("Find &previous"),
-                                   QKeySequence(Qt::SHIFT | Qt::Key_F3), &EditTools::find_previous);
+    search_action = command(QStringLiteral("&Find..."), QKeySequence(Qt::CTRL | Qt::Key_F),
+                            [](EditTools& tools) { tools.find(); });
+    find_next_action = command(QStringLiteral("Find &next"), QKeySequence(Qt::Key_F3),
+                               [](EditTools& tools) { tools.find_next(); });
+    find_previous_action =
+        command(QStringLiteral("Find &previous"), QKeySequence(Qt::SHIFT | Qt::Key_F3),
+                [](EditTools& tools) { tools.find_previous(); });
     edit_menu->addAction(find_action);
     edit_menu->addSeparator();
-    fill_action = command(QStringLiteral("F&ill..."), QKeySequence(), &EditTools::fill);
-    copy_action = command(QStringLiteral("&Copy"), QKeySequence::Copy, &EditTools::copy);
-    paste_action = command(QStringLiteral("&Paste"), QKeySequence::Paste, &EditTools::paste);
+    fill_action =
+        command(QStringLiteral("F&ill..."), QKeySequence(), [](EditTools& tools) { tools.fill(); });
+    copy_action = command(QStringLiteral("&Copy"), QKeySequence(QKeySequence::Copy),
+                          [](EditTools& tools) { tools.copy(); });
+    paste_action = command(QStringLiteral("&Paste"), QKeySequence(QKeySequence::Paste),
+                           [](EditTools& tools) { tools.paste(); });
     enable_edit_commands(false);
 }
 
