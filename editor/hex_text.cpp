@@ -50,6 +50,10 @@ HexTextRead refusal(std::string why) {
 
 } // namespace
 
+std::optional<int> hex_digit_value(char16_t character) {
+    return digit_value(character);
+}
+
 std::string format_hex_text(std::span<const std::uint8_t> bytes) {
     std::string text;
     text.reserve(bytes.size() * 3);

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +32,10 @@ struct HexTextRead {
 // place of the first fault: a group with an odd digit count, a character
 // that is not a digit, no bytes at all, or more than `max_bytes` bytes.
 HexTextRead read_hex_text(std::u16string_view text, std::size_t max_bytes);
+
+// The value of one hex digit, either case ('a' and 'A' are 10), or
+// nothing for any other character.
+std::optional<int> hex_digit_value(char16_t character);
 
 // A character for a message: itself when it is printable (as UTF-8), else
 // its code point written U+XXXX.

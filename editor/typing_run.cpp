@@ -1,29 +1,17 @@
 #include "editor/typing_run.h"
 
+#include "editor/hex_text.h"
 #include "editor/image_view.h"
 #include "image/image_model.h"
 
 #include <QKeyEvent>
 
+#include <optional>
 #include <utility>
 
 namespace tarvello {
 
 namespace {
-
-int hex_digit_value(QChar ch) {
-    const char16_t c = ch.unicode();
-    if (c >= u'0' && c <= u'9') {
-        return c - u'0';
-    }
-    if (c >= u'a' && c <= u'f') {
-        return c - u'a' + 10;
-    }
-    if (c >= u'A' && c <= u'F') {
-        return c - u'A' + 10;
-    }
-    return -1;
-}
 
 // The one character a key types, or a null character for a key that types
 // nothing (or a command key with Ctrl, Alt or Meta).
@@ -119,8 +107,8 @@ bool TypingRun::hex_key(const QKeyEvent* event) {
     default:
         break;
     }
-    const int digit = hex_digit_value(typed_character(event));
-    if (digit < 0 || !model.holds(view_.cursor())) {
+    const std::optional<int> digit = hex_digit_value(typed_character(event).unicode());
+    if (!digit || !model.holds(view_.cursor())) {
         return false;
     }
     start_if_idle();
@@ -129,12 +117,12 @@ bool TypingRun::hex_key(const QKeyEvent* event) {
     }
     if (!typing()) {
         cell_ = view_.cursor();
-        high_digit_ = digit;
+        high_digit_ = *digit;
         show_digit();
         return true;
     }
     const std::int32_t offset = cell_;
-    const auto value = static_cast<std::uint8_t>(high_digit_ * 16 + digit);
+    const auto value = static_cast<std::uint8_t>(high_digit_ * 16 + *digit);
     high_digit_ = -1;
     cell_ = -1;
     view_.set_typing(-1);

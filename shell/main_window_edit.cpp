@@ -27,26 +27,26 @@ void MainWindow::build_edit_menu() {
 
     // Undo and Redo follow the stack, and do nothing while a chip loop runs:
     // a step undone then would change the image under a write.
-    undo_action = edit_menu->addAction(QStringLiteral("&Undo"));
-    undo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    undo_action->setEnabled(false);
-    connect(undo_stack, &QUndoStack::canUndoChanged, undo_action, &QAction::setEnabled);
-    connect(undo_action, &QAction::triggered, this, [this] {
-        if (!app_.busy()) {
-            commit_open_editor();
-            undo_stack->undo();
-        }
-    });
-    redo_action = edit_menu->addAction(QStringLiteral("&Redo"));
-    redo_action->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
-    redo_action->setEnabled(false);
-    connect(undo_stack, &QUndoStack::canRedoChanged, redo_action, &QAction::setEnabled);
-    connect(redo_action, &QAction::triggered, this, [this] {
-        if (!app_.busy()) {
-            commit_open_editor();
-            undo_stack->redo();
-        }
-    });
+    const auto stack_action = [this](const QString& text, const QKeySequence& keys,
+                                     void (QUndoStack::*changed)(bool),
+                                     std::function<void()> step) {
+        QAction* action = edit_menu->addAction(text);
+        action->setShortcut(keys);
+        action->setEnabled(false);
+        connect(undo_stack, changed, action, &QAction::setEnabled);
+        connect(action, &QAction::triggered, this, [this, step = std::move(step)] {
+            if (!app_.busy()) {
+                commit_open_editor();
+                step();
+            }
+        });
+        return action;
+    };
+    undo_action = stack_action(QStringLiteral("&Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z),
+                               &QUndoStack::canUndoChanged, [this] { undo_stack->undo(); });
+    redo_action =
+        stack_action(QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                     &QUndoStack::canRedoChanged, [this] { undo_stack->redo(); });
     edit_menu->addSeparator();
 
     // Each command does nothing while a chip loop runs, like every other.
