@@ -43,7 +43,9 @@ void send_keys(StringGrid* grid, const std::string& keys) {
             at = end + 1;
             continue;
         }
-        type_text(QApplication::focusWidget(), QString(QChar(keys[at])));
+        // Latin-1: "\xe9" is the character é.
+        type_text(QApplication::focusWidget(),
+                  QString(QChar(static_cast<char16_t>(static_cast<unsigned char>(keys[at])))));
         ++at;
     }
     FilesRig::settle();
@@ -115,6 +117,9 @@ TEST(TypingRun, FillsOneByteAfterAnotherOnEitherGrid) {
          38,
          nullptr},
         {"a hex digit is a character there", false, 35, "4", {{35, '4'}}, 36, nullptr},
+        {"a space is a byte too", false, 35, " ", {{35, 0x20}}, 36, nullptr},
+        {"any 8-bit character", false, 35, "\xe9", {{35, 0xE9}}, 36, nullptr},
+        {"a space is no hex digit", true, 35, " ", {}, 35, nullptr},
         {"Backspace goes back a byte",
          false,
          35,
