@@ -47,10 +47,7 @@ struct PageDraw {
         return {window.address_grid, window.hex_grid, window.ascii_grid};
     }
 
-    void set_page(std::int32_t page) {
-        app->page_number = page;
-        app->main_window->show_page();
-    }
+    void set_page(std::int32_t page) { app->main_window->show_rows_from(page * 16); }
 
     void paint() {
         const std::vector<StringGrid*> all = grids();

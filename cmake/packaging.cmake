@@ -49,6 +49,11 @@ add_custom_target(man_pages ALL DEPENDS ${man_pages})
 
 install(FILES ${desktop_dir}/${TARVELLO_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The image formats as MIME types, for the types the system's database
+# lacks, so a file manager offers the menu entry for them. Debian's
+# shared-mime-info rebuilds its cache from this folder by a trigger.
+install(FILES ${desktop_dir}/${TARVELLO_APP_ID}.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 foreach(size ${icon_sizes})
     install(FILES ${desktop_dir}/icons/${size}.png
             DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
@@ -66,8 +71,9 @@ install(FILES ${CMAKE_SOURCE_DIR}/README.md ${CMAKE_SOURCE_DIR}/debian/copyright
 
 # The install test: a fresh `cmake --install` into a folder of the test's
 # own, compared file by file with the list the test itself holds (so a rule
-# that goes missing is noticed); the menu entry, the metainfo and the man
-# pages are checked by their validators where they are installed, and the
+# that goes missing is noticed); the menu entry, the MIME types, the
+# metainfo and the man pages are checked by their validators where they are
+# installed, and the
 # version and date they carry against the project's and the Debian
 # changelog's.
 if(TARVELLO_TESTS)
@@ -75,6 +81,8 @@ if(TARVELLO_TESTS)
     find_program(TARVELLO_APPSTREAMCLI appstreamcli)
     find_program(TARVELLO_MANDOC mandoc)
     find_program(TARVELLO_LEXGROG lexgrog)
+    find_program(TARVELLO_XMLLINT xmllint)
+    find_program(TARVELLO_UPDATE_MIME update-mime-database)
     add_test(NAME install_files
              COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
                      -DSOURCE_DIR=${CMAKE_SOURCE_DIR}
@@ -86,6 +94,7 @@ if(TARVELLO_TESTS)
                      -DDESKTOP_VALIDATE=${TARVELLO_DESKTOP_VALIDATE}
                      -DAPPSTREAMCLI=${TARVELLO_APPSTREAMCLI}
                      -DMANDOC=${TARVELLO_MANDOC} -DLEXGROG=${TARVELLO_LEXGROG}
+                     -DXMLLINT=${TARVELLO_XMLLINT} -DUPDATE_MIME=${TARVELLO_UPDATE_MIME}
                      -P ${CMAKE_SOURCE_DIR}/tests/install/check_install.cmake)
     set_tests_properties(install_files PROPERTIES TIMEOUT 60)
 endif()

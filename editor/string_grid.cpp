@@ -162,7 +162,8 @@ public:
     bool selectColumn(int) override { return false; }
     bool unselectRow(int) override { return false; }
     bool unselectColumn(int) override { return false; }
-    // The grid never changes its size and cells read their text live.
+    // Cells read their text live; rows added or taken away by a window
+    // that grows are counted live too.
     void modelChange(QAccessibleTableModelChangeEvent*) override {}
 
 private:
@@ -232,14 +233,53 @@ std::size_t StringGrid::cell_index(int col, int row) const {
            static_cast<std::size_t>(col);
 }
 
+void StringGrid::set_row_count(int rows) {
+    rows = std::max(rows, 0);
+    if (rows == rows_)
+        return;
+    const int old_rows = rows_;
+    rows_ = rows;
+    cells_.resize(static_cast<std::size_t>(cols_) * static_cast<std::size_t>(rows_));
+    if (cur_row_ >= rows_)
+        cur_row_ = std::max(rows_ - 1, 0);
+    update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(
+            this, rows > old_rows ? QAccessibleTableModelChangeEvent::RowsInserted
+                                  : QAccessibleTableModelChangeEvent::RowsRemoved);
+        event.setFirstRow(std::min(rows, old_rows));
+        event.setLastRow(std::max(rows, old_rows) - 1);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 QString StringGrid::cell(int col, int row) const {
     if (!is_cell(col, row))
         return QString();
+    if (cell_source)
+        return cell_source(col, row);
     return cells_[cell_index(col, row)];
 }
 
+void StringGrid::refresh(int first_row, int last_row) {
+    if (last_row < 0 || last_row >= rows_)
+        last_row = rows_ - 1;
+    first_row = std::max(first_row, 0);
+    if (first_row > last_row)
+        return;
+    update(QRect(0, first_row * row_stride(), width(), (last_row - first_row + 1) * row_stride()));
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(first_row);
+        event.setLastRow(last_row);
+        event.setFirstColumn(0);
+        event.setLastColumn(cols_ - 1);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 void StringGrid::set_cell(int col, int row, const QString& text) {
-    if (!is_cell(col, row))
+    if (!is_cell(col, row) || cell_source)
         return;
     QString& slot = cells_[cell_index(col, row)];
     if (slot == text)
@@ -405,6 +445,10 @@ void StringGrid::paintEvent(QPaintEvent* event) {
     const QFontMetrics metrics = fontMetrics();
     const int baseline_offset = (row_height_ - metrics.height()) / 2 + metrics.ascent();
     const bool current_visible = is_cell(cur_col_, cur_row_) && isEnabled();
+    // With the keyboard the current cell is filled; without it only
+    // outlined, over its text in the normal colour, so the other grid's
+    // mirror of the cell never looks like the place typing goes.
+    const bool current_filled = current_visible && hasFocus();
 
     auto drawAsText = [&](const QRect& rect, const QString& shown, const QColor& colour) {
         painter.save();
@@ -421,12 +465,18 @@ void StringGrid::paintEvent(QPaintEvent* event) {
     positions.reserve(cells * 2);
     for (int row = first_row; row <= last_row; ++row) {
         for (int col = first_col; col <= last_col; ++col) {
-            if (current_visible && col == cur_col_ && row == cur_row_)
+            if (current_filled && col == cur_col_ && row == cur_row_)
                 continue;
             const QString shown = display_text(col, row);
+            const QRect rect = cell_rect(col, row);
+            if (marked && isEnabled() && marked(col, row)) {
+                painter.fillRect(rect, highlight);
+                if (!shown.isEmpty())
+                    drawAsText(rect, shown, highlighted_text);
+                continue;
+            }
             if (shown.isEmpty())
                 continue;
-            const QRect rect = cell_rect(col, row);
             if (!append_glyphs(shown, rect, rect.top() + baseline_offset, indexes, positions))
                 drawAsText(rect, shown, text);
         }
@@ -457,11 +507,19 @@ void StringGrid::paintEvent(QPaintEvent* event) {
     const QRect current = cell_rect(cur_col_, cur_row_);
     if (!current.intersects(dirty))
         return;
+    if (!current_filled) {
+        painter.save();
+        painter.setPen(QPen(highlight, 2));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRectF(current).adjusted(1, 1, -1, -1));
+        painter.restore();
+        return;
+    }
     painter.fillRect(current, highlight);
     const QString shown = display_text(cur_col_, cur_row_);
     if (!shown.isEmpty())
         drawAsText(current, shown, highlighted_text);
-    if (hasFocus()) {
+    {
         QStyleOptionFocusRect option;
         option.initFrom(this);
         option.rect = current;
@@ -478,10 +536,24 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
     const QPoint target = cell_at(event->position().toPoint());
     if (target.x() < 0)
         return;
+    QPointer<StringGrid> self(this);
+    emit cell_pressed(target.x(), target.y(), event->modifiers());
+    if (!self)
+        return;
     if (on_select_cell && !on_select_cell(target.x(), target.y()))
         return;
     move_current(target.x(), target.y());
     emit clicked();
+}
+
+void StringGrid::mouseMoveEvent(QMouseEvent* event) {
+    if (!(event->buttons() & Qt::LeftButton)) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint target = cell_at(event->position().toPoint());
+    if (target.x() >= 0)
+        emit cell_dragged(target.x(), target.y());
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -490,8 +562,12 @@ void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
     // one when the veto refused the cell under the mouse.
     QPointer<StringGrid> self(this);
     mousePressEvent(event);
-    if (self && event->button() == Qt::LeftButton)
-        emit double_clicked();
+    if (!self || event->button() != Qt::LeftButton)
+        return;
+    const QPoint target = cell_at(event->position().toPoint());
+    emit double_clicked();
+    if (self && target.x() >= 0)
+        emit cell_double_clicked(target.x(), target.y());
 }
 
 void StringGrid::keyPressEvent(QKeyEvent* event) {
@@ -503,6 +579,10 @@ void StringGrid::keyPressEvent(QKeyEvent* event) {
     // now.
     if (!self)
         return;
+    if (on_key && on_key(event)) {
+        event->accept();
+        return;
+    }
 
     int col = cur_col_;
     int row = cur_row_;

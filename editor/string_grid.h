@@ -15,9 +15,14 @@ namespace tarvello {
 // A small painted grid of text cells with the events the editor needs:
 // a select-cell veto, a click on every user move of the current cell, a
 // double-click, and key-down before the grid's own key handling. Cells
-// hold text; how a cell's text is painted can be changed with a glyph
-// mapper (the ASCII grid shows a visible glyph for control codes while the
-// cell keeps the byte itself). No scroll bars, no fixed rows or columns.
+// hold text, or are read from a cell source when one is set (the editor's
+// grids read the image model, so they keep no copy of a byte); how a
+// cell's text is painted can be changed with a glyph mapper (the ASCII
+// grid shows a visible glyph for control codes while the cell keeps the
+// byte itself). The current cell is filled with the selection colour while
+// the grid has the keyboard and only outlined while it has not, so the
+// grid that takes the typing is plain to see. No scroll bars, no fixed
+// rows or columns.
 class StringGrid : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +30,9 @@ public:
 
     int col_count() const { return cols_; }
     int row_count() const { return rows_; }
+    // A window that grows shows more rows; the cells of new rows start
+    // empty, and the current cell stays inside.
+    void set_row_count(int rows);
 
     void set_default_col_width(int width);
     void set_default_row_height(int height);
@@ -36,8 +44,15 @@ public:
     void set_vertical_lines_only(bool on);
 
     QString cell(int col, int row) const;
-    // Repaints only that cell.
+    // Repaints only that cell. Ignored while a cell source is set.
     void set_cell(int col, int row, const QString& text);
+    // Where the cells' texts come from instead of the grid's own store.
+    std::function<QString(int col, int row)> cell_source;
+    // Cells painted as part of a selected range (besides the current cell).
+    std::function<bool(int col, int row)> marked;
+    // The source's texts changed: repaint rows first .. last (all with
+    // the defaults) and tell assistive technology.
+    void refresh(int first_row = 0, int last_row = -1);
 
     // The current cell (the selection is always a single cell).
     int col() const { return cur_col_; }
@@ -49,6 +64,10 @@ public:
     // Asked before the user's mouse or keys make a cell current; returning
     // false keeps the current cell where it is.
     std::function<bool(int col, int row)> on_select_cell;
+    // Offered every key press after key_down; returning true takes the key,
+    // and the grid does not move its current cell for it (the editor moves
+    // through the whole image, not only the rows shown).
+    std::function<bool(QKeyEvent* event)> on_key;
     // Maps a cell's text to what is painted; by default the text itself.
     std::function<QString(const QString& text)> glyph_mapper;
 
@@ -75,6 +94,13 @@ signals:
     // The user moved the current cell (mouse or cursor keys).
     void clicked();
     void double_clicked();
+    // A press of the left button on a cell and a move with it held, with
+    // the cell under the pointer, whether or not the veto lets it become
+    // current (the editor selects ranges with them).
+    void cell_pressed(int col, int row, Qt::KeyboardModifiers modifiers);
+    void cell_dragged(int col, int row);
+    // A double-click, with the cell under the pointer.
+    void cell_double_clicked(int col, int row);
     // Raised for every key press before the grid applies its own handling
     // of the key. `key` is the Qt key code.
     void key_down(int key, Qt::KeyboardModifiers modifiers);
@@ -83,6 +109,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;

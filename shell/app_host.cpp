@@ -4,6 +4,7 @@
 
 #include "shell/app_host.h"
 
+#include "editor/image_view.h"
 #include "editor/string_grid.h"
 #include "operations/dialog_checks.h"
 #include "operations/progress_window.h"
@@ -70,15 +71,17 @@ void AppHost::show_read_image(std::int32_t count, const QString& origin) {
     // data_size = count, data_loaded and data_saved are set by the buffer:
     // a freshly read image counts as saved.
     MainWindow& window = *app_.main_window;
+    app_.image_model.image_replaced();
     window.show_data_status(QStringLiteral("Data loaded"), colour_green);
     window.enable_after_image(true);
     window.data_size_label->setText(QString::number(count));
     window.show_image_origin(origin);
+    // The image is the chip's now, no file's.
+    window.show_image_file({});
 }
 
 void AppHost::show_first_page() {
-    app_.page_number = 0;
-    app_.main_window->show_page();
+    app_.main_window->show_rows_from(0);
 }
 
 ProgressWindow& AppHost::progress_window() {
@@ -109,13 +112,9 @@ void AppHost::show_find_message(const QString& caption, const QString& text) {
 }
 
 void AppHost::show_found_address(std::int32_t address) {
-    app_.page_number = address / 256;
-    MainWindow& window = *app_.main_window;
-    window.show_page();
-    const int col = address % 16;
-    const int row = address % 256 / 16;
-    window.ascii_grid->set_selection(col, row);
-    window.hex_grid->set_selection(col, row);
+    // The address's row goes to the top of the view (as far as the end of
+    // the image lets it), its byte under the cursor.
+    app_.main_window->show_rows_from(address / ImageView::row_bytes, address);
 }
 
 void AppHost::return_keyboard_to_hex_grid() {

@@ -47,13 +47,18 @@ CommandLine parse_command_line(const QStringList& arguments) {
     parser.addOption(reset_option);
     parser.addOption(keep_option);
     board_options.add_to(parser);
+    parser.addPositionalArgument(
+        QStringLiteral("FILE"),
+        QStringLiteral("An image file (raw, Intel HEX or S-record) to load at start."),
+        QStringLiteral("[FILE]"));
 
     if (!parser.parse(args)) {
         return fail(parser.errorText());
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    // One image at a time: the window edits one.
+    if (parser.positionalArguments().size() > 1) {
         return fail(
-            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().first()));
+            QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().at(1)));
     }
     CommandLine result;
     if (parser.isSet(help_option)) {
@@ -71,6 +76,12 @@ CommandLine parse_command_line(const QStringList& arguments) {
     }
 
     result.reset_settings = parser.isSet(reset_option);
+    if (!parser.positionalArguments().isEmpty()) {
+        result.file = parser.positionalArguments().first();
+        if (result.file.isEmpty()) {
+            return fail(QStringLiteral("the file name is empty"));
+        }
+    }
     const QString board_error = board_options.read(parser, result.backend);
     if (!board_error.isEmpty()) {
         return fail(board_error);

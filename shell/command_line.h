@@ -25,6 +25,9 @@ struct CommandLine {
     bool reset_settings = false;
     // --sim-keep: the simulated chip's contents in kept_chip_image().
     bool keep_sim_chip = false;
+    // The image file named after the options, loaded at start as Load
+    // loads it; empty when none was named.
+    QString file;
 };
 
 // Parses the program's arguments (the first is the program name).

@@ -83,5 +83,8 @@ int main(int argc, char** argv) {
     }
     tarvello::TarvelloApp app(std::move(setup));
     app.show();
+    if (!command.file.isEmpty()) {
+        app.load_start_file(command.file);
+    }
     return tarvello::run_program(app);
 }

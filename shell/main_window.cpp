@@ -7,7 +7,9 @@
 // main_window_editing.cpp (the grids and the cell editors).
 #include "shell/main_window.h"
 
+#include "editor/image_view.h"
 #include "editor/string_grid.h"
+#include "editor/typing_run.h"
 #include "operations/progress_window.h"
 #include "shell/image_file_dialog.h"
 #include "shell/tarvello_app.h"
@@ -25,14 +27,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWindow>
 
 namespace tarvello {
 
 namespace {
-
-constexpr int client_width = 632;
-constexpr int client_height = 382;
 
 QFrame* make_panel(QWidget* parent, int x, int y, int w, int h, QFrame::Shape shape,
                    QFrame::Shadow shadow, int line_width = 1) {
@@ -68,17 +68,10 @@ StringGrid* make_grid(QWidget* parent, int cols, int rows, const QRect& geometry
 } // namespace
 
 MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
-    // Nothing else on the window says that no hardware is attached.
-    QString title = QStringLiteral("Tarvello");
-    if (app.opened_port.simulated) {
-        const QString chip = QString::fromStdString(app.opened_port.simulated_chip);
-        title += chip.isEmpty() ? QStringLiteral(" \u2014 simulated board")
-                                : QStringLiteral(" \u2014 simulated %1 board").arg(chip);
-    }
-    setWindowTitle(title);
+    show_title();
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/icons/program.png")));
     // A data file dragged here from a file manager loads as Load does.
     setAcceptDrops(true);
@@ -116,22 +109,30 @@ MainWindow::MainWindow(TarvelloApp& app) : QMainWindow(nullptr), app_(app) {
     splash_timer->setSingleShot(false);
     connect(splash_timer, &QTimer::timeout, this, &MainWindow::end_splash);
 
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
     create();
-    // Centred at the size the layout fixes, which it only does when it is
+    // Centred at the start size, which the layout only knows once it is
     // first activated; centring before would leave it above the middle.
     layout()->activate();
+    resize(minimumSizeHint());
     center_on_screen(this);
 }
 
 MainWindow::~MainWindow() {
-    // Cut before the child widgets go: their destruction moves the focus.
+    // Cut before the child widgets go: their destruction moves the focus,
+    // and the typing run this window owns is gone before them.
     disconnect(focus_watch_);
+    for (QWidget* w : std::initializer_list<QWidget*>{centralWidget(), hex_grid, ascii_grid,
+                                                      address_grid, hex_editor, ascii_editor}) {
+        w->removeEventFilter(this);
+    }
 }
 
 void MainWindow::build_controls() {
     auto* client = new QWidget(this);
-    client->setFixedSize(client_width, client_height);
+    client->setMinimumSize(start_client_size());
+    client->resize(start_client_size());
+    // Its size decides how many rows the grids show.
+    client->installEventFilter(this);
     client->setAutoFillBackground(true);
     QPalette grey = client->palette();
     grey.setColor(QPalette::Window, colour_grey);
@@ -191,23 +192,53 @@ void MainWindow::build_controls() {
     address_grid->set_vertical_lines_only(true);
     hex_grid = make_grid(client, 16, 16, {110, 82, 351, 265}, 21, QStringLiteral("Data in hex"));
     hex_grid->set_grid_line_width(0);
-    hex_grid->setToolTip(QStringLiteral("SELECT+ENTER to Edit DATA"));
     ascii_grid =
         make_grid(client, 16, 16, {460, 82, 173, 265}, 10, QStringLiteral("Data as characters"));
     ascii_grid->set_grid_line_width(0);
-    ascii_grid->setToolTip(QStringLiteral("SELECT+ENTER to Edit ASCII"));
     ascii_grid->glyph_mapper = &StringGrid::latin1_glyph;
+    // No tooltip over the data: it would hide the bytes being read. How to
+    // edit is told to assistive technology instead.
+    hex_grid->setAccessibleDescription(
+        QStringLiteral("Type hex digits to change bytes, two to a byte; Enter or a double-click "
+                       "edits one byte; Shift with the arrow keys or the mouse selects"));
+    ascii_grid->setAccessibleDescription(
+        QStringLiteral("Type characters to change bytes, one to a byte; Enter or a double-click "
+                       "edits one byte; Shift with the arrow keys or the mouse selects"));
+
+    view = new ImageView(app_.image_model, address_grid, hex_grid, ascii_grid, this);
+    undo_stack = new QUndoStack(this);
+    typing_ = std::make_unique<TypingRun>(
+        *view, [this](std::int32_t offset, std::uint8_t value) { set_byte(offset, value); });
+    follow_model();
 
     hex_grid->on_select_cell = [this](int c, int r) { return hex_cell_selectable(c, r); };
     ascii_grid->on_select_cell = [this](int c, int r) { return ascii_cell_selectable(c, r); };
     connect(hex_grid, &StringGrid::clicked, this, &MainWindow::hex_grid_clicked);
     connect(ascii_grid, &StringGrid::clicked, this, &MainWindow::ascii_grid_clicked);
-    connect(hex_grid, &StringGrid::double_clicked, this, &MainWindow::hex_grid_double_clicked);
-    connect(ascii_grid, &StringGrid::double_clicked, this, &MainWindow::ascii_grid_double_clicked);
-    connect(hex_grid, &StringGrid::key_down, this,
-            [this](int key, Qt::KeyboardModifiers) { hex_grid_key_down(key); });
-    connect(ascii_grid, &StringGrid::key_down, this,
-            [this](int key, Qt::KeyboardModifiers) { ascii_grid_key_down(key); });
+    for (StringGrid* grid : {hex_grid, ascii_grid}) {
+        grid->on_key = [this, grid](QKeyEvent* event) { return grid_key(grid, event); };
+        connect(grid, &StringGrid::cell_double_clicked, this,
+                [this, grid](int c, int r) { grid_double_clicked(grid, c, r); });
+        // A click ends the typing run and puts the cursor on the cell;
+        // with Shift, or dragged, it selects the bytes from the cursor.
+        connect(grid, &StringGrid::cell_pressed, this,
+                [this](int c, int r, Qt::KeyboardModifiers modifiers) {
+                    typing_->end();
+                    if (view->holds_data(c, r)) {
+                        view->set_cursor(view->offset_of(c, r),
+                                         modifiers.testFlag(Qt::ShiftModifier));
+                    }
+                });
+        connect(grid, &StringGrid::cell_dragged, this, [this](int c, int r) {
+            if (view->holds_data(c, r)) {
+                view->set_cursor(view->offset_of(c, r), true);
+            }
+        });
+    }
+    connect(view, &ImageView::first_row_changed, this, [this] {
+        show_page_buttons();
+        show_scroll_range();
+    });
 
     address_header = make_panel(client, 0, 40, 111, 43, QFrame::Box, QFrame::Plain);
     address_title = make_label(address_header, QStringLiteral("ADDRESS"), 24, 6);
@@ -281,7 +312,7 @@ void MainWindow::build_controls() {
         make_icon_button(client, 384, 346, 39, 37, {}, QStringLiteral(":/icons/last.png"),
                          QStringLiteral("Last page"));
     find_button = make_icon_button(client, 422, 346, 39, 37, {}, QStringLiteral(":/icons/find.png"),
-                                   QStringLiteral("Find address"));
+                                   QStringLiteral("Go to address"));
     for (QPushButton* b : {first_page_button, previous_page_button, next_page_button,
                            last_page_button, find_button}) {
         b->setFont(QFont(QStringLiteral("Small Fonts")));
@@ -301,6 +332,7 @@ void MainWindow::build_controls() {
     ascii_header->raise();
     hex_editor->raise();
     ascii_editor->raise();
+    build_scroll_bar();
 
     // The buttons leave the keyboard focus where it is, so a click on one
     // does not end an edit by itself. Commit the open editor when a button is
@@ -364,6 +396,7 @@ void MainWindow::create() {
     app_.image.data_loaded = false;
     app_.image.data_size = 8192;
     data_size_label->setText(QStringLiteral("0"));
+    undo_stack->clear();
     // The type chosen in the last run (2764 in the first): the user
     // usually works with the same chips from one session to the next.
     app_.programmer.chip_type = app_.settings.chip_type();
@@ -375,26 +408,10 @@ void MainWindow::create() {
         }
     }
     chip_type_label->setText(latin1_text(chip_name(app_.programmer.chip_type)));
-    app_.page_number = 0;
-    show_page();
+    show_rows_from(0);
     probe_board();
     app_.programmer.reset_programmer();
     splash_timer->start();
-}
-
-void MainWindow::keep_client_size() {
-    // The client area never changes size: height first, then width.
-    QWidget* client = centralWidget();
-    if (client != nullptr && client->size() != QSize(client_width, client_height)) {
-        client->setFixedHeight(client_height);
-        client->setFixedWidth(client_width);
-        adjustSize();
-    }
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event) {
-    QMainWindow::resizeEvent(event);
-    keep_client_size();
 }
 
 void MainWindow::changeEvent(QEvent* event) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QFrame;
@@ -18,13 +19,18 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QKeyEvent;
+class QScrollBar;
 class QTimer;
+class QUndoStack;
 class QWheelEvent;
 
 namespace tarvello {
 
+class EditTools;
+class ImageView;
 class StringGrid;
 class TarvelloApp;
+class TypingRun;
 
 // Settings and answer of one of the main window's two file dialogs.
 struct FileDialog {
@@ -73,6 +79,13 @@ public:
     StringGrid* ascii_grid = nullptr;   // characters
     QLineEdit* hex_editor = nullptr;    // hex overlay editor
     QLineEdit* ascii_editor = nullptr;  // character overlay editor
+    // The grids as one view of the image model: first row, rows shown,
+    // cursor and range.
+    ImageView* view = nullptr;
+    // Every change to the image made here, for Undo and Redo.
+    QUndoStack* undo_stack = nullptr;
+    // Beside the characters: the rows of the whole image.
+    QScrollBar* scroll_bar = nullptr;
     // --- bottom row --------------------------------------------------------------
     QFrame* hardware_panel = nullptr;
     QFrame* hardware_bevel = nullptr;
@@ -94,6 +107,17 @@ public:
     QMenu* recent_menu = nullptr; // "Recent files": the last files loaded or saved
     QAction* clear_recent_action = nullptr;
     QAction* exit_action = nullptr;
+    // Edit: undo, redo, find, go to, fill, copy, paste (main_window_edit.cpp).
+    QMenu* edit_menu = nullptr;
+    QAction* undo_action = nullptr;
+    QAction* redo_action = nullptr;
+    QAction* search_action = nullptr;        // Find, Ctrl+F
+    QAction* find_next_action = nullptr;     // F3
+    QAction* find_previous_action = nullptr; // Shift+F3
+    QAction* fill_action = nullptr;
+    QAction* copy_action = nullptr;
+    QAction* paste_action = nullptr;
+    EditTools* edit_tools = nullptr;
     QMenu* eprom_menu = nullptr;
     QAction* empty_test_action = nullptr;
     QAction* read_action = nullptr;
@@ -101,7 +125,7 @@ public:
     QAction* compare_action = nullptr;
     QAction* type_action = nullptr;
     QAction* about_action = nullptr;
-    QAction* find_action = nullptr; // Data menu, Ctrl+F
+    QAction* find_action = nullptr; // Go to address: Edit menu, Ctrl+G
     // --- non-visual ------------------------------------------------------------------
     FileDialog open_dialog;
     FileDialog save_dialog;
@@ -109,7 +133,14 @@ public:
 
     // --- creation, size, close -----------------------------------------------------
     void create();
-    void keep_client_size();
+    // The client area at the start, which is also its smallest size: the
+    // layout with sixteen rows.
+    static QSize start_client_size();
+    // Places the grids, the scroll bar and the bottom row for the client
+    // area's size, with as many rows as fit (main_window_layout.cpp).
+    void lay_out_client();
+    // The scroll bar's range and place after the image or the view moved.
+    void show_scroll_range();
     // The close handler: grants the close only when close_allowed is true.
     // Returns whether it was granted.
     bool grant_close();
@@ -118,10 +149,18 @@ public:
 
     // --- buffer access ---------------------------------------------------------------
     std::uint8_t byte_at(std::int32_t offset) const;
+    // One byte stored as one undoable edit.
     void set_byte(std::int32_t offset, std::uint8_t value);
 
     // --- page display and editing --------------------------------------------------
+    // Redraws from the model, the cursor on the first cell shown.
     void show_page();
+    // The view from `row` on (cut so that the last rows fill it), the
+    // cursor on `cursor` or the first cell shown.
+    void show_rows_from(std::int32_t row, std::int32_t cursor = -1);
+    std::int32_t first_row() const;
+    // The paging buttons after the view moved.
+    void show_page_buttons();
     void open_hex_editor();
     void open_ascii_editor();
     QString filter_hex_text(const QString& text) const;
@@ -155,6 +194,11 @@ public:
     void show_image_origin(const QString& origin);
     // The tooltip again, after the image changed.
     void show_image_checksums();
+    // The title, after the image's file or its unsaved state changed.
+    void show_title();
+    // The file the image now belongs to (loaded or saved), empty for a chip
+    // read; shown in the title.
+    void show_image_file(const QString& path);
     // The text of the Checksum command: the whole image and, when it is
     // larger than the chip, the part that fits the current chip type.
     QString checksum_report() const;
@@ -184,10 +228,11 @@ public:
     // --- grid and editor events ----------------------------------------------------
     void hex_grid_clicked();
     void ascii_grid_clicked();
-    void hex_grid_double_clicked();
-    void ascii_grid_double_clicked();
-    void hex_grid_key_down(int key);
-    void ascii_grid_key_down(int key);
+    // A double-click edits the cell under the pointer.
+    void grid_double_clicked(StringGrid* grid, int col, int row);
+    // A key on a data grid: the typing run, Enter for the cell editor,
+    // the moves through the image. True when taken.
+    bool grid_key(StringGrid* grid, QKeyEvent* event);
     bool hex_cell_selectable(int col, int row);
     bool ascii_cell_selectable(int col, int row);
     void hex_editor_changed();
@@ -214,7 +259,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -238,7 +282,11 @@ private:
     QWidget* window_in_charge() const;
 
     void build_controls();
+    void build_scroll_bar();
     void build_menu();
+    void build_edit_menu();
+    // The Edit menu's commands follow the image: offered once there is one.
+    void enable_edit_commands(bool on);
     // Shortcuts, page keys, wheel and typing into cells (main_window_keys.cpp).
     void build_keyboard();
     // The keyboard's and the wheel's share of eventFilter: true when the
@@ -258,15 +306,19 @@ private:
     // The guard in front of ending the program: false when the quit dialog
     // now holds the Exit; true when nothing unsaved can be lost.
     bool exit_guard_passes();
-    // An edited byte: into the buffer, and the image is marked unsaved.
-    void store_edit(int c, int r, std::uint8_t value);
-    bool holds_data(const StringGrid* grid, int c, int r) const;
-    // After a commit: the next cell of the page if it holds data, else the
-    // first; both grids, the one that was edited last.
-    void step_selection(int c, int r, StringGrid* edited);
+    // Opens a cell editor over the cursor's cell of its grid.
+    void open_editor(QLineEdit* editor, StringGrid* grid);
+    // After a commit: the cursor on the next byte (it stays on the last).
+    void step_cursor(std::int32_t offset);
+    // The model's signals: status, size, checksums follow the image.
+    void follow_model();
 
     TarvelloApp& app_;
+    std::unique_ptr<TypingRun> typing_;
+    // The byte the open cell editor edits, fixed when it opened.
+    std::int32_t edit_offset_ = -1;
     QString image_origin_;
+    QString image_file_;
     bool close_requested_ = false;
     bool closed_ = false;
     // Wheel turns not yet a whole notch (touchpads send small steps).

@@ -1,32 +1,26 @@
 // Cell editing in the main window: the grids' clicks, keys and selection
-// rules, the overlay editors over the hex and character cells, and the
-// commit of an edited byte into the image.
+// rules, typing runs straight into the cells, the overlay editors over the
+// hex and character cells, and the edits stored into the image model as
+// undoable steps.
 #include "shell/main_window.h"
 
 #include "editor/cell_edit.h"
+#include "editor/image_edit_command.h"
+#include "editor/image_view.h"
 #include "editor/page_view.h"
 #include "editor/string_grid.h"
+#include "editor/typing_run.h"
 #include "shell/tarvello_app.h"
 #include "widgets/latin1_text.h"
 #include "widgets/ui_style.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QUndoStack>
 
 namespace tarvello {
-
-namespace {
-
-// Geometry of the overlay editors over the data grids.
-constexpr int hex_left = 110;
-constexpr int ascii_left = 460;
-constexpr int grid_top = 82;
-constexpr int hex_cell_width = 21;
-constexpr int ascii_cell_width = 10;
-constexpr int cell_height = 16;
-
-} // namespace
 
 // --- text helpers ------------------------------------------------------------------
 
@@ -37,11 +31,11 @@ QString MainWindow::filter_hex_text(const QString& text) const {
 // --- grids ---------------------------------------------------------------------------
 
 bool MainWindow::hex_cell_selectable(int col, int row) {
-    return hex_grid->cell(col, row) != QStringLiteral(" ");
+    return view->holds_data(col, row);
 }
 
 bool MainWindow::ascii_cell_selectable(int col, int row) {
-    return !ascii_grid->cell(col, row).isEmpty();
+    return view->holds_data(col, row);
 }
 
 void MainWindow::hex_grid_clicked() {
@@ -52,81 +46,56 @@ void MainWindow::ascii_grid_clicked() {
     hex_grid->set_selection(ascii_grid->col(), ascii_grid->row());
 }
 
-void MainWindow::hex_grid_double_clicked() {
-    open_hex_editor();
-}
-
-void MainWindow::ascii_grid_double_clicked() {
-    open_ascii_editor();
-}
-
-void MainWindow::hex_grid_key_down(int key) {
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        open_hex_editor();
-        break;
-    case Qt::Key_PageUp:
-        if (previous_page_button->isEnabled()) {
-            previous_page();
-        }
-        break;
-    case Qt::Key_PageDown:
-        if (next_page_button->isEnabled()) {
-            next_page();
-        }
-        break;
-    case Qt::Key_End:
-        if (last_page_button->isEnabled()) {
-            last_page();
-        }
-        break;
-    case Qt::Key_Home:
-        if (first_page_button->isEnabled()) {
-            first_page();
-        }
-        break;
-    default:
-        break;
-    }
-}
-
-void MainWindow::ascii_grid_key_down(int key) {
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        open_ascii_editor();
+void MainWindow::grid_double_clicked(StringGrid* grid, int col, int row) {
+    // A blank cell stands for no byte of the image: nothing to edit there,
+    // and not the cell that was current before either.
+    if (!view->holds_data(col, row)) {
         return;
     }
-    // The page keys act the same in both grids.
-    hex_grid_key_down(key);
+    typing_->end();
+    view->set_cursor(view->offset_of(col, row));
+    grid == hex_grid ? open_hex_editor() : open_ascii_editor();
+}
+
+bool MainWindow::grid_key(StringGrid* grid, QKeyEvent* event) {
+    if (grid == hex_grid ? typing_->hex_key(event) : typing_->ascii_key(event)) {
+        return true;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        grid == hex_grid ? open_hex_editor() : open_ascii_editor();
+        return true;
+    }
+    // Any move ends the run, with a lone digit stored as it stands.
+    typing_->end();
+    return view->navigation_key(event);
 }
 
 // --- cell editing --------------------------------------------------------------------
 
 void MainWindow::open_hex_editor() {
-    const int c = hex_grid->col();
-    const int r = hex_grid->row();
-    // A blank cell stands for no byte of the image: nothing to edit there.
-    if (!holds_data(hex_grid, c, r)) {
-        return;
-    }
-    hex_editor->move(hex_left + hex_cell_width * c, grid_top + cell_height * r);
-    hex_editor->setVisible(true);
-    hex_editor->setText(hex_grid->cell(c, r));
-    hex_editor->setFocus();
-    hex_editor->selectAll();
+    open_editor(hex_editor, hex_grid);
 }
 
 void MainWindow::open_ascii_editor() {
-    const int c = ascii_grid->col();
-    const int r = ascii_grid->row();
-    if (!holds_data(ascii_grid, c, r)) {
+    open_editor(ascii_editor, ascii_grid);
+}
+
+void MainWindow::open_editor(QLineEdit* editor, StringGrid* grid) {
+    typing_->end();
+    const int c = grid->col();
+    const int r = grid->row();
+    if (!view->holds_data(c, r)) {
         return;
     }
-    ascii_editor->move(ascii_left + ascii_cell_width * c, grid_top + cell_height * r);
-    ascii_editor->setVisible(true);
-    ascii_editor->setText(ascii_grid->cell(c, r));
-    ascii_editor->setFocus();
-    ascii_editor->selectAll();
+    view->clear_range();
+    edit_offset_ = view->offset_of(c, r);
+    // Over the cell as the grid lays it out, wherever the grid lies now.
+    const QRect cell = grid->cell_rect(c, r);
+    editor->move(grid->mapTo(editor->parentWidget(), cell.topLeft()));
+    editor->setVisible(true);
+    editor->setText(grid->cell(c, r));
+    editor->setFocus();
+    editor->selectAll();
 }
 
 void MainWindow::hex_editor_changed() {
@@ -135,41 +104,37 @@ void MainWindow::hex_editor_changed() {
 }
 
 void MainWindow::commit_hex_editor() {
-    const int c = (hex_editor->x() - hex_left) / hex_cell_width;
-    const int r = (hex_editor->y() - grid_top) / cell_height;
-    const QString old_text = hex_grid->cell(c, r);
-    const HexCommit commit = commit_hex(latin1_bytes(hex_editor->text()), latin1_bytes(old_text));
-    if (commit.changed) {
-        store_edit(c, r, commit.value);
-    }
-    ascii_grid->set_cell(c, r, QString(QChar(commit.value)));
-    hex_grid->set_cell(c, r, latin1_text(commit.text));
+    const std::int32_t offset = edit_offset_;
+    const std::string old_text = hex_byte_form(app_.image_model.byte_at(offset));
+    const HexCommit commit = commit_hex(latin1_bytes(hex_editor->text()), old_text);
+    edit_offset_ = -1;
     close_editor(hex_editor, hex_grid);
-    step_selection(c, r, hex_grid);
+    if (commit.changed) {
+        set_byte(offset, commit.value);
+    }
+    step_cursor(offset);
 }
 
 void MainWindow::commit_ascii_editor() {
-    const int c = (ascii_editor->x() - ascii_left) / ascii_cell_width;
-    const int r = (ascii_editor->y() - grid_top) / cell_height;
-    const QString old_text = ascii_grid->cell(c, r);
-    const QString new_text = ascii_editor->text().isEmpty() ? old_text : ascii_editor->text();
-    if (!new_text.isEmpty()) {
-        const auto code = static_cast<std::uint8_t>(new_text.at(0).unicode() & 0xFF);
-        if (new_text != old_text) {
-            store_edit(c, r, code);
-        }
-        hex_grid->set_cell(c, r, latin1_text(hex_byte_form(code)));
-        ascii_grid->set_cell(c, r, new_text.left(1));
-    }
+    const std::int32_t offset = edit_offset_;
+    const QString text = ascii_editor->text();
+    edit_offset_ = -1;
     close_editor(ascii_editor, ascii_grid);
-    step_selection(c, r, ascii_grid);
+    if (!text.isEmpty()) {
+        const auto code = static_cast<std::uint8_t>(text.at(0).unicode() & 0xFF);
+        if (code != app_.image_model.byte_at(offset)) {
+            set_byte(offset, code);
+        }
+    }
+    step_cursor(offset);
 }
 
-void MainWindow::store_edit(int c, int r, std::uint8_t value) {
-    app_.image.data_saved = false;
-    show_data_status(QStringLiteral("DATA NOT SAVED"), colour_red);
-    set_byte(app_.page_base + 16 * r + c, value);
-    show_image_checksums();
+void MainWindow::set_byte(std::int32_t offset, std::uint8_t value) {
+    if (!app_.image_model.holds(offset)) {
+        return;
+    }
+    undo_stack->push(
+        new ImageEditCommand(app_.image_model, offset, {value}, QStringLiteral("Edit byte")));
 }
 
 void MainWindow::close_editor(QLineEdit* editor, StringGrid* grid) {
@@ -185,23 +150,18 @@ void MainWindow::close_editor(QLineEdit* editor, StringGrid* grid) {
     }
 }
 
-bool MainWindow::holds_data(const StringGrid* grid, int c, int r) const {
-    // The blank forms of the page display: one space in the hex grid,
-    // nothing in the character grid.
-    const QString text = grid->cell(c, r);
-    return grid == hex_grid ? hex_cell_holds_data(latin1_bytes(text)) : !text.isEmpty();
-}
-
-void MainWindow::step_selection(int c, int r, StringGrid* edited) {
-    const GridCell next = next_cell({c, r});
-    const GridCell target = holds_data(edited, next.col, next.row) ? next : GridCell{0, 0};
-    // The other grid first, then the one that was edited.
-    StringGrid* other = edited == hex_grid ? ascii_grid : hex_grid;
-    other->set_selection(target.col, target.row);
-    edited->set_selection(target.col, target.row);
+void MainWindow::step_cursor(std::int32_t offset) {
+    // The next byte, turning the view when it is the last one shown, as a
+    // typing run goes on; the image's last byte keeps the cursor.
+    if (app_.image_model.holds(offset + 1)) {
+        view->set_cursor(offset + 1);
+    } else {
+        view->set_cursor(offset);
+    }
 }
 
 void MainWindow::commit_open_editor() {
+    typing_->end();
     if (hex_editor->isVisible()) {
         commit_hex_editor();
     } else if (ascii_editor->isVisible()) {
@@ -213,10 +173,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (keyboard_event(watched, event)) {
         return true;
     }
+    if (event->type() == QEvent::Resize && watched == centralWidget()) {
+        lay_out_client();
+    }
     // Any loss of focus commits what the field holds; Escape (which hides
-    // the field first) is the one way to abandon an edit.
-    if (event->type() == QEvent::FocusOut && (watched == hex_editor || watched == ascii_editor)) {
-        commit_open_editor();
+    // the field first) is the one way to abandon an edit. A grid that loses
+    // the keyboard ends its typing run the same way.
+    if (event->type() == QEvent::FocusOut) {
+        if (watched == hex_editor || watched == ascii_editor) {
+            commit_open_editor();
+        } else if (watched == hex_grid || watched == ascii_grid) {
+            typing_->end();
+        }
     }
     return QMainWindow::eventFilter(watched, event);
 }

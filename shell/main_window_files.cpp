@@ -49,6 +49,7 @@ void MainWindow::enable_after_image(bool chip_commands) {
     }
     hex_grid->setEnabled(true);
     ascii_grid->setEnabled(true);
+    enable_edit_commands(true);
     // A new image puts the keyboard in the hex grid, on its first cell, so a
     // keyboard user can edit at once. Without this the focus stays on the
     // toolbar button that took it when the window first came up (the grids
@@ -103,12 +104,10 @@ void MainWindow::load_path(const QString& path, ImageFormat format) {
         return;
     }
     const std::int32_t size = loaded.data_size();
-    app_.image.replace_image(loaded.bytes.data(), size, loaded.extent());
-    data_size_label->setText(QString::number(size));
+    app_.image_model.replace(loaded.bytes.data(), size, loaded.extent());
     show_image_origin(QString::fromStdString(loaded.summary()));
     show_data_status(QStringLiteral("DATA LOADED"), colour_green);
-    app_.page_number = 0;
-    show_page();
+    show_image_file(path);
     enable_after_image(board_usable(app_.programmer.board_mode));
     app_.settings.note_file(path);
     show_recent_files();
@@ -126,9 +125,10 @@ bool MainWindow::save_file(const QString& file_name) {
         app_.show_message(QStringLiteral("SAVE FILE"), QString::fromStdString(saved.message()));
         return false;
     }
-    app_.image.data_saved = true;
+    app_.image_model.set_saved(true);
     app_.image.close_allowed = true;
     show_data_status(QStringLiteral("DATA SAVED"), colour_green);
+    show_image_file(file_name);
     show_image_checksums();
     app_.settings.note_file(file_name);
     show_recent_files();

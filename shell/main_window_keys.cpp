@@ -1,6 +1,7 @@
 // The main window's keyboard and wheel: the menu shortcuts, the page keys
-// and the mouse wheel wherever the window has the focus, typing straight
-// into a selected cell, and Escape to abandon a cell edit.
+// and the mouse wheel wherever the window has the focus, and Escape to
+// abandon a cell edit. Typing into the grids is the typing run's
+// (editor/typing_run.h).
 #include "shell/main_window.h"
 
 #include "editor/string_grid.h"
@@ -19,25 +20,6 @@ namespace {
 // One notch of a mouse wheel, in eighths of a degree.
 constexpr int wheel_notch = 120;
 
-bool is_hex_digit(QChar ch) {
-    return (ch >= QLatin1Char('0') && ch <= QLatin1Char('9')) ||
-           (ch >= QLatin1Char('a') && ch <= QLatin1Char('f')) ||
-           (ch >= QLatin1Char('A') && ch <= QLatin1Char('F'));
-}
-
-// The one character a key press types, or a null character for a key
-// that types nothing (or a command key with Ctrl or Alt).
-QChar typed_character(const QKeyEvent* event) {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
-        return {};
-    }
-    const QString text = event->text();
-    if (text.size() != 1 || !text.at(0).isPrint()) {
-        return {};
-    }
-    return text.at(0);
-}
-
 } // namespace
 
 void MainWindow::build_keyboard() {
@@ -48,11 +30,11 @@ void MainWindow::build_keyboard() {
     write_action->setShortcut(QKeySequence(Qt::Key_F6));
     compare_action->setShortcut(QKeySequence(Qt::Key_F7));
     empty_test_action->setShortcut(QKeySequence(Qt::Key_F8));
-    find_action = new QAction(QStringLiteral("&Find address"), this);
-    find_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
+    find_action = new QAction(QStringLiteral("&Go to address"), this);
+    find_action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
     find_action->setEnabled(false);
-    data_menu->insertAction(exit_action, find_action);
     connect(find_action, &QAction::triggered, this, &MainWindow::find_command);
+    build_edit_menu();
 
     // The page keys work wherever the focus is in the window; a grid with
     // the focus still takes them itself, to move its own cell as well.
@@ -72,11 +54,33 @@ void MainWindow::build_keyboard() {
     page_key(QKeySequence(Qt::CTRL | Qt::Key_Home), first_page_button, &MainWindow::first_page);
     page_key(QKeySequence(Qt::CTRL | Qt::Key_End), last_page_button, &MainWindow::last_page);
 
+    // The buttons' tips name the key that does the same ("Read (F5)"), so
+    // the keys are learnt from the mouse; the accessible names stay the
+    // buttons' own.
+    const auto tip = [](QPushButton* button, const QString& name, const QKeySequence& keys) {
+        button->setToolTip(keys.isEmpty() ? name
+                                          : QStringLiteral("%1 (%2)").arg(
+                                                name, keys.toString(QKeySequence::NativeText)));
+    };
+    tip(exit_button, QStringLiteral("Exit"), exit_action->shortcut());
+    tip(load_button, QStringLiteral("Load"), load_action->shortcut());
+    tip(save_button, QStringLiteral("Save"), save_action->shortcut());
+    tip(empty_test_button, QStringLiteral("Empty test"), empty_test_action->shortcut());
+    tip(read_button, QStringLiteral("Read"), read_action->shortcut());
+    tip(write_button, QStringLiteral("Write"), write_action->shortcut());
+    tip(compare_button, QStringLiteral("Compare"), compare_action->shortcut());
+    tip(type_button, QStringLiteral("Type"), type_action->shortcut());
+    tip(first_page_button, QStringLiteral("First page"), QKeySequence(Qt::CTRL | Qt::Key_Home));
+    tip(previous_page_button, QStringLiteral("Previous page"), QKeySequence(Qt::Key_PageUp));
+    tip(next_page_button, QStringLiteral("Next page"), QKeySequence(Qt::Key_PageDown));
+    tip(last_page_button, QStringLiteral("Last page"), QKeySequence(Qt::CTRL | Qt::Key_End));
+    tip(find_button, QStringLiteral("Go to address"), find_action->shortcut());
+
     // A shortcut leaves the focus in the cell editor, so it would not
     // commit the edit before its command turns the page, loads over the
     // image or exits: the open edit is committed first, as for a button.
     QList<QAction*> shortcut_actions = actions();
-    for (QMenu* menu : {data_menu, eprom_menu}) {
+    for (QMenu* menu : {data_menu, edit_menu, eprom_menu}) {
         shortcut_actions += menu->actions();
     }
     for (QAction* action : shortcut_actions) {
@@ -130,26 +134,7 @@ bool MainWindow::key_press(QObject* watched, QKeyEvent* event) {
         abandon_edit();
         return true;
     }
-    const QChar ch = typed_character(event);
-    if (ch.isNull()) {
-        return false;
-    }
-    // Typing on a selected cell starts its edit with that character, as
-    // in every hex editor. Only characters with an 8-bit code can be stored
-    // in a byte.
-    const bool hex = watched == hex_grid && is_hex_digit(ch);
-    const bool character = watched == ascii_grid && ch.unicode() <= 0xFF;
-    if (!hex && !character) {
-        return false;
-    }
-    hex ? open_hex_editor() : open_ascii_editor();
-    QLineEdit* editor = hex ? hex_editor : ascii_editor;
-    if (editor->isVisible()) {
-        editor->setText(QString(ch));
-        editor->deselect();
-        editor->end(false);
-    }
-    return true;
+    return false;
 }
 
 void MainWindow::abandon_edit() {

@@ -4,6 +4,7 @@
 #include "shell/main_window.h"
 
 #include "editor/find_dialog.h"
+#include "editor/image_view.h"
 #include "editor/page_view.h"
 #include "editor/string_grid.h"
 #include "shell/about_box.h"
@@ -12,105 +13,106 @@
 #include "widgets/ui_style.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QUndoStack>
 
 namespace tarvello {
 
 // --- buffer access ---------------------------------------------------------------
 
 std::uint8_t MainWindow::byte_at(std::int32_t offset) const {
-    return app_.image.byte_at(offset);
+    return app_.image_model.byte_at(offset);
 }
 
-void MainWindow::set_byte(std::int32_t offset, std::uint8_t value) {
-    app_.image.set_byte(offset, value);
+// --- the model's signals ---------------------------------------------------------------
+
+void MainWindow::follow_model() {
+    ImageModel& model = app_.image_model;
+    connect(&model, &ImageModel::saved_changed, this, [this](bool saved) {
+        if (!saved) {
+            show_data_status(QStringLiteral("DATA NOT SAVED"), colour_red);
+        }
+        show_title();
+    });
+    connect(&model, &ImageModel::contents_changed, this, [this] { show_image_checksums(); });
+    connect(&model, &ImageModel::reset, this, [this, &model] {
+        // Undo on a new image would write the old image's bytes into it.
+        undo_stack->clear();
+        data_size_label->setText(QString::number(model.size()));
+        show_page_buttons();
+    });
 }
 
 // --- page display --------------------------------------------------------------------
 
 void MainWindow::show_page() {
+    show_rows_from(view->first_row());
+}
+
+void MainWindow::show_rows_from(std::int32_t row, std::int32_t cursor) {
     set_screen_cursor(true);
-    const ImageBuffer& image = app_.image;
-    if (!image.data_loaded) {
+    view->show_from(row, cursor);
+    show_page_buttons();
+    set_screen_cursor(false);
+}
+
+std::int32_t MainWindow::first_row() const {
+    return view->first_row();
+}
+
+void MainWindow::show_page_buttons() {
+    if (!app_.image_model.loaded()) {
         for (QPushButton* b : {previous_page_button, next_page_button, first_page_button,
                                last_page_button, find_button}) {
             b->setEnabled(false);
         }
     } else {
-        const std::int32_t size = image.data_size;
-        const std::int32_t base = app_.page_number * page_bytes;
-        app_.page_base = base;
-        const PageButtons buttons = page_buttons(app_.page_number, size);
-        find_button->setEnabled(buttons.find);
-        next_page_button->setEnabled(buttons.next_last);
-        last_page_button->setEnabled(buttons.next_last);
-        previous_page_button->setEnabled(buttons.prev_first);
-        first_page_button->setEnabled(buttons.prev_first);
-        const QString blank = QStringLiteral(" ");
-        for (int r = 0; r < 16; ++r) {
-            const std::int32_t a = base + 16 * r;
-            if (a > size - 1) {
-                address_grid->set_cell(0, r + 1, blank);
-                address_grid->set_cell(1, r + 1, blank);
-            } else {
-                address_grid->set_cell(1, r + 1, latin1_text(hex_address_form(a)));
-                address_grid->set_cell(0, r + 1, latin1_text(dec_address_form(a)));
-            }
-        }
-        for (int r = 0; r < 16; ++r) {
-            for (int c = 0; c < 16; ++c) {
-                const std::int32_t a = base + 16 * r + c;
-                if (a > size - 1) {
-                    hex_grid->set_cell(c, r, blank);
-                    ascii_grid->set_cell(c, r, QString());
-                } else {
-                    const std::uint8_t v = byte_at(a);
-                    hex_grid->set_cell(c, r, latin1_text(hex_byte_form(v)));
-                    ascii_grid->set_cell(c, r, QString(QChar(v)));
-                }
-            }
-        }
+        // Next and last while rows follow the view, previous and first
+        // while rows precede it, go-to while the image has more rows than
+        // the view shows.
+        const bool more = view->first_row() < view->last_first_row();
+        const bool before = view->first_row() > 0;
+        find_button->setEnabled(view->total_rows() > view->rows_shown());
+        next_page_button->setEnabled(more);
+        last_page_button->setEnabled(more);
+        previous_page_button->setEnabled(before);
+        first_page_button->setEnabled(before);
     }
-    // The menu's Find follows its button, whether or not a dialog has
-    // disabled the window for now (Find itself turns the page from its
-    // dialog).
-    find_action->setEnabled(find_button->isEnabledTo(this));
-    set_screen_cursor(false);
-    ascii_grid->set_selection(0, 0);
-    hex_grid->set_selection(0, 0);
+    // The menu's Go to address follows its button, whether or not a dialog
+    // has disabled the window for now (the dialog itself moves the view).
+    if (find_action != nullptr) {
+        find_action->setEnabled(find_button->isEnabledTo(this));
+    }
 }
 
 void MainWindow::first_page() {
     if (app_.busy()) {
         return;
     }
-    app_.page_number = 0;
-    show_page();
+    show_rows_from(0);
 }
 
 void MainWindow::previous_page() {
     if (app_.busy()) {
         return;
     }
-    app_.page_number = tarvello::previous_page(app_.page_number);
-    show_page();
+    show_rows_from(view->first_row() - view->rows_shown());
 }
 
 void MainWindow::next_page() {
     if (app_.busy()) {
         return;
     }
-    app_.page_number = tarvello::next_page(app_.page_number, app_.image.data_size);
-    show_page();
+    show_rows_from(view->first_row() + view->rows_shown());
 }
 
 void MainWindow::last_page() {
     if (app_.busy()) {
         return;
     }
-    app_.page_number = tarvello::last_page(app_.image.data_size);
-    show_page();
+    show_rows_from(view->last_first_row());
 }
 
 void MainWindow::find_command() {

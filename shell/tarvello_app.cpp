@@ -11,6 +11,7 @@
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
 #include "shell/quit_dialog.h"
+#include "widgets/focus_frame_style.h"
 #include "widgets/ui_style.h"
 #include "widgets/user_input.h"
 
@@ -70,6 +71,7 @@ TarvelloApp::TarvelloApp(Setup setup)
       settings(std::move(setup.settings)) {
     init_pictures();
     install_font_substitutes();
+    install_focus_frame_style();
     // Creation order matters: the main window first (its creation handler
     // allocates the image, probes the board and starts the splash timer),
     // then the dialogs; the About box shows itself as the splash.
@@ -148,6 +150,10 @@ void TarvelloApp::show() {
         about_box->raise();
         about_box->activateWindow();
     }
+}
+
+void TarvelloApp::load_start_file(const QString& path) {
+    main_window->load_path(path);
 }
 
 void TarvelloApp::show_message(const QString& caption, const QString& text, FocusField field) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "image/image_buffer.h"
+#include "image/image_model.h"
 #include "operations/chip_session.h"
 #include "operations/focus_field.h"
 #include "operations/port_setup.h"
@@ -55,6 +56,10 @@ public:
 
     // Shows the main window (and keeps the splash in front of it).
     void show();
+    // The file named on the command line: loaded as Load loads it, and a
+    // file that cannot be loaded is reported as Load reports it, leaving the
+    // program running with no image.
+    void load_start_file(const QString& path);
 
     // Sets the message dialog's caption, focus_return and text, then shows
     // it anew. Returns at once.
@@ -88,13 +93,13 @@ public:
 
     // --- program-wide state ----------------------------------------------
     ImageBuffer image; // data_buffer, data_size, data_loaded, data_saved, close_allowed
+    // What the windows follow of the image: every change goes through it.
+    ImageModel image_model{image};
     // The opened port, the programmer over it and the board detection; the
     // chip commands run through it as tarvello-cli's do.
     ChipSession session;
     const OpenedPort& opened_port; // the session's
     Programmer& programmer;        // the session's: board_mode, chip_type, ...
-    std::int32_t page_number = 0;
-    std::int32_t page_base = 0;
     FocusField focus_return = FocusField::none;
     HeldCommand held_command = HeldCommand::none;
     QString held_file; // the file a held load_named loads

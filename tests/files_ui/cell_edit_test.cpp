@@ -171,13 +171,17 @@ TEST(CellEdit, StepToTheNextCell) {
         int page;
         int col, row;
         int next_col, next_row;
+        // The view after the commit: the cursor goes on to the next byte
+        // as a typing run does, turning the view by a row past the last
+        // row shown; on the image's last byte it stays.
+        int first_row_after;
     };
     const Case cases[] = {
-        {"end of a row", 8192, 0, 15, 3, 0, 4},
-        {"last cell of the page", 8192, 2, 15, 15, 0, 0},
-        {"inside a row", 8192, 0, 4, 7, 5, 7},
-        // Page 1 of 300 bytes ends at (11, 2): the next cell is blank.
-        {"last byte of a short page", 300, 1, 11, 2, 0, 0},
+        {"end of a row", 8192, 0, 15, 3, 0, 4, 0},
+        {"last cell shown", 8192, 2, 15, 15, 0, 15, 33},
+        {"inside a row", 8192, 0, 4, 7, 5, 7, 0},
+        // 300 bytes: the view shows rows 3 to 18, the last byte at (11, 15).
+        {"last byte of the image", 300, 1, 11, 15, 11, 15, 3},
     };
     for (const Case& c : cases) {
         for (const bool hex : {true, false}) {
@@ -188,15 +192,14 @@ TEST(CellEdit, StepToTheNextCell) {
             for (int p = 0; p < c.page; ++p) {
                 rig.main_window().next_page_button->click();
             }
-            const std::size_t offset = 256 * c.page + 16 * c.row + c.col;
+            const std::size_t offset = 16 * rig.main_window().first_row() + 16 * c.row + c.col;
             if (hex) {
                 rig.edit_hex(c.col, c.row, "5C");
             } else {
                 rig.edit_ascii(c.col, c.row, "\\");
             }
             EXPECT_EQ(rig.app->image.data_buffer[offset], 0x5C);
-            // The page is never turned.
-            EXPECT_EQ(rig.app->page_number, c.page);
+            EXPECT_EQ(rig.main_window().first_row(), c.first_row_after);
             expect_selection(rig, c.next_col, c.next_row);
         }
     }
@@ -219,20 +222,24 @@ TEST(CellEdit, NoEditorOnABlankCell) {
         EXPECT_EQ(rig.main_window().data_status_label->text(), "DATA LOADED");
     }
     {
-        SCOPED_TRACE("short page: a blank cell cannot become current");
+        SCOPED_TRACE("image's end: a blank cell cannot become current or be edited");
         FilesRig rig;
         rig.load(rig.write_file("short.dat", fixture_image(300)));
         rig.main_window().next_page_button->click();
         FilesRig::click_cell(rig.main_window().hex_grid, 2, 1);
-        FilesRig::double_click_cell(rig.main_window().hex_grid, 9, 9);
-        // The editor opens on the cell selected before.
-        ASSERT_TRUE(rig.main_window().hex_editor->isVisible());
-        EXPECT_EQ(rig.main_window().hex_editor->pos(), QPoint(110 + 21 * 2, 82 + 16 * 1));
-        QTest::keyClick(rig.main_window().hex_editor, Qt::Key_Return);
-        FilesRig::settle();
-        FilesRig::double_click_cell(rig.main_window().ascii_grid, 12, 2);
+        // Rows 3 to 18 are shown; the data ends at (11, 15).
+        for (StringGrid* grid : {rig.main_window().hex_grid, rig.main_window().ascii_grid}) {
+            FilesRig::double_click_cell(grid, 12, 15);
+            EXPECT_FALSE(rig.main_window().hex_editor->isVisible());
+            EXPECT_FALSE(rig.main_window().ascii_editor->isVisible());
+            expect_selection(rig, 2, 1);
+        }
+        // A double-click edits the cell under the pointer, not the one
+        // selected before.
+        FilesRig::double_click_cell(rig.main_window().ascii_grid, 11, 15);
         ASSERT_TRUE(rig.main_window().ascii_editor->isVisible());
-        EXPECT_EQ(rig.main_window().ascii_editor->pos(), QPoint(460 + 10 * 3, 82 + 16 * 1));
+        EXPECT_EQ(rig.main_window().ascii_editor->pos(), QPoint(460 + 10 * 11, 82 + 16 * 15));
+        expect_selection(rig, 11, 15);
     }
 }
 
@@ -251,17 +258,20 @@ TEST(CellEdit, ArrowKeysKeepBothGridsInStep) {
     expect_selection(rig, 0, 2);
 
     // On page 1 the data ends at (11, 2): keys cannot move onto blank cells.
+    // At the image's end (rows 3 to 18 shown, the data ending at (11, 15))
+    // keys cannot move onto blank cells.
     rig.main_window().next_page_button->click();
-    FilesRig::click_cell(hex, 11, 2);
-    expect_selection(rig, 11, 2);
+    FilesRig::click_cell(hex, 11, 15);
+    expect_selection(rig, 11, 15);
+    hex->setFocus();
     QTest::keyClick(hex, Qt::Key_Right);
     QTest::keyClick(hex, Qt::Key_Down);
-    expect_selection(rig, 11, 2);
+    expect_selection(rig, 11, 15);
     ascii->setFocus();
     QTest::keyClick(ascii, Qt::Key_Down);
-    expect_selection(rig, 11, 2);
+    expect_selection(rig, 11, 15);
     QTest::keyClick(ascii, Qt::Key_Up);
-    expect_selection(rig, 11, 1);
+    expect_selection(rig, 11, 14);
 }
 
 // The toolbar and page buttons do not take the focus from the grids, so a
@@ -329,7 +339,7 @@ TEST(CellEdit, AClickOnAButtonCommitsTheOpenEditorFirst) {
         EXPECT_TRUE(std::equal(now.begin() + 1, now.end(), bytes.begin() + 1));
         switch (c.button) {
         case Button::next_page:
-            EXPECT_EQ(rig.app->page_number, 1);
+            EXPECT_EQ(rig.app->main_window->first_row() / 16, 1);
             EXPECT_FALSE(rig.app->image.data_saved);
             break;
         case Button::find:

@@ -37,7 +37,7 @@ struct Snapshot {
     bool data_loaded;
     bool data_saved;
     bool close_allowed;
-    std::int32_t page_number;
+    std::int32_t first_row;
     QString status;
     QString size_label;
     QString first_cell;
@@ -45,7 +45,7 @@ struct Snapshot {
     explicit Snapshot(FilesRig& rig)
         : image(rig.image()), data_size(rig.app->image.data_size),
           data_loaded(rig.app->image.data_loaded), data_saved(rig.app->image.data_saved),
-          close_allowed(rig.app->image.close_allowed), page_number(rig.app->page_number),
+          close_allowed(rig.app->image.close_allowed), first_row(rig.app->main_window->first_row()),
           status(rig.main_window().data_status_label->text()),
           size_label(rig.main_window().data_size_label->text()),
           first_cell(rig.main_window().hex_grid->cell(0, 0)) {}
@@ -57,7 +57,7 @@ struct Snapshot {
         EXPECT_EQ(now.data_loaded, data_loaded);
         EXPECT_EQ(now.data_saved, data_saved);
         EXPECT_EQ(now.close_allowed, close_allowed);
-        EXPECT_EQ(now.page_number, page_number);
+        EXPECT_EQ(now.first_row, first_row);
         EXPECT_EQ(now.status, status);
         EXPECT_EQ(now.size_label, size_label);
         EXPECT_EQ(now.first_cell, first_cell);
@@ -100,7 +100,7 @@ TEST(DataFiles, SizesAtTheBoundaryOf64K) {
     EXPECT_EQ(rig.main_window().data_size_label->text(), "65536");
     EXPECT_EQ(rig.main_window().data_status_label->text(), "DATA LOADED");
     rig.main_window().last_page_button->click();
-    EXPECT_EQ(rig.app->page_number, 255);
+    EXPECT_EQ(rig.app->main_window->first_row() / 16, 255);
     EXPECT_EQ(rig.main_window().hex_grid->cell(15, 15),
               QString::asprintf("%02X", static_cast<unsigned>(full[65535])));
 }
@@ -142,7 +142,7 @@ TEST(DataFiles, FailedLoadChangesNothing) {
     FilesRig rig;
     rig.load(rig.write_file("old.dat", pattern(1000, 7)));
     rig.main_window().next_page_button->click(); // page 1, so a redraw would show
-    ASSERT_EQ(rig.app->page_number, 1);
+    ASSERT_EQ(rig.app->main_window->first_row() / 16, 1);
 
     ASSERT_TRUE(QDir(rig.dir.path()).mkdir("folder"));
     ASSERT_EQ(::mkfifo(rig.path("pipe.dat").toLocal8Bit().constData(), 0666), 0);
@@ -239,7 +239,7 @@ TEST(DataFiles, SaveOf8192BytesIsByteExactUnderANewName) {
     EXPECT_TRUE(rig.app->image.data_saved);
     EXPECT_TRUE(rig.app->image.close_allowed);
     EXPECT_EQ(rig.main_window().data_status_label->text(), "DATA SAVED");
-    EXPECT_EQ(rig.app->page_number, 0);
+    EXPECT_EQ(rig.app->main_window->first_row() / 16, 0);
     EXPECT_EQ(rig.app->image.data_size, 8192);
     EXPECT_FALSE(screen_cursor_busy());
 }

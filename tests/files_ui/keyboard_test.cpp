@@ -4,7 +4,9 @@
 
 #include "tests/files_ui/files_rig.h"
 
+#include "editor/edit_tools.h"
 #include "editor/find_dialog.h"
+#include "editor/search_dialog.h"
 #include "editor/string_grid.h"
 #include "operations/read_dialog.h"
 #include "operations/write_dialog.h"
@@ -99,7 +101,8 @@ TEST(Keyboard, ComesBackFromEveryDialogToWhereItWas) {
     const Case cases[] = {
         {"read", "F5", Qt::Key_Escape, [](FilesRig& r) { return r.app->read_dialog.get(); }},
         {"write", "F6", Qt::Key_Escape, [](FilesRig& r) { return r.app->write_dialog.get(); }},
-        {"find", "Ctrl+F", Qt::Key_Escape, [](FilesRig& r) { return r.app->find_dialog.get(); }},
+        {"go to address", "Ctrl+G", Qt::Key_Escape,
+         [](FilesRig& r) { return r.app->find_dialog.get(); }},
         {"empty test message", "F8", Qt::Key_Return,
          [](FilesRig& r) { return r.app->message_dialog.get(); }},
     };
@@ -121,10 +124,15 @@ TEST(Keyboard, ComesBackFromEveryDialogToWhereItWas) {
             ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
             FilesRig::settle();
             EXPECT_EQ(QApplication::focusWidget(), grid);
+            // The typing goes into the cell: a first digit waits in it, a
+            // character is stored and the cursor moves on.
             type_keys(QStringLiteral("7"));
-            QLineEdit* editor = ascii ? main.ascii_editor : main.hex_editor;
-            EXPECT_TRUE(editor->isVisible());
-            EXPECT_EQ(editor->text(), QStringLiteral("7"));
+            if (ascii) {
+                EXPECT_EQ(rig->image()[35], '7');
+                EXPECT_EQ(grid->col(), 4);
+            } else {
+                EXPECT_EQ(grid->cell(3, 2), QStringLiteral("7_"));
+            }
         }
     }
 }
@@ -173,8 +181,7 @@ TEST(NewImage, PutsTheKeyboardInTheHexGrid) {
         FilesRig::settle();
         EXPECT_EQ(QApplication::focusWidget(), rig.main_window().hex_grid);
         type_keys(QStringLiteral("4"));
-        EXPECT_TRUE(rig.main_window().hex_editor->isVisible());
-        EXPECT_EQ(rig.main_window().hex_editor->text(), QStringLiteral("4"));
+        EXPECT_EQ(rig.main_window().hex_grid->cell(0, 0), QStringLiteral("4_"));
     }
 }
 
@@ -189,7 +196,12 @@ TEST(Shortcuts, EachRunsItsCommandAndShowsInTheMenu) {
          [](FilesRig& r) { return !r.calls.empty() && r.calls.back().title == "Load Data"; }},
         {"Ctrl+S", "&Save",
          [](FilesRig& r) { return !r.calls.empty() && r.calls.back().title == "Save Data"; }},
-        {"Ctrl+F", "&Find address", [](FilesRig& r) { return r.app->find_dialog->isVisible(); }},
+        {"Ctrl+G", "&Go to address", [](FilesRig& r) { return r.app->find_dialog->isVisible(); }},
+        {"Ctrl+F", "&Find...",
+         [](FilesRig& r) {
+             return r.main_window().edit_tools->search_dialog->isVisible() &&
+                    r.main_window().edit_tools->search_dialog->windowTitle() == "Find bytes";
+         }},
         {"Ctrl+Q", "&Exit", [](FilesRig& r) { return r.program_ended(); }},
         {"F5", "&Read", [](FilesRig& r) { return r.app->read_dialog->isVisible(); }},
         {"F6", "&Write",
@@ -204,7 +216,8 @@ TEST(Shortcuts, EachRunsItsCommandAndShowsInTheMenu) {
         auto rig = loaded_rig();
         const QKeySequence keys(QString::fromLatin1(c.keys));
         QAction* item = nullptr;
-        for (QMenu* menu : {rig->main_window().data_menu, rig->main_window().eprom_menu}) {
+        for (QMenu* menu : {rig->main_window().data_menu, rig->main_window().edit_menu,
+                            rig->main_window().eprom_menu}) {
             for (QAction* a : menu->actions()) {
                 if (a->text() == QString::fromLatin1(c.menu_item)) {
                     item = a;
@@ -235,12 +248,12 @@ TEST(Shortcuts, AnOpenEditIsCommittedBeforeTheCommand) {
 
 TEST(Shortcuts, FindIsStillThereAfterAFind) {
     // Find turns the page from its dialog, while the main window is
-    // disabled; the menu item and Ctrl+F must come back with the window.
+    // disabled; the menu item and Ctrl+G must come back with the window.
     auto rig = loaded_rig();
     MainWindow& main = rig->main_window();
     for (const char* address : {"300", "16"}) {
         SCOPED_TRACE(address);
-        press(QKeySequence(QStringLiteral("Ctrl+F")));
+        press(QKeySequence(QStringLiteral("Ctrl+G")));
         ASSERT_TRUE(rig->app->find_dialog->isVisible());
         type_keys(QString::fromLatin1(address));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -268,8 +281,7 @@ TEST(PageKeys, WorkWhereverTheMainWindowHasTheFocus) {
             SCOPED_TRACE(std::string(c.keys) + " from page " + std::to_string(c.start_page) +
                          (in_editor ? ", in the cell editor" : ", on a toolbar button"));
             auto rig = loaded_rig();
-            rig->app->page_number = c.start_page;
-            rig->main_window().show_page();
+            rig->main_window().show_rows_from(16 * (c.start_page));
             const std::uint8_t old_byte = rig->image()[256 * c.start_page];
             if (in_editor) {
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -280,7 +292,7 @@ TEST(PageKeys, WorkWhereverTheMainWindowHasTheFocus) {
                 ASSERT_EQ(QApplication::focusWidget(), rig->main_window().load_button);
             }
             press(QKeySequence(QString::fromLatin1(c.keys)));
-            EXPECT_EQ(rig->app->page_number, c.page);
+            EXPECT_EQ(rig->app->main_window->first_row() / 16, c.page);
             // An edit under way lands on its own address before the page turns.
             EXPECT_EQ(rig->image()[256 * c.start_page], in_editor ? 0xE7 : old_byte);
             EXPECT_FALSE(rig->main_window().hex_editor->isVisible());
@@ -330,8 +342,7 @@ TEST(CellEditor, EveryWayOutLeavesTheKeyboardInTheGrid) {
         for (const bool hex : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (hex ? ", hex editor" : ", character editor"));
             auto rig = loaded_rig();
-            rig->app->page_number = 3;
-            rig->main_window().show_page();
+            rig->main_window().show_rows_from(16 * (3));
             StringGrid* grid = hex ? rig->main_window().hex_grid : rig->main_window().ascii_grid;
             QLineEdit* editor =
                 hex ? rig->main_window().hex_editor : rig->main_window().ascii_editor;
@@ -350,63 +361,24 @@ TEST(Wheel, TurnsThePagesOverEitherGrid) {
     MainWindow& main = rig->main_window();
     for (StringGrid* grid : {main.hex_grid, main.ascii_grid}) {
         SCOPED_TRACE(grid->accessibleName().toStdString());
-        rig->app->page_number = 5;
-        main.show_page();
+        main.show_rows_from(16 * (5));
         wheel(grid, -120); // towards the user: on through the image
-        EXPECT_EQ(rig->app->page_number, 6);
+        EXPECT_EQ(rig->app->main_window->first_row() / 16, 6);
         wheel(grid, 240);
-        EXPECT_EQ(rig->app->page_number, 4);
+        EXPECT_EQ(rig->app->main_window->first_row() / 16, 4);
         // A touchpad's small steps add up to a notch.
         wheel(grid, -60);
-        EXPECT_EQ(rig->app->page_number, 4);
+        EXPECT_EQ(rig->app->main_window->first_row() / 16, 4);
         wheel(grid, -60);
-        EXPECT_EQ(rig->app->page_number, 5);
+        EXPECT_EQ(rig->app->main_window->first_row() / 16, 5);
     }
     // No page past the ends.
-    rig->app->page_number = 0;
-    main.show_page();
+    main.show_rows_from(16 * (0));
     wheel(main.hex_grid, 120);
-    EXPECT_EQ(rig->app->page_number, 0);
+    EXPECT_EQ(rig->app->main_window->first_row() / 16, 0);
     main.last_page();
     wheel(main.hex_grid, -120);
-    EXPECT_EQ(rig->app->page_number, 31);
-}
-
-TEST(TypingOnACell, OpensItsEditorWithTheCharacter) {
-    struct Case {
-        bool hex;
-        const char* typed;
-        bool opens;
-        const char* editor_text; // after the typed keys
-        int byte;                // after Enter, -1: unchanged
-    };
-    const Case cases[] = {
-        {true, "7", true, "7", 0x07},        {true, "c4", true, "C4", 0xC4},
-        {true, "g", false, "", -1},          {true, " ", false, "", -1},
-        {false, "A", true, "A", 0x41},       {false, " ", true, " ", 0x20},
-        {false, "\xe9", true, "\xe9", 0xE9},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.hex ? "hex grid: '" : "character grid: '") + c.typed + "'");
-        auto rig = loaded_rig();
-        MainWindow& main = rig->main_window();
-        StringGrid* grid = c.hex ? main.hex_grid : main.ascii_grid;
-        QLineEdit* editor = c.hex ? main.hex_editor : main.ascii_editor;
-        FilesRig::click_cell(grid, 3, 2);
-        ASSERT_EQ(QApplication::focusWidget(), grid);
-        const std::uint8_t old_byte = rig->image()[35];
-        type_keys(QString::fromLatin1(c.typed));
-        EXPECT_EQ(editor->isVisible(), c.opens);
-        if (!c.opens) {
-            EXPECT_EQ(QApplication::focusWidget(), grid);
-            EXPECT_TRUE(rig->app->image.data_saved);
-            continue;
-        }
-        EXPECT_EQ(editor->text(), QString::fromLatin1(c.editor_text));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        FilesRig::settle();
-        EXPECT_EQ(rig->image()[35], c.byte == -1 ? old_byte : c.byte);
-    }
+    EXPECT_EQ(rig->app->main_window->first_row() / 16, 31);
 }
 
 TEST(CellEditor, EscapeAbandonsTheEdit) {

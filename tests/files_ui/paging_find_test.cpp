@@ -15,103 +15,104 @@
 namespace tarvello::testing {
 namespace {
 
-TEST(PageKeys, TurnThePageThenTheGridMovesItsCell) {
+TEST(PageKeys, MoveTheViewAndTheCursorThroughTheImage) {
     struct Case {
         const char* name;
         std::size_t size;
-        int start_page;
-        Qt::Key key;
-        int page;
-        // Where the grid's own handling of the key leaves the current cell,
-        // starting from (0, 0) of the page drawn.
+        int start_row;
+        QKeyCombination keys;
+        // The view and the cursor's cell in it afterwards, starting from
+        // cell (6, 6).
+        int first_row;
         int col, row;
     };
     const Case cases[] = {
-        {"page down", 8192, 0, Qt::Key_PageDown, 1, 0, 15},
-        // No page to go to: the page stays, and so does the grid's starting cell
-        // (6, 6) before its own move.
-        {"page down on the last page", 8192, 31, Qt::Key_PageDown, 31, 6, 15},
-        {"page up", 8192, 5, Qt::Key_PageUp, 4, 0, 0},
-        {"page up on page 0", 8192, 0, Qt::Key_PageUp, 0, 6, 0},
-        {"end", 8192, 3, Qt::Key_End, 31, 15, 0},
-        {"end on the last page", 8192, 31, Qt::Key_End, 31, 15, 6},
-        {"home", 8192, 7, Qt::Key_Home, 0, 0, 0},
-        // 8193 bytes: the last page holds one byte, so the grid cannot move
-        // onto the blank cells after it.
-        {"end, one byte on the last page", 8193, 0, Qt::Key_End, 32, 0, 0},
-        {"page down onto the one-byte page", 8193, 31, Qt::Key_PageDown, 32, 0, 0},
+        // Page Up and Down move the view by the rows shown, and the cursor
+        // with it.
+        {"page down", 8192, 0, Qt::Key_PageDown, 16, 6, 6},
+        // No rows to go to: the cursor goes a page, or to the last byte.
+        {"page down at the end", 8192, 496, Qt::Key_PageDown, 496, 15, 15},
+        {"page up", 8192, 80, Qt::Key_PageUp, 64, 6, 6},
+        {"page up at the start", 8192, 0, Qt::Key_PageUp, 0, 0, 0},
+        // Home and End: the row's first and last byte.
+        {"end", 8192, 48, Qt::Key_End, 48, 15, 6},
+        {"home", 8192, 112, Qt::Key_Home, 112, 0, 6},
+        // Ctrl+Home and Ctrl+End: the image's.
+        {"ctrl+end", 8192, 48, Qt::CTRL | Qt::Key_End, 496, 15, 15},
+        {"ctrl+home", 8192, 112, Qt::CTRL | Qt::Key_Home, 0, 0, 0},
+        // 8193 bytes: the last row holds one byte, at the bottom of the view.
+        {"ctrl+end, one byte in the last row", 8193, 0, Qt::CTRL | Qt::Key_End, 497, 0, 15},
+        {"page down onto the one-byte row", 8193, 496, Qt::Key_PageDown, 497, 6, 6},
     };
     for (const Case& c : cases) {
         for (const bool hex : {true, false}) {
             SCOPED_TRACE(std::string(c.name) + (hex ? ", hex grid" : ", character grid"));
             FilesRig rig;
-            rig.load(rig.write_file("chip.dat", pattern(c.size)));
-            rig.app->page_number = c.start_page;
-            rig.main_window().show_page();
-            // Start from a cell other than (0, 0), so a redraw shows.
+            const auto bytes = pattern(c.size);
+            rig.load(rig.write_file("chip.dat", bytes));
+            rig.main_window().show_rows_from(c.start_row);
             FilesRig::click_cell(rig.main_window().hex_grid, 6, 6);
             StringGrid* grid = hex ? rig.main_window().hex_grid : rig.main_window().ascii_grid;
             grid->setFocus();
-            QTest::keyClick(grid, c.key);
-            EXPECT_EQ(rig.app->page_number, c.page);
-            EXPECT_EQ(rig.app->page_base, 256 * c.page);
-            EXPECT_EQ(
-                rig.main_window().hex_grid->cell(0, 0),
-                QString::asprintf("%02X", static_cast<unsigned>(pattern(c.size)[256 * c.page])));
+            QTest::keyClick(QApplication::focusWidget(), c.keys.key(), c.keys.keyboardModifiers());
+            EXPECT_EQ(rig.main_window().first_row(), c.first_row);
+            EXPECT_EQ(rig.main_window().hex_grid->cell(0, 0),
+                      QString::asprintf("%02X", static_cast<unsigned>(bytes[16 * c.first_row])));
             EXPECT_EQ(grid->col(), c.col);
             EXPECT_EQ(grid->row(), c.row);
             // The other grid follows.
             StringGrid* other = hex ? rig.main_window().ascii_grid : rig.main_window().hex_grid;
             EXPECT_EQ(other->col(), c.col);
             EXPECT_EQ(other->row(), c.row);
-            const bool last = 256 * (c.page + 1) >= static_cast<int>(c.size);
-            EXPECT_EQ(rig.main_window().next_page_button->isEnabled(), !last);
-            EXPECT_EQ(rig.main_window().previous_page_button->isEnabled(), c.page > 0);
+            const int rows = static_cast<int>((c.size + 15) / 16);
+            EXPECT_EQ(rig.main_window().next_page_button->isEnabled(), c.first_row < rows - 16);
+            EXPECT_EQ(rig.main_window().previous_page_button->isEnabled(), c.first_row > 0);
         }
     }
 }
 
-TEST(PagingButtons, EachButtonTurnsToItsPage) {
+TEST(PagingButtons, EachButtonMovesTheViewByTheRowsShown) {
     enum class Button { first, previous, next, last };
     struct Case {
         const char* name;
         std::size_t size;
-        int start_page;
+        int start_row;
         Button button;
-        int page;
+        int first_row;
     };
     const Case cases[] = {
-        {"first", 8192, 5, Button::first, 0},
-        {"previous", 8192, 5, Button::previous, 4},
-        {"previous to page 0", 8192, 1, Button::previous, 0},
-        {"next", 8192, 5, Button::next, 6},
-        {"next to the last page", 8192, 30, Button::next, 31},
-        {"last", 8192, 5, Button::last, 31},
-        // 8193 bytes: one byte on a page of its own.
-        {"last, one byte on the last page", 8193, 0, Button::last, 32},
-        {"next onto the one-byte page", 8193, 31, Button::next, 32},
+        {"first", 8192, 80, Button::first, 0},
+        {"previous", 8192, 80, Button::previous, 64},
+        {"previous to the start", 8192, 16, Button::previous, 0},
+        {"previous from a row between pages", 8192, 5, Button::previous, 0},
+        {"next", 8192, 80, Button::next, 96},
+        {"next to the end", 8192, 480, Button::next, 496},
+        {"last", 8192, 80, Button::last, 496},
+        // 8193 bytes: the last row, with its one byte, at the bottom.
+        {"last, one byte in the last row", 8193, 0, Button::last, 497},
+        {"next onto the one-byte row", 8193, 496, Button::next, 497},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         FilesRig rig;
         const auto bytes = pattern(c.size);
         rig.load(rig.write_file("chip.dat", bytes));
-        rig.app->page_number = c.start_page;
-        rig.main_window().show_page();
+        rig.main_window().show_rows_from(c.start_row);
         MainWindow& f = rig.main_window();
         QPushButton* const buttons[] = {f.first_page_button, f.previous_page_button,
                                         f.next_page_button, f.last_page_button};
         QPushButton* button = buttons[static_cast<int>(c.button)];
         ASSERT_TRUE(button->isEnabled());
         button->click();
-        EXPECT_EQ(rig.app->page_number, c.page);
+        EXPECT_EQ(f.first_row(), c.first_row);
         EXPECT_EQ(f.hex_grid->cell(0, 0),
-                  QString::asprintf("%02X", static_cast<unsigned>(bytes[256 * c.page])));
-        const bool last = 256 * (c.page + 1) >= static_cast<int>(c.size);
+                  QString::asprintf("%02X", static_cast<unsigned>(bytes[16 * c.first_row])));
+        const int rows = static_cast<int>((c.size + 15) / 16);
+        const bool last = c.first_row >= rows - 16;
         EXPECT_EQ(f.next_page_button->isEnabled(), !last);
         EXPECT_EQ(f.last_page_button->isEnabled(), !last);
-        EXPECT_EQ(f.previous_page_button->isEnabled(), c.page > 0);
-        EXPECT_EQ(f.first_page_button->isEnabled(), c.page > 0);
+        EXPECT_EQ(f.previous_page_button->isEnabled(), c.first_row > 0);
+        EXPECT_EQ(f.first_page_button->isEnabled(), c.first_row > 0);
     }
 }
 
@@ -139,17 +140,18 @@ protected:
     FilesRig rig;
 };
 
-TEST_F(FindTest, ShowsThePageOfTheAddressWithItsCellSelected) {
+TEST_F(FindTest, ShowsTheRowOfTheAddressAtTheTopWithItsCellSelected) {
     EXPECT_FALSE(rig.main_window().isEnabled());
     EXPECT_EQ(field()->text(), "0");
     struct Case {
         const char* text;
-        int page;
+        // The address's row at the top, as far as the image's end lets it.
+        int first_row;
         int col, row; // the found byte's cell
     };
-    const Case cases[] = {{"8191", 31, 15, 15}, {"$1F00", 31, 0, 0}, {"0x1FFF", 31, 15, 15},
-                          {"$0", 0, 0, 0},      {"00300", 1, 12, 2}, {"0", 0, 0, 0},
-                          {"256", 1, 0, 0},     {"255", 0, 15, 15}};
+    const Case cases[] = {{"8191", 496, 15, 15}, {"$1F00", 496, 0, 0}, {"0x1FFF", 496, 15, 15},
+                          {"$0", 0, 0, 0},       {"00300", 18, 12, 0}, {"0", 0, 0, 0},
+                          {"256", 16, 0, 0},     {"255", 15, 15, 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         if (!dialog().isVisible()) {
@@ -161,9 +163,10 @@ TEST_F(FindTest, ShowsThePageOfTheAddressWithItsCellSelected) {
         FilesRig::settle();
         EXPECT_FALSE(dialog().isVisible());
         EXPECT_TRUE(rig.main_window().isEnabled());
-        EXPECT_EQ(rig.app->page_number, c.page);
-        EXPECT_EQ(rig.main_window().hex_grid->cell(0, 0),
-                  QString::asprintf("%02X", static_cast<unsigned>(pattern(8192)[256 * c.page])));
+        EXPECT_EQ(rig.main_window().first_row(), c.first_row);
+        EXPECT_EQ(
+            rig.main_window().hex_grid->cell(0, 0),
+            QString::asprintf("%02X", static_cast<unsigned>(pattern(8192)[16 * c.first_row])));
         for (const StringGrid* grid : {rig.main_window().hex_grid, rig.main_window().ascii_grid}) {
             EXPECT_EQ(grid->col(), c.col);
             EXPECT_EQ(grid->row(), c.row);
@@ -188,14 +191,14 @@ TEST_F(FindTest, InvalidAddressReturnsTheFocusToTheField) {
         EXPECT_EQ(rig.app->focus_return, FocusField::find_address);
         EXPECT_TRUE(dialog().isVisible());
         EXPECT_FALSE(dialog().isEnabled());
-        EXPECT_EQ(rig.app->page_number, 2);
+        EXPECT_EQ(rig.app->main_window->first_row() / 16, 2);
         rig.press_message_ok();
         FilesRig::settle();
         EXPECT_TRUE(dialog().isEnabled());
         EXPECT_TRUE(dialog().isVisible());
         EXPECT_EQ(dialog().focusWidget(), field());
         EXPECT_EQ(QApplication::focusWidget(), field());
-        EXPECT_EQ(rig.app->page_number, 2);
+        EXPECT_EQ(rig.app->main_window->first_row() / 16, 2);
     }
 }
 
@@ -222,7 +225,7 @@ TEST_F(FindTest, EnterIsOkAndEscapeIsCancel) {
     QTest::keyClick(field(), Qt::Key_Escape);
     FilesRig::settle();
     EXPECT_FALSE(dialog().isVisible());
-    EXPECT_EQ(rig.app->page_number, 2);
+    EXPECT_EQ(rig.app->main_window->first_row() / 16, 2);
     EXPECT_TRUE(rig.main_window().isEnabled());
 
     open();
@@ -232,7 +235,7 @@ TEST_F(FindTest, EnterIsOkAndEscapeIsCancel) {
     QTest::keyClick(field(), Qt::Key_Return);
     FilesRig::settle();
     EXPECT_FALSE(dialog().isVisible());
-    EXPECT_EQ(rig.app->page_number, 3);
+    EXPECT_EQ(rig.main_window().first_row(), 1000 / 16);
 }
 
 TEST(Find, OnlyOfferedWithMoreThanOnePage) {

@@ -305,6 +305,34 @@ TEST_F(StringGridTest, PaintsTheCurrentCellHighlighted) {
     EXPECT_EQ(pixel(2, 1), base);
 }
 
+TEST_F(StringGridTest, TheKeyboardsGridFillsItsCellTheOtherOnlyOutlinesIt) {
+    // An empty cell: its middle shows the fill and nothing else.
+    grid.set_cell(2, 1, QString());
+    grid.set_selection(2, 1);
+    auto middle = [this] {
+        QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+        grid.render(&image);
+        return image.pixelColor(grid.cell_rect(2, 1).center());
+    };
+    auto edge = [this] {
+        QImage image(grid.size(), QImage::Format_ARGB32_Premultiplied);
+        grid.render(&image);
+        return image.pixelColor(grid.cell_rect(2, 1).topLeft() + QPoint(0, 3));
+    };
+    const QColor highlight = grid.palette().color(QPalette::Active, QPalette::Highlight);
+    const QColor base = grid.palette().color(QPalette::Active, QPalette::Base);
+    grid.show();
+    grid.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&grid));
+    grid.setFocus();
+    ASSERT_TRUE(grid.hasFocus());
+    EXPECT_EQ(middle(), highlight);
+    grid.clearFocus();
+    ASSERT_FALSE(grid.hasFocus());
+    EXPECT_EQ(middle(), base);
+    EXPECT_EQ(edge(), highlight);
+}
+
 TEST(StringGridPaint, EveryCellTextIsPainted) {
     // Cells painted through the font's glyphs and cells that fall back to
     // ordinary text (too wide for the cell, or not in the font) all show.

@@ -54,7 +54,7 @@ TEST(ReadDialog, ReadsTheRangeToOffsetZeroAndShowsItAsLoaded) {
     }
     EXPECT_TRUE(main.hex_grid->isEnabled());
     EXPECT_TRUE(main.ascii_grid->isEnabled());
-    EXPECT_EQ(rig.app->page_number, 0);
+    EXPECT_EQ(rig.app->main_window->first_row() / 16, 0);
     // The step is tested on the chip address, not on the bytes done; the
     // read goes over the range twice.
     EXPECT_EQ(rig.watch->reported(),

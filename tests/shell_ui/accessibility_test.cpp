@@ -3,11 +3,13 @@
 
 #include "tests/shell_ui/shell_rig.h"
 
+#include "editor/image_view.h"
 #include "editor/string_grid.h"
 #include "shell/main_window.h"
 #include "shell/message_dialog.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -16,34 +18,36 @@
 namespace tarvello::testing {
 namespace {
 
-TEST(Accessibility, PictureButtonsAreNamedByTheirHints) {
+TEST(Accessibility, PictureButtonsAreNamedAndTheirTipsNameTheirKeys) {
     auto app = started_past_splash();
     MainWindow& f = *app->main_window;
-    const std::pair<QPushButton*, const char*> buttons[] = {
-        {f.exit_button, "Exit"},
-        {f.load_button, "Load Data"},
-        {f.save_button, "Save Data"},
-        {f.empty_test_button, "Empty Test"},
-        {f.read_button, "Read Eprom"},
-        {f.write_button, "Write Eprom"},
-        {f.compare_button, "Compare Eprom"},
-        {f.type_button, "Type Selection"},
-        {f.first_page_button, nullptr},
-        {f.previous_page_button, nullptr},
-        {f.next_page_button, nullptr},
-        {f.last_page_button, nullptr},
-        {f.find_button, nullptr},
+    struct Button {
+        QPushButton* button;
+        const char* name; // for assistive technology
+        const char* tip;  // with the key that does the same
     };
-    for (const auto& [button, hint] : buttons) {
-        EXPECT_TRUE(button->text().isEmpty());
-        EXPECT_FALSE(button->icon().isNull()) << button->toolTip().toStdString();
-        if (hint != nullptr) {
-            EXPECT_EQ(button->toolTip(), QString::fromLatin1(hint));
-        }
-        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+    const Button buttons[] = {
+        {f.exit_button, "Exit", "Exit (Ctrl+Q)"},
+        {f.load_button, "Load Data", "Load (Ctrl+O)"},
+        {f.save_button, "Save Data", "Save (Ctrl+S)"},
+        {f.empty_test_button, "Empty Test", "Empty test (F8)"},
+        {f.read_button, "Read Eprom", "Read (F5)"},
+        {f.write_button, "Write Eprom", "Write (F6)"},
+        {f.compare_button, "Compare Eprom", "Compare (F7)"},
+        {f.type_button, "Type Selection", "Type"},
+        {f.first_page_button, "First page", "First page (Ctrl+Home)"},
+        {f.previous_page_button, "Previous page", "Previous page (PgUp)"},
+        {f.next_page_button, "Next page", "Next page (PgDown)"},
+        {f.last_page_button, "Last page", "Last page (Ctrl+End)"},
+        {f.find_button, "Go to address", "Go to address (Ctrl+G)"},
+    };
+    for (const Button& b : buttons) {
+        EXPECT_TRUE(b.button->text().isEmpty());
+        EXPECT_FALSE(b.button->icon().isNull()) << b.tip;
+        EXPECT_EQ(b.button->toolTip(), QString::fromLatin1(b.tip));
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b.button);
         ASSERT_NE(a, nullptr);
-        EXPECT_FALSE(a->text(QAccessible::Name).isEmpty());
-        EXPECT_EQ(a->text(QAccessible::Name), button->toolTip());
+        EXPECT_EQ(a->text(QAccessible::Name), QString::fromLatin1(b.name));
     }
     // The Exit button has its own picture for the disabled state.
     const QIcon exit = f.exit_button->icon();
@@ -85,6 +89,37 @@ TEST(Accessibility, GridsAreTablesWithCellTexts) {
         QAccessible::queryAccessibleInterface(f.hex_grid)->tableInterface()->selectedCells();
     ASSERT_EQ(selected.size(), 1);
     EXPECT_EQ(selected.first()->text(QAccessible::Name), QStringLiteral("41"));
+}
+
+TEST(Accessibility, AGrownWindowsGridsHaveTheRowsShownAndFollowTheImage) {
+    auto app = started_past_splash();
+    MainWindow& f = *app->main_window;
+    fill_and_draw(*app, 8192, 0, pattern_byte);
+    const int frame = f.height() - f.centralWidget()->height();
+    f.resize(f.width(), 382 + 10 * 16 + frame); // ten rows more
+    QApplication::processEvents();
+    ASSERT_EQ(f.view->rows_shown(), 26);
+    const auto table = [](StringGrid* grid) {
+        return QAccessible::queryAccessibleInterface(grid)->tableInterface();
+    };
+    EXPECT_EQ(table(f.hex_grid)->rowCount(), 26);
+    EXPECT_EQ(table(f.ascii_grid)->rowCount(), 26);
+    EXPECT_EQ(table(f.address_grid)->rowCount(), 28);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(f.hex_grid)->childCount(), 26 * 16);
+    // A cell of a new row reads the image; a change shows at once.
+    QAccessibleInterface* cell = table(f.hex_grid)->cellAt(25, 3);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), QString::asprintf("%02X", pattern_byte(403)));
+    EXPECT_EQ(table(f.address_grid)->cellAt(26, 1)->text(QAccessible::Name),
+              QStringLiteral("$0190"));
+    f.set_byte(403, 0x5A);
+    EXPECT_EQ(cell->text(QAccessible::Name), QStringLiteral("5A"));
+    // The current cell is the cursor's, in the grid with the keyboard.
+    f.view->set_cursor(403);
+    const QList<QAccessibleInterface*> selected = table(f.hex_grid)->selectedCells();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first()->tableCellInterface()->rowIndex(), 25);
+    EXPECT_EQ(selected.first()->tableCellInterface()->columnIndex(), 3);
 }
 
 TEST(Accessibility, MessageDialogReadsItsCaptionAndText) {

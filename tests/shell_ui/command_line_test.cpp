@@ -54,7 +54,10 @@ TEST(CommandLine, BadArgumentsExitWithCodeTwoNamingTheOption) {
         {{"--trace", ""}, "--trace"},
         {{"--simulate", "--trace"}, "trace"},
         {{"--port", "/dev/parport0", "--simulate"}, "--simulate"},
-        {{"stray"}, "stray"},
+        // One image at a time; the second is named as the one too many.
+        {{"a.hex", "b.hex"}, "unexpected argument 'b.hex'"},
+        {{"--simulate", "a.hex", "--", "-b.hex"}, "unexpected argument '-b.hex'"},
+        {{""}, "the file name is empty"},
         {{"--sim-keep"}, "--sim-keep"},
         {{"--simulate", "--sim-keep", "--sim-image", "chip.dat"}, "--sim-keep"},
         {{"--sim-fault", "no-ack"}, "--sim-fault"},
@@ -200,6 +203,28 @@ TEST(CommandLine, ExactProtocolReachesTheOpenedPort) {
     EXPECT_EQ(opened.protocol, Protocol::exact);
     EXPECT_NE(opened.description.find("exact protocol"), std::string::npos);
     EXPECT_EQ(open_backend(parse({"--simulate"}).backend).protocol, Protocol::fast);
+}
+
+TEST(CommandLine, AFileAfterTheOptionsIsTheImageToLoad) {
+    struct FileCase {
+        QStringList args;
+        QString file;
+    };
+    const FileCase cases[] = {
+        {{}, {}},
+        {{"monitor.hex"}, "monitor.hex"},
+        {{"--simulate", "/roms/chip image.bin"}, "/roms/chip image.bin"},
+        {{"rom.s19", "--simulate"}, "rom.s19"},
+        // After "--" a name that starts with a dash is a file, not an option.
+        {{"--", "-rom.hex"}, "-rom.hex"},
+    };
+    for (const FileCase& c : cases) {
+        const CommandLine result = parse(c.args);
+        const std::string what = c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(result.action, CommandLine::Action::run) << what;
+        EXPECT_EQ(result.file, c.file) << what;
+    }
+    EXPECT_TRUE(parse({"--help"}).output.contains(QStringLiteral("[FILE]")));
 }
 
 TEST(CommandLine, ResetSettingsStartsTheProgram) {

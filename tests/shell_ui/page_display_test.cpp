@@ -27,6 +27,9 @@ struct PageCase {
     bool find;
     bool next_last;
     bool prev_first;
+    // The first row shown: the rows asked for (16 to a page), or fewer
+    // where the image ends sooner, so that its last rows fill the view.
+    std::int32_t first_row;
 };
 
 class PageDisplay : public ::testing::TestWithParam<PageCase> {};
@@ -41,14 +44,14 @@ TEST_P(PageDisplay, CellsAddressesButtonsAndSelection) {
     f.ascii_grid->set_selection(7, 9);
 
     fill_and_draw(*app, c.size, c.page, pattern_byte);
-    EXPECT_EQ(app->page_base, c.page * 256);
+    EXPECT_EQ(app->main_window->first_row(), c.first_row);
     EXPECT_EQ(f.find_button->isEnabled(), c.find);
     EXPECT_EQ(f.next_page_button->isEnabled(), c.next_last);
     EXPECT_EQ(f.last_page_button->isEnabled(), c.next_last);
     EXPECT_EQ(f.previous_page_button->isEnabled(), c.prev_first);
     EXPECT_EQ(f.first_page_button->isEnabled(), c.prev_first);
 
-    const std::int32_t base = c.page * 256;
+    const std::int32_t base = c.first_row * 16;
     for (int r = 0; r < 16; ++r) {
         const std::int32_t row_address = base + 16 * r;
         if (row_address < c.size) {
@@ -83,29 +86,31 @@ TEST_P(PageDisplay, CellsAddressesButtonsAndSelection) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PageDisplay,
-    ::testing::Values(PageCase{"full_2764_first", 8192, 0, true, true, false},
-                      PageCase{"full_2764_page_30", 8192, 30, true, true, true},
-                      PageCase{"full_2764_last", 8192, 31, true, false, true},
-                      PageCase{"one_page", 256, 0, false, false, false},
-                      PageCase{"empty_file", 0, 0, false, false, false},
-                      PageCase{"one_byte_on_page_1", 257, 1, true, false, true},
-                      PageCase{"size_300_page_1", 300, 1, true, false, true},
-                      PageCase{"full_27512_last", 65536, 255, true, false, true}),
+    ::testing::Values(PageCase{"full_2764_first", 8192, 0, true, true, false, 0},
+                      PageCase{"full_2764_page_30", 8192, 30, true, true, true, 480},
+                      PageCase{"full_2764_last", 8192, 31, true, false, true, 496},
+                      PageCase{"one_page", 256, 0, false, false, false, 0},
+                      PageCase{"empty_file", 0, 0, false, false, false, 0},
+                      PageCase{"one_byte_past_a_page", 257, 1, true, false, true, 1},
+                      PageCase{"size_300_from_row_16", 300, 1, true, false, true, 3},
+                      PageCase{"full_27512_last", 65536, 255, true, false, true, 4080}),
     [](const ::testing::TestParamInfo<PageCase>& info) { return std::string(info.param.name); });
 
 TEST(PageDisplayForms, SpotValuesOfTheEdgeCases) {
     auto app = started_past_splash();
     MainWindow& f = *app->main_window;
+    // 300 bytes are 19 rows: asked from row 16, the view shows rows 3 to
+    // 18, the image's last row at the bottom.
     fill_and_draw(*app, 300, 1, pattern_byte);
     const char* rows[][2] = {{"00256", "$0100"}, {"00272", "$0110"}, {"00288", "$0120"}};
     for (int r = 0; r < 3; ++r) {
-        EXPECT_EQ(f.address_grid->cell(0, r + 1), QString::fromLatin1(rows[r][0]));
-        EXPECT_EQ(f.address_grid->cell(1, r + 1), QString::fromLatin1(rows[r][1]));
+        EXPECT_EQ(f.address_grid->cell(0, r + 14), QString::fromLatin1(rows[r][0]));
+        EXPECT_EQ(f.address_grid->cell(1, r + 14), QString::fromLatin1(rows[r][1]));
     }
-    // Third data row: 288..299 hold data, 300..303 are blank.
-    EXPECT_NE(f.hex_grid->cell(11, 2), QStringLiteral(" "));
-    EXPECT_EQ(f.hex_grid->cell(12, 2), QStringLiteral(" "));
-    EXPECT_EQ(f.ascii_grid->cell(12, 2), QString());
+    // Last data row: 288..299 hold data, 300..303 are blank.
+    EXPECT_NE(f.hex_grid->cell(11, 15), QStringLiteral(" "));
+    EXPECT_EQ(f.hex_grid->cell(12, 15), QStringLiteral(" "));
+    EXPECT_EQ(f.ascii_grid->cell(12, 15), QString());
 
     fill_and_draw(*app, 65536, 255, pattern_byte);
     EXPECT_EQ(f.address_grid->cell(0, 16), QStringLiteral("65520"));
@@ -123,8 +128,7 @@ TEST(PageDisplayForms, DecimalAddressForms) {
     };
     fill_and_draw(*app, 65536, 0, pattern_byte);
     for (const auto& [address, text] : forms) {
-        app->page_number = address / 256;
-        f.show_page();
+        f.show_rows_from(16 * (address / 256));
         EXPECT_EQ(f.address_grid->cell(0, (address % 256) / 16 + 1), QString::fromLatin1(text));
     }
 }
@@ -160,20 +164,21 @@ TEST(PageDisplayForms, DrawWithNothingLoadedChangesNoCell) {
                            f.last_page_button, f.find_button}) {
         b->setEnabled(true);
     }
-    f.hex_grid->set_cell(3, 4, QStringLiteral("AB"));
-    f.ascii_grid->set_cell(3, 4, QStringLiteral("x"));
-    f.address_grid->set_cell(0, 1, QStringLiteral("00000"));
     f.hex_grid->set_selection(3, 4);
     f.ascii_grid->set_selection(3, 4);
-    app->page_base = 77;
-    app->page_number = 2;
 
-    f.show_page();
-    EXPECT_EQ(f.hex_grid->cell(3, 4), QStringLiteral("AB"));
-    EXPECT_EQ(f.ascii_grid->cell(3, 4), QStringLiteral("x"));
-    EXPECT_EQ(f.address_grid->cell(0, 1), QStringLiteral("00000"));
-    EXPECT_EQ(f.hex_grid->cell(0, 0), QString());
-    EXPECT_EQ(app->page_base, 77);
+    // The grids read the model, which holds no image yet: every cell is
+    // empty (not the blank form of a cell past the data), and a draw asked
+    // for further on stays at the start.
+    f.show_rows_from(16 * 2);
+    for (StringGrid* g : {f.hex_grid, f.ascii_grid, f.address_grid}) {
+        for (int r = 0; r < g->row_count(); ++r) {
+            for (int c = 0; c < g->col_count(); ++c) {
+                ASSERT_EQ(g->cell(c, r), QString()) << c << "," << r;
+            }
+        }
+    }
+    EXPECT_EQ(app->main_window->first_row(), 0);
     for (QPushButton* b : {f.previous_page_button, f.next_page_button, f.first_page_button,
                            f.last_page_button, f.find_button}) {
         EXPECT_FALSE(b->isEnabled());
@@ -207,8 +212,7 @@ TEST(PageDisplayForms, HourglassDuringTheDrawAndRestoredAfter) {
     ASSERT_TRUE(f.next_page_button->isEnabled());
     CursorAtButtonChange watch;
     f.next_page_button->installEventFilter(&watch);
-    app->page_number = 31;
-    f.show_page();
+    f.show_rows_from(16 * (31));
     f.next_page_button->removeEventFilter(&watch);
     ASSERT_TRUE(watch.seen);
     EXPECT_TRUE(watch.busy);

@@ -8,20 +8,7 @@
 set -u
 program=$1
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/tarvello-settings-test.XXXXXX")
-pid=
-cleanup() {
-    if [ -n "$pid" ]; then
-        kill -KILL "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-chmod 700 "$work"
-export HOME=$work XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-export XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state XDG_RUNTIME_DIR=$work
-export QT_QPA_PLATFORM=offscreen
+. "$(dirname "$0")/scratch_home.sh" tarvello-settings-test
 
 conf=$XDG_CONFIG_HOME/Tarvello/Tarvello.conf
 mkdir -p "$XDG_CONFIG_HOME/Tarvello" "$work/chips"

@@ -38,8 +38,9 @@ void fill_and_draw(TarvelloApp& app, std::int32_t size, std::int32_t page,
     }
     app.image.data_size = size;
     app.image.data_loaded = true;
-    app.page_number = page;
-    app.main_window->show_page();
+    // Written behind the model's back, as a chip read does.
+    app.image_model.image_replaced();
+    app.main_window->show_rows_from(page * 16);
 }
 
 std::uint8_t pattern_byte(std::int32_t offset) {

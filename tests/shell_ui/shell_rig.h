@@ -23,7 +23,8 @@ std::unique_ptr<TarvelloApp> start_app(RigOptions options = {});
 std::unique_ptr<TarvelloApp> started_past_splash(RigOptions options = {});
 
 // Puts `size` bytes into the image as a load would leave them (byte at
-// offset a from `byte_at`), marks it loaded and draws `page`.
+// offset a from `byte_at`), marks it loaded and shows it from row 16 × `page` (the old 256-byte
+// page at the start size).
 void fill_and_draw(TarvelloApp& app, std::int32_t size, std::int32_t page,
                    const std::function<std::uint8_t(std::int32_t)>& byte_at);
 

@@ -5,6 +5,7 @@
 #include "tests/shell_ui/shell_rig.h"
 
 #include "editor/find_dialog.h"
+#include "editor/image_view.h"
 #include "editor/string_grid.h"
 #include "operations/progress_window.h"
 #include "operations/read_dialog.h"
@@ -25,6 +26,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -91,7 +93,7 @@ TEST(StartState, MainWindowTextsColoursAndEnabledStates) {
     EXPECT_FALSE(app->image.data_loaded);
     EXPECT_EQ(app->image.data_size, 8192);
     EXPECT_EQ(app->programmer.chip_type, ChipType::eprom_2764);
-    EXPECT_EQ(app->page_number, 0);
+    EXPECT_EQ(app->main_window->first_row(), 0);
     EXPECT_EQ(app->programmer.board_mode, BoardMode::bidirectional);
     EXPECT_EQ(f.splash_timer->interval(), 1500);
 }
@@ -177,7 +179,10 @@ TEST(StartState, ControlsAtTheirPlaces) {
         {f.ascii_header, {460, 40, 173, 43}},
         {f.address_grid, {0, 66, 111, 281}},
         {f.hex_grid, {110, 82, 351, 265}},
-        {f.ascii_grid, {460, 82, 173, 265}},
+        // The strip right of the sixteen character cells holds the
+        // scroll bar.
+        {f.ascii_grid, {460, 82, 160, 265}},
+        {f.scroll_bar, {620, 82, 12, 264}},
         {f.hex_editor, {110, 82, 25, 21}},
         {f.ascii_editor, {460, 82, 17, 21}},
         {f.hardware_panel, {0, 346, 271, 37}},
@@ -238,8 +243,12 @@ TEST(StartState, GridGeometryAndFonts) {
         EXPECT_TRUE(info.bold());
         EXPECT_EQ(info.pixelSize(), 13);
     }
-    EXPECT_EQ(f.hex_grid->toolTip(), QStringLiteral("SELECT+ENTER to Edit DATA"));
-    EXPECT_EQ(f.ascii_grid->toolTip(), QStringLiteral("SELECT+ENTER to Edit ASCII"));
+    // No tooltip lies over the bytes; how to edit is the grids' accessible
+    // description.
+    for (StringGrid* grid : {f.hex_grid, f.ascii_grid}) {
+        EXPECT_TRUE(grid->toolTip().isEmpty());
+        EXPECT_TRUE(grid->accessibleDescription().contains(QStringLiteral("double-click")));
+    }
     const QFontInfo status(f.data_status_label->font());
     EXPECT_TRUE(status.bold());
     EXPECT_EQ(status.pixelSize(), 15);
@@ -272,22 +281,70 @@ TEST(StartState, LongestTextsFitTheirFixedLabels) {
     }
 }
 
-TEST(StartState, ResizeKeepsTheClientArea) {
+TEST(StartState, TheWindowGrowsWithRowsAndNeverShrinksBelowItsStartSize) {
     auto app = started_past_splash();
     MainWindow& f = *app->main_window;
-    const QSize client(632, 382);
-    EXPECT_EQ(f.centralWidget()->size(), client);
-    for (const QSize attempt : {QSize(900, 700), QSize(300, 200), QSize(640, 445), QSize(1, 1)}) {
-        f.resize(attempt);
+    fill_and_draw(*app, 8192, 0, pattern_byte);
+    const QSize start(632, 382);
+    EXPECT_EQ(f.centralWidget()->size(), start);
+    EXPECT_EQ(f.view->rows_shown(), 16);
+    struct Case {
+        int client_height;
+        int rows; // whole rows of 16 pixels that fit
+    };
+    const Case cases[] = {{382, 16}, {397, 16}, {398, 17}, {700, 35}, {1000, 54}, {200, 16}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.client_height);
+        const int frame = f.height() - f.centralWidget()->height();
+        f.resize(900, c.client_height + frame);
         QApplication::processEvents();
-        EXPECT_EQ(f.centralWidget()->size(), client)
-            << attempt.width() << " x " << attempt.height();
-        EXPECT_GE(f.width(), client.width());
-        EXPECT_GE(f.height(), client.height());
+        const int height = std::max(c.client_height, start.height());
+        EXPECT_EQ(f.centralWidget()->height(), height);
+        EXPECT_GE(f.centralWidget()->width(), start.width());
+        EXPECT_EQ(f.view->rows_shown(), c.rows);
+        EXPECT_EQ(f.hex_grid->row_count(), c.rows);
+        EXPECT_EQ(f.ascii_grid->row_count(), c.rows);
+        EXPECT_EQ(f.address_grid->row_count(), c.rows + 2);
+        // The last row shown and its address are on the screen, above the
+        // bottom row, which stays at the bottom; the columns keep their places.
+        EXPECT_LE(f.hex_grid->cell_rect(0, c.rows - 1).bottom() + f.hex_grid->y(),
+                  f.find_button->y());
+        EXPECT_EQ(f.find_button->y(), height - 36);
+        EXPECT_EQ(f.data_size_panel->geometry().bottom(), height);
+        EXPECT_EQ(f.hex_grid->x(), 110);
+        EXPECT_EQ(f.ascii_grid->x(), 460);
+        EXPECT_EQ(f.address_grid->cell(1, c.rows), QString::asprintf("$%04X", 16 * (c.rows - 1)));
+        EXPECT_EQ(f.hex_grid->cell(15, c.rows - 1),
+                  QString::asprintf("%02X", pattern_byte(16 * c.rows - 1)));
+        // The scroll bar spans the image's rows, a page being the rows shown.
+        EXPECT_EQ(f.scroll_bar->minimum(), 0);
+        EXPECT_EQ(f.scroll_bar->maximum(), 512 - c.rows);
+        EXPECT_EQ(f.scroll_bar->pageStep(), c.rows);
     }
-    // No maximize box: the window may be moved and minimized only.
-    EXPECT_FALSE(f.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    // The window can be maximised.
+    EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     EXPECT_TRUE(f.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+}
+
+TEST(StartState, TheScrollBarMovesTheViewOverTheWholeImage) {
+    auto app = started_past_splash();
+    MainWindow& f = *app->main_window;
+    fill_and_draw(*app, 8192, 0, pattern_byte);
+    f.scroll_bar->setValue(100);
+    EXPECT_EQ(f.first_row(), 100);
+    EXPECT_EQ(f.address_grid->cell(1, 1), QStringLiteral("$0640"));
+    EXPECT_EQ(f.hex_grid->cell(0, 0), QString::asprintf("%02X", pattern_byte(1600)));
+    EXPECT_TRUE(f.previous_page_button->isEnabled());
+    // Past its end the bar stops at the last rows.
+    f.scroll_bar->setValue(10000);
+    EXPECT_EQ(f.first_row(), 496);
+    EXPECT_FALSE(f.next_page_button->isEnabled());
+    // A page move from the buttons moves the bar.
+    f.first_page_button->click();
+    EXPECT_EQ(f.scroll_bar->value(), 0);
+    // One page of data: nothing to scroll.
+    fill_and_draw(*app, 256, 0, pattern_byte);
+    EXPECT_FALSE(f.scroll_bar->isEnabled());
 }
 
 TEST(StartState, OpensCentredOnTheScreen) {
