@@ -2,6 +2,8 @@
 
 #include "widgets/focus_frame_style.h"
 
+#include "tests/temp_folder.h"
+
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
@@ -52,6 +54,9 @@ TEST(FocusFrame, AFocusedButtonIsFramedInTheSelectionColour) {
 } // namespace tarvello
 
 int main(int argc, char** argv) {
+    // Qt makes its runtime folder under /tmp when XDG_RUNTIME_DIR is unset;
+    // this keeps it, and anything else Qt writes, in a folder of the test's.
+    const tarvello::testing::PrivateHome home;
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
