@@ -4,10 +4,12 @@
 #include "operations/stop_signals.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -192,6 +194,24 @@ std::unique_ptr<BoardGuard> BoardGuard::start(const OpenedPort& opened, std::str
 
 BoardGuard::~BoardGuard() {
     ::close(word_fd_);
+    // The guard holds what it inherited as long as it lives: the ppdev
+    // claim, the raw I/O lock, the simulated chip's lock. A script's next
+    // command, started the moment this program ends, would find the port
+    // "in use" while a guard that the scheduler has not run yet still sits
+    // on it. So the program waits for its guard to see the pipe close and
+    // end; it does at once when the board is idle, or after its reset. A
+    // guard that hangs for whatever reason is not waited for long: the
+    // program's end must not depend on it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < deadline) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+        if (ended == pid_ || (ended < 0 && errno != EINTR)) {
+            return; // ended, or not ours to wait for (a forked copy)
+        }
+        const timespec pause{0, 1'000'000};
+        ::nanosleep(&pause, nullptr);
+    }
 }
 
 void BoardGuard::say(const unsigned char* word, std::size_t size) {

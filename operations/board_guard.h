@@ -36,7 +36,9 @@ public:
     // a pipe or a process, or the guard cannot take the port.
     static std::unique_ptr<BoardGuard> start(const OpenedPort& opened, std::string& error);
 
-    // Closes the pipe: the guard ends, silently when the board is idle.
+    // Closes the pipe: the guard ends, silently when the board is idle,
+    // and is waited for (a little while at most), so that the port and
+    // the simulated chip are free again once the program has ended.
     ~BoardGuard();
     BoardGuard(const BoardGuard&) = delete;
     BoardGuard& operator=(const BoardGuard&) = delete;

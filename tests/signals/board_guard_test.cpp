@@ -174,6 +174,28 @@ TEST(BoardGuard, ResetsOnlyWhenTheProgramEndsWithTheBoardBusy) {
     }
 }
 
+// The program's end waits for its guard: a script's next command must find
+// the port (and the simulated chip's lock) free, not held by a guard that
+// has yet to run. Gone means reaped: a guard that ended but was not waited
+// for would still be there as a zombie.
+TEST(BoardGuard, IsGoneOnceTheProgramsHandleIs) {
+    const testing::TempFolder dir{"tarvello-guard"};
+    const auto said = testing::run_in_child([&] {
+        GuardWorld world(dir);
+        std::string error;
+        auto guard = BoardGuard::start(world.opened, error);
+        if (!guard) {
+            return "no guard: " + error;
+        }
+        const pid_t pid = guard->pid();
+        guard->busy(reset_sequence(BoardMode::bidirectional, ChipType::eprom_2764));
+        guard->idle();
+        guard.reset();
+        return std::string(::kill(pid, 0) == -1 && errno == ESRCH ? "gone" : "still there");
+    });
+    EXPECT_EQ(said, "gone");
+}
+
 // A guard that cannot take the port (raw I/O without the permission in
 // the child) refuses at the start, with the reason, and leaves nothing.
 TEST(BoardGuard, ARefusedPortFailsTheStartWithTheReason) {
