@@ -72,7 +72,7 @@ void AppHost::show_read_image(std::int32_t count, const QString& origin) {
     // a freshly read image counts as saved.
     MainWindow& window = *app_.main_window;
     app_.image_model.image_replaced();
-    window.show_data_status(QStringLiteral("Data loaded"), colour_green);
+    window.show_clean_status(QStringLiteral("Data loaded"), colour_green);
     window.enable_after_image(true);
     window.data_size_label->setText(QString::number(count));
     window.show_image_origin(origin);

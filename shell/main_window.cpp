@@ -121,6 +121,9 @@ MainWindow::~MainWindow() {
     // Cut before the child widgets go: their destruction moves the focus,
     // and the typing run this window owns is gone before them.
     disconnect(focus_watch_);
+    // The undo stack clears itself as it goes, after the labels: the clean
+    // point it reports then must find no window to show it in.
+    undo_stack->disconnect(this);
     for (QWidget* w : std::initializer_list<QWidget*>{centralWidget(), hex_grid, ascii_grid,
                                                       address_grid, hex_editor, ascii_editor}) {
         w->removeEventFilter(this);

@@ -186,6 +186,11 @@ public:
 
     // --- state shown in the window ---------------------------------------------------
     void show_data_status(const QString& text, const QColor& background);
+    // The image is as it was loaded, read or saved: the status says so, and
+    // the undo stack's clean point is set here, so that undoing back to it
+    // (or redoing forward to it) shows this status again and counts the
+    // image as saved.
+    void show_clean_status(const QString& text, const QColor& background);
     // After a file load or chip read: Save and the grids, and Write and
     // Compare when `chip_commands` is true.
     void enable_after_image(bool chip_commands);
@@ -312,6 +317,8 @@ private:
     void step_cursor(std::int32_t offset);
     // The model's signals: status, size, checksums follow the image.
     void follow_model();
+    // Undo or redo reached the clean point (`clean`) or left it.
+    void follow_clean_point(bool clean);
 
     TarvelloApp& app_;
     std::unique_ptr<TypingRun> typing_;
@@ -319,6 +326,9 @@ private:
     std::int32_t edit_offset_ = -1;
     QString image_origin_;
     QString image_file_;
+    // What the data status showed at the undo stack's clean point.
+    QString clean_status_text_;
+    QColor clean_status_background_;
     bool close_requested_ = false;
     bool closed_ = false;
     // Wheel turns not yet a whole notch (touchpads send small steps).

@@ -13,12 +13,39 @@
 #include <QAction>
 #include <QLabel>
 #include <QPushButton>
+#include <QUndoStack>
 
 namespace tarvello {
 
 void MainWindow::show_data_status(const QString& text, const QColor& background) {
     data_status_label->setText(text);
     set_label_colours(data_status_label, background, colour_lime);
+}
+
+void MainWindow::show_clean_status(const QString& text, const QColor& background) {
+    // Kept before the clean point moves: setClean() may report it at once.
+    clean_status_text_ = text;
+    clean_status_background_ = background;
+    undo_stack->setClean();
+    show_data_status(text, background);
+}
+
+void MainWindow::follow_clean_point(bool clean) {
+    if (!app_.image_model.loaded()) {
+        return;
+    }
+    if (!clean) {
+        // Away from what is on disk or on the chip, as an edit is.
+        app_.image_model.set_saved(false);
+        return;
+    }
+    // The bytes are again those that were loaded, read or saved: nothing
+    // is lost by Exit, Load or Read, and the close box may end the program
+    // as after a completed save.
+    app_.image_model.set_saved(true);
+    app_.image.close_allowed = true;
+    show_data_status(clean_status_text_, clean_status_background_);
+    show_image_checksums();
 }
 
 void MainWindow::return_keyboard() {
@@ -106,7 +133,7 @@ void MainWindow::load_path(const QString& path, ImageFormat format) {
     const std::int32_t size = loaded.data_size();
     app_.image_model.replace(loaded.bytes.data(), size, loaded.extent());
     show_image_origin(QString::fromStdString(loaded.summary()));
-    show_data_status(QStringLiteral("DATA LOADED"), colour_green);
+    show_clean_status(QStringLiteral("DATA LOADED"), colour_green);
     show_image_file(path);
     enable_after_image(board_usable(app_.programmer.board_mode));
     app_.settings.note_file(path);
@@ -127,7 +154,7 @@ bool MainWindow::save_file(const QString& file_name) {
     }
     app_.image_model.set_saved(true);
     app_.image.close_allowed = true;
-    show_data_status(QStringLiteral("DATA SAVED"), colour_green);
+    show_clean_status(QStringLiteral("DATA SAVED"), colour_green);
     show_image_file(file_name);
     show_image_checksums();
     app_.settings.note_file(file_name);

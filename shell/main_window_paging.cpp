@@ -37,6 +37,7 @@ void MainWindow::follow_model() {
         show_title();
     });
     connect(&model, &ImageModel::contents_changed, this, [this] { show_image_checksums(); });
+    connect(undo_stack, &QUndoStack::cleanChanged, this, &MainWindow::follow_clean_point);
     connect(&model, &ImageModel::reset, this, [this, &model] {
         // Undo on a new image would write the old image's bytes into it.
         undo_stack->clear();
