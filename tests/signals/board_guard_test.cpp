@@ -4,23 +4,31 @@
 // Each case runs in a child of its own: the guard is that child's child,
 // and the handlers are process-wide.
 #include "operations/board_guard.h"
+#include "operations/chip_session.h"
 #include "operations/crash_reset.h"
 #include "operations/port_setup.h"
 #include "protocol/programmer.h"
 #include "protocol/reset_sequence.h"
+#include "simulator/simulated_board.h"
+#include "tests/board_storage.h"
 #include "tests/child_process.h"
+#include "tests/signals/chip_prefix.h"
 #include "tests/temp_folder.h"
+#include "tests/test_pattern.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -212,6 +220,121 @@ TEST(BoardGuard, ARefusedPortFailsTheStartWithTheReason) {
     std::string error;
     EXPECT_EQ(BoardGuard::start(none, error), nullptr);
     EXPECT_EQ(error, "no port to guard");
+}
+
+// A loop display that ignores everything.
+class QuietDisplay final : public LoopDisplay {
+public:
+    void begin(std::int32_t, std::int32_t) override {}
+    void end() override {}
+    void report(std::int32_t) override {}
+};
+
+// The guard's reset reaches the board itself, not a copy: the program
+// (a forked child, over a simulated board opened as the program opens it,
+// chip in its file) stops itself with a pulse under way once the chip
+// holds the write's first byte, is killed with kill -9 there, and this
+// process, which holds the same board, reads what the guard left: Vpp off,
+// no pulse, the chip deselected, every register or latch as the program's
+// own reset leaves a board, and in the chip file the bytes programmed
+// before the kill.
+TEST(BoardGuard, ItsResetAfterKillNineLeavesTheSharedBoardIdle) {
+    using namespace std::chrono_literals;
+    const auto image = testing::pattern(8192, 77);
+    for (const bool uni : {false, true}) {
+        const BoardMode mode = uni ? BoardMode::unidirectional : BoardMode::bidirectional;
+        SCOPED_TRACE(uni ? "unidirectional" : "bidirectional");
+        const testing::TempFolder dir{"tarvello-guard"};
+        BackendOptions options;
+        options.kind = BackendOptions::Kind::simulated;
+        options.sim_chip = ChipType::eprom_2764;
+        options.sim_unidirectional = uni;
+        options.sim_image = dir.file("chip.bin");
+        OpenedPort opened = open_backend(options);
+        ASSERT_NE(opened.simulated_board, nullptr) << opened.error;
+        SimulatedBoard& board = *opened.simulated_board;
+
+        // The guard inherits the write end and keeps it until it has
+        // done its work: its end of file says the guard is gone.
+        int gone[2];
+        ASSERT_EQ(::pipe(gone), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(gone[0]);
+            const int err = ::open(dir.file("stderr.txt").c_str(), O_WRONLY | O_CREAT, 0600);
+            ::dup2(err, STDERR_FILENO);
+            ::close(err);
+            std::string error;
+            opened.guard = BoardGuard::start(opened, error);
+            if (!opened.guard) {
+                ::_exit(2);
+            }
+            board.on_chip_event = [&board, &image](const PinSnapshot& pins) {
+                if (pins.event == ChipEvent::pulse_start && board.chip_byte(0) == image[0]) {
+                    ::raise(SIGSTOP);
+                }
+            };
+            ChipSession session(std::move(opened));
+            session.detect();
+            session.programmer().chip_type = ChipType::eprom_2764;
+            QuietDisplay display;
+            session.write(0, 8192, image.data(), display);
+            ::_exit(3); // the write ended before it was stopped
+        }
+        ::close(gone[1]);
+        int status = 0;
+        pid_t ended = 0;
+        const auto give_up = std::chrono::steady_clock::now() + 30s;
+        while (ended == 0 && std::chrono::steady_clock::now() < give_up) {
+            ended = ::waitpid(pid, &status, WUNTRACED | WNOHANG);
+            std::this_thread::sleep_for(10ms);
+        }
+        if (ended != pid || !WIFSTOPPED(status)) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            ::close(gone[0]);
+            FAIL() << "the child did not stop mid-write (status " << status << ")";
+        }
+        // Where it stopped the board is programming: the reset has work.
+        EXPECT_TRUE(board.pulse_running());
+        EXPECT_TRUE(board.pins().pulse_request);
+        EXPECT_TRUE(board.pins().vpp_pin1);
+
+        ASSERT_EQ(::kill(pid, SIGKILL), 0);
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        bool guard_gone = false;
+        while (!guard_gone && std::chrono::steady_clock::now() < give_up) {
+            pollfd p{gone[0], POLLIN, 0};
+            char c = 0;
+            guard_gone = ::poll(&p, 1, 100) > 0 && ::read(gone[0], &c, 1) <= 0;
+        }
+        ::close(gone[0]);
+        ASSERT_TRUE(guard_gone);
+        EXPECT_EQ(testing::read_text(dir.file("stderr.txt")), BoardGuard::reset_note);
+
+        const PinSnapshot pins = board.pins();
+        EXPECT_FALSE(board.pulse_running());
+        EXPECT_FALSE(pins.pulse_request);
+        EXPECT_FALSE(pins.vpp_pin1);
+        EXPECT_FALSE(pins.vpp_pin22);
+        EXPECT_FALSE(pins.chip_enable_low);
+        EXPECT_FALSE(pins.output_enable_low);
+        SimulatedBoard fresh(mode, ChipType::eprom_2764);
+        Programmer reset(fresh);
+        reset.board_mode = mode;
+        reset.chip_type = ChipType::eprom_2764;
+        reset.reset_programmer();
+        EXPECT_EQ(testing::board_storage(board), testing::board_storage(fresh));
+
+        // The chip kept what it was given before the kill.
+        const std::string chip = testing::read_text(dir.file("chip.bin"));
+        ASSERT_EQ(chip.size(), 8192u);
+        const std::size_t programmed = testing::check_prefix(chip, image);
+        EXPECT_GE(programmed, 1u);
+        EXPECT_LT(programmed, image.size());
+    }
 }
 
 // A fault writes the armed reset to the port and the trace, then ends the

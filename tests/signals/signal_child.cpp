@@ -14,9 +14,11 @@
 // reads, so a write takes long enough to be caught anywhere in it. A read
 // and the empty test wait PULSE_US microseconds (if > 0) at every read of
 // the port, for the same reason. With CRASH_AFTER the program faults
-// (SIGSEGV) at that many port writes after the command started, as a bug
-// in it would. Prints "running" before the command and "done" after it,
-// each on a line of its own.
+// (SIGSEGV) at that many port writes after the command started (a write:
+// after the chip holds its first byte, since the write first reads its
+// range to see that the chip can take the image), as a bug in it would. Prints "running" before the
+// command, "programmed" (during a write) once the chip holds the write's first byte, and "done"
+// after the command, each on a line of its own.
 #include "operations/board_guard.h"
 #include "operations/crash_reset.h"
 #include "operations/port_setup.h"
@@ -152,6 +154,22 @@ int main(int argc, char** argv) {
     if (command != "write") {
         faults.read_delay_us = pulse_us;
     }
+    // A test that ends the program mid-write needs a byte on the chip by
+    // then, however slow the pulses: the board tells when the first one is.
+    const auto image = tarvello::testing::pattern(static_cast<std::size_t>(count), 77);
+    if (command == "write" && count > 0) {
+        tarvello::SimulatedBoard& board = *setup.port.simulated_board;
+        board.on_chip_event = [&board, &faults, first = image[0],
+                               told = false](const tarvello::PinSnapshot& pins) mutable {
+            if (!told && pins.event == tarvello::ChipEvent::pulse_end &&
+                board.chip_byte(0) == first) {
+                told = true;
+                std::fputs("programmed\n", stdout);
+                std::fflush(stdout);
+                faults.arm();
+            }
+        };
+    }
     if (argc == 8) {
         faults.crash_after = std::atol(argv[7]);
     }
@@ -163,13 +181,12 @@ int main(int argc, char** argv) {
     app.show();
     app.main_window->end_splash();
 
-    QTimer::singleShot(0, [&app, &faults, command, count] {
+    QTimer::singleShot(0, [&app, &faults, &image, command, count] {
         auto say = [](const char* word) {
             std::fputs(word, stdout);
             std::fflush(stdout);
         };
         if (command == "write" || command == "exit-no") {
-            const auto image = tarvello::testing::pattern(static_cast<std::size_t>(count), 77);
             app.image.replace_image(image.data(), count);
             app.main_window->enable_after_image(true);
             app.main_window->write_command();
@@ -178,7 +195,6 @@ int main(int argc, char** argv) {
             dialog.count_field->setText(QString::number(count));
             dialog.offset_field->setText(QStringLiteral("0"));
             say("running\n");
-            faults.arm();
             dialog.ok_button->click();
             if (command == "exit-no") {
                 // Exit with the image unsaved: the quit dialog asks, and

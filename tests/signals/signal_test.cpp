@@ -10,6 +10,7 @@
 #include "operations/stop_signals.h"
 #include "protocol/programmer.h"
 #include "protocol/reset_sequence.h"
+#include "tests/signals/chip_prefix.h"
 #include "tests/temp_folder.h"
 #include "tests/test_pattern.h"
 
@@ -198,27 +199,7 @@ struct Child {
     int end_signal() const { return WIFSIGNALED(status) ? WTERMSIG(status) : 0; }
 };
 
-// What the chip file must hold after a write from 0 that stopped early: the
-// image up to some address, at that address at most a byte on its way
-// (only bits the image has at 0 cleared), erased cells after it. Returns
-// the number of bytes fully programmed.
-std::size_t check_prefix(const std::string& chip, const std::vector<std::uint8_t>& image) {
-    std::size_t k = 0;
-    while (k < image.size() && static_cast<std::uint8_t>(chip[k]) == image[k]) {
-        ++k;
-    }
-    if (k < image.size()) {
-        const auto partial = static_cast<std::uint8_t>(chip[k]);
-        EXPECT_EQ(partial & image[k], image[k]) << "at " << k;
-        for (std::size_t a = k + 1; a < chip.size(); ++a) {
-            EXPECT_EQ(static_cast<std::uint8_t>(chip[a]), 0xFF) << "at " << a;
-            if (static_cast<std::uint8_t>(chip[a]) != 0xFF) {
-                break;
-            }
-        }
-    }
-    return k;
-}
+using testing::check_prefix;
 
 void expect_trace_ends_with(const testing::TempFolder& dir, const std::string& reset) {
     const std::string trace = testing::read_text(dir.file("trace.txt"));
@@ -347,7 +328,12 @@ TEST(Signals, IdleAfterAWriteTheChipIsKept) {
 // reset table) and says so; the crash handler resets it before the fault
 // ends the program, so the guard's reset follows its own. While only a
 // dialog is open the board is idle: the guard stays silent, and the trace
-// on disk ends with the program's own reset after the detection.
+// on disk ends with the program's own reset after the detection. The
+// chip lives in its file as it is programmed, so the file holds exactly
+// what the chip did when the program ended: a write's bytes up to there
+// (a write is killed once the chip holds its first byte, and the fault
+// comes hundreds of bytes in), and nothing at all after a read, the empty
+// test or a dialog.
 TEST(Signals, AKilledOrCrashedProgramLeavesTheBoardToItsGuard) {
     struct Case {
         ChildRun run;
@@ -364,7 +350,7 @@ TEST(Signals, AKilledOrCrashedProgramLeavesTheBoardToItsGuard) {
         {{"empty", "uni", 0, 20, -1}, SIGKILL, true},
         {{"dialog", "bi", 0, 0, -1}, SIGKILL, false},
         {{"dialog", "uni", 0, 0, -1}, SIGKILL, false},
-        // The fault lands a few hundred bytes into the write.
+        // The fault lands a few hundred bytes after the first.
         {{"write", "bi", 8192, 0, 20000}, SIGSEGV, true},
         {{"write", "uni", 8192, 0, 20000}, SIGSEGV, true},
     };
@@ -373,14 +359,29 @@ TEST(Signals, AKilledOrCrashedProgramLeavesTheBoardToItsGuard) {
         const testing::TempFolder dir{"tarvello-signal"};
         Child child(dir, c.run);
         ASSERT_TRUE(child.wait_for("running"));
+        const bool writes = c.run.command == "write";
         if (c.end_signal == SIGKILL) {
-            std::this_thread::sleep_for(300ms);
+            if (writes) {
+                ASSERT_TRUE(child.wait_for("programmed"));
+            } else {
+                std::this_thread::sleep_for(300ms);
+            }
             ASSERT_EQ(::kill(child.pid, SIGKILL), 0);
         }
         ASSERT_TRUE(child.wait_end());
         EXPECT_EQ(child.end_signal(), c.end_signal);
         const std::string said = testing::read_text(dir.file("stderr.txt"));
         expect_nothing_left(dir);
+        const std::string chip = testing::read_text(dir.file("chip.bin"));
+        ASSERT_EQ(chip.size(), 8192u);
+        const auto full = testing::pattern(8192, 77);
+        const std::vector<std::uint8_t> image(full.begin(),
+                                              full.begin() + (writes ? c.run.count : 0));
+        const std::size_t programmed = check_prefix(chip, image);
+        if (writes) {
+            EXPECT_GE(programmed, 1u);
+            EXPECT_LT(programmed, image.size()) << "the write ended before the program did";
+        }
         const std::string note = BoardGuard::reset_note;
         if (!c.guard_resets) {
             EXPECT_EQ(said.find(note), std::string::npos) << said;
@@ -391,14 +392,6 @@ TEST(Signals, AKilledOrCrashedProgramLeavesTheBoardToItsGuard) {
         ASSERT_GE(said.size(), note.size()) << said;
         EXPECT_EQ(said.substr(said.size() - note.size()), note) << said;
         EXPECT_EQ(said.find(note), said.size() - note.size()) << said;
-        // Where the simulated chip lives in its file as it is programmed,
-        // the file holds the write up to where it ended, and nothing else.
-        if (c.run.command == "write" && std::filesystem::exists(dir.file("chip.bin"))) {
-            const std::string chip = testing::read_text(dir.file("chip.bin"));
-            ASSERT_EQ(chip.size(), 8192u);
-            const auto full = testing::pattern(8192, 77);
-            check_prefix(chip, std::vector<std::uint8_t>(full.begin(), full.begin() + c.run.count));
-        }
         std::string reset = table_reset(c.run.mode);
         if (c.end_signal == SIGSEGV) {
             reset += reset;

@@ -5,6 +5,7 @@
 #include "simulator/simulated_board.h"
 
 #include "protocol/programmer.h"
+#include "tests/board_storage.h"
 #include "tests/child_process.h"
 #include "tests/temp_folder.h"
 
@@ -31,15 +32,8 @@ std::unique_ptr<ChipImageFile> open_image(const std::string& file, ChipType chip
 
 // The registers or latches, and the board's counters, in words.
 std::string board_state(const SimulatedBoard& board) {
-    std::string text;
-    for (int i = 0; i < 8; ++i) {
-        text += std::to_string(board.mode() == BoardMode::unidirectional ? board.register_value(i)
-                                                                         : board.latch_value(i)) +
-                " ";
-    }
-    return text + "address " + std::to_string(board.board_address()) + " accesses " +
-           std::to_string(board.port_accesses()) + " pulses " +
-           std::to_string(board.programming_pulses());
+    return testing::board_storage(board) + " accesses " + std::to_string(board.port_accesses()) +
+           " pulses " + std::to_string(board.programming_pulses());
 }
 
 // What the guard does after the program was killed: its copy of the board,
