@@ -202,13 +202,22 @@ ReadResult read_chip(Programmer& programmer, std::int32_t start, std::int32_t co
     // after the other: a cell that only settled late (a slow output, a
     // glitch in one pass) reads the same twice in a row then; one that
     // flickers does not.
+    const auto pass_byte = [&](int pass, std::size_t i) {
+        return pass == 0 ? dest[i] : reads[size * static_cast<std::size_t>(pass - 1) + i];
+    };
     for (std::size_t i = 0; i < size && result.passes > 1; ++i) {
-        std::vector<std::uint8_t> cell{dest[i]};
-        for (int pass = 1; pass < result.passes; ++pass) {
-            cell.push_back(reads[size * static_cast<std::size_t>(pass - 1) + i]);
+        // Nearly every cell agrees: it is looked at in place, and only a
+        // cell that does not gets the list of its values.
+        int pass = 1;
+        while (pass < result.passes && pass_byte(pass, i) == dest[i]) {
+            ++pass;
         }
-        if (std::all_of(cell.begin(), cell.end(), [&](std::uint8_t v) { return v == cell[0]; })) {
+        if (pass == result.passes) {
             continue;
+        }
+        std::vector<std::uint8_t> cell;
+        for (pass = 0; pass < result.passes; ++pass) {
+            cell.push_back(pass_byte(pass, i));
         }
         const auto a = static_cast<std::int32_t>(start + static_cast<std::int32_t>(i));
         // A chip that is not seated makes nearly every cell flicker, and
