@@ -71,7 +71,6 @@ public:
     // The cell being typed and what it shows until its byte is stored
     // ("4_" after one digit); -1 when no cell is being typed.
     void set_typing(std::int32_t offset, const QString& text = {});
-    std::int32_t typing_offset() const { return typing_offset_; }
 
     // The cursor keys, Home/End (the row), Ctrl+Home/End (the image), Page
     // Up/Down (the rows shown), with Shift to select. True when taken.
