@@ -40,6 +40,18 @@ void write_all(int fd, const char* text, std::size_t size) {
     }
 }
 
+// The trace of a program killed with -9 can end inside a line: the kernel
+// stops a write to a file at a page when a fatal signal is pending, and the
+// trace is written in chunks that do not end at pages. The guard's lines
+// start on a line of their own, so the cut one stays a visible stump.
+void start_fresh_line(int fd) {
+    const off_t end = ::lseek(fd, 0, SEEK_CUR);
+    char last = '\n';
+    if (end > 0 && ::pread(fd, &last, 1, end - 1) == 1 && last != '\n') {
+        write_all(fd, "\n", 1);
+    }
+}
+
 // The guard's life after fork: async-signal-safe calls and the port's own
 // writes only, no memory allocated.
 [[noreturn]] void run_guard(int word_fd, int ready_fd, const OpenedPort& opened,
@@ -123,6 +135,7 @@ void write_all(int fd, const char* text, std::size_t size) {
         reset.write_to(*opened.board_port);
         if (opened.trace_fd >= 0) {
             char text[ResetSequence::capacity * ResetSequence::trace_line_size];
+            start_fresh_line(opened.trace_fd);
             write_all(opened.trace_fd, text, reset.trace_text(text, sizeof text));
         }
         write_all(STDERR_FILENO, BoardGuard::reset_note, std::strlen(BoardGuard::reset_note));

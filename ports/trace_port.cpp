@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 
@@ -19,8 +20,7 @@ constexpr std::size_t flush_threshold = 4096;
 
 std::unique_ptr<TracePort> TracePort::open(const std::string& path, std::unique_ptr<Port> inner,
                                            std::string& error) {
-    const int fd =
-        ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
     if (fd < 0) {
         error = path + ": cannot create the trace file: " + std::strerror(errno);
         return nullptr;
@@ -29,6 +29,22 @@ std::unique_ptr<TracePort> TracePort::open(const std::string& path, std::unique_
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) {
         ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    // A trace in a file is opened for reading too where the file allows it:
+    // the guard process looks at its last byte before it appends a reset.
+    // Only a file, and only the one just opened: a FIFO opened for reading
+    // would no longer be refused when nothing reads it.
+    struct stat opened {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)) {
+        const int both = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+        struct stat again {};
+        if (both >= 0 && ::fstat(both, &again) == 0 && again.st_dev == opened.st_dev &&
+            again.st_ino == opened.st_ino) {
+            ::close(fd);
+            fd = both;
+        } else if (both >= 0) {
+            ::close(both);
+        }
     }
     return std::unique_ptr<TracePort>(new TracePort(path, fd, std::move(inner)));
 }

@@ -29,6 +29,12 @@ int main(int argc, char** argv) {
         unsigned value = 0;
         char op = 0;
         char reg = 0;
+        // A program killed with -9 may leave its last line cut short (the
+        // kernel stops a write at a page); the guard's reset follows on a
+        // line of its own. The stump names no access to replay.
+        if (line.size() < 6) {
+            continue;
+        }
         if (std::sscanf(line.c_str(), "%c %c %x", &op, &reg, &value) != 3) {
             std::cerr << "bad trace line: " << line << '\n';
             return 2;

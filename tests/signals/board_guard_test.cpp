@@ -107,7 +107,7 @@ struct GuardWorld {
           port(port_fd) {
         opened.board_port = &port;
         opened.trace_fd =
-            ::open(folder.file("trace.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            ::open(folder.file("trace.txt").c_str(), O_RDWR | O_CREAT | O_APPEND, 0600);
         const int err = ::open(folder.file("stderr.txt").c_str(), O_WRONLY | O_CREAT, 0600);
         ::dup2(err, STDERR_FILENO);
         ::close(err);
@@ -179,6 +179,33 @@ TEST(BoardGuard, ResetsOnlyWhenTheProgramEndsWithTheBoardBusy) {
             return world.end(std::move(guard));
         });
         EXPECT_EQ(said, c.expected);
+    }
+}
+
+// A program killed with -9 in the middle of writing its trace leaves a cut
+// line (the kernel stops a file write at a page): the guard's reset starts
+// on a line of its own, after the stump, and a whole last line gets no
+// empty one.
+TEST(BoardGuard, ItsResetStartsOnALineOfItsOwn) {
+    const ResetSequence uni = reset_sequence(BoardMode::unidirectional, ChipType::eprom_2764);
+    for (const std::string before : {"W C 0F\nW C", "W C 0F\n"}) {
+        SCOPED_TRACE(before);
+        const testing::TempFolder dir{"tarvello-guard"};
+        const auto trace = testing::run_in_child([&] {
+            GuardWorld world(dir);
+            std::string error;
+            auto guard = BoardGuard::start(world.opened, error);
+            if (!guard) {
+                return "no guard: " + error;
+            }
+            [[maybe_unused]] const ssize_t n =
+                ::write(world.opened.trace_fd, before.data(), before.size());
+            guard->busy(uni);
+            guard.reset();
+            return testing::read_text(dir.file("trace.txt"));
+        });
+        const std::string stump_end = before.back() == '\n' ? "" : "\n";
+        EXPECT_EQ(trace, before + stump_end + table_text(uni));
     }
 }
 
